@@ -1,0 +1,96 @@
+// chaserun: the game. Opens a window when a display is present, runs headless otherwise.
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/core/StoredSettings.h"
+#include "engine/core/World.h"
+#include "engine/platform/PlayerLoop.h"
+#include "engine/platform/null/NullPlatform.h"
+
+namespace fs = std::filesystem;
+
+static fs::path DefaultDataDir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "chaserun";
+  if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local/share/chaserun";
+  return fs::path(".chaserun");
+}
+
+static const char* kUsage =
+    "usage: chaserun [--headless] [--data-dir D] [--resources D]... [--seed N] [--dt S] "
+    "[--frames N | --seconds S] [--script F] [--log F|-] [--dump S:F]...";
+
+int main(int argc, char** argv) {
+  CLI::App app{"chaserun"};
+  bool headless = false;
+  std::string dataDir, logFile, script;
+  std::vector<std::string> overlays, dumpSpecs;
+  uint64_t seed = 0;
+  bool seedGiven = false;
+  engine::PlayerOptions opts;
+  app.add_flag("--headless", headless, "run without a window");
+  app.add_option("--data-dir", dataDir, "folder of the saved data");
+  app.add_option("--resources", overlays, "content root searched before resources/ (repeatable)");
+  app.add_option_function<uint64_t>("--seed", [&](uint64_t s) { seed = s; seedGiven = true; }, "random seed");
+  app.add_option("--dt", opts.dt, "frame step of a headless run, in seconds")->check(CLI::Range(0.0001, 1.0));
+  auto* frames = app.add_option("--frames", opts.frames, "stop after N frames")->check(CLI::NonNegativeNumber);
+  auto* seconds = app.add_option("--seconds", opts.seconds, "stop after S seconds of game time")->check(CLI::NonNegativeNumber);
+  frames->excludes(seconds);
+  app.add_option("--script", opts.script, "timed input, a JSON list");
+  app.add_option("--log", logFile, "also write the log to F (- for standard output)");
+  app.add_option("--dump", dumpSpecs, "at game time S write the scene tree as JSON to F (S:F, repeatable)");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "chaserun: " << e.what() << "\n" << kUsage << "\n";
+    return 2;
+  }
+  for (const std::string& d : dumpSpecs) {
+    size_t colon = d.find(':');
+    char* end = nullptr;
+    double at = colon == std::string::npos ? -1 : std::strtod(d.c_str(), &end);
+    if (colon == std::string::npos || end != d.c_str() + colon || at < 0 || colon + 1 >= d.size()) {
+      std::cerr << "chaserun: --dump expects S:F, got " << d << "\n" << kUsage << "\n";
+      return 2;
+    }
+    opts.dumps.emplace_back(at, d.substr(colon + 1));
+  }
+
+  if (!logFile.empty() && !engine::Log::SetFile(logFile)) {
+    std::cerr << "chaserun: cannot open the log file " << logFile << "\n";
+    return 2;
+  }
+  if (seedGiven) engine::Random::InitState(seed);
+
+  std::vector<fs::path> roots;
+  for (const std::string& o : overlays) {
+    if (!fs::is_directory(o)) {
+      std::cerr << "chaserun: --resources " << o << " is not a folder\n" << kUsage << "\n";
+      return 2;
+    }
+    roots.emplace_back(o);
+  }
+  roots.push_back(engine::Resources::DefaultRoot());
+  engine::Resources::SetRoots(roots);
+  engine::StoredSettings::Open(dataDir.empty() ? DefaultDataDir() : fs::path(dataDir));
+
+  (void)headless;
+  int code;
+  {
+    engine::World world;
+    engine::NullPlatform platform;
+    code = engine::RunPlayer(opts, platform);
+  }
+  engine::StoredSettings::Close();
+  engine::Log::SetFile("");
+  return code;
+}

@@ -1,0 +1,24 @@
+// Counts heap allocations for the benchmarks' allocations-per-frame figures.
+#include "bench/common/AllocCounter.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace bench {
+std::atomic<long long> g_allocations{0};
+}
+
+void* operator new(std::size_t n) {
+  bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+  bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }

@@ -1,0 +1,46 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+// Lines are written exactly as given (many are UTF-8 Chinese texts).
+class Log {
+ public:
+  static void Info(std::string_view line);
+  static void Warning(std::string_view line);
+  static void Error(std::string_view line);
+  static void Write(LogLevel level, std::string_view line);
+
+  // Where lines go besides the capture sinks: stderr (default on) and an optional file.
+  static void SetStderr(bool on);
+  static bool SetFile(const std::string& path);  // "" closes; "-" means stdout
+};
+
+// Collects lines while it lives; tests read them.
+class LogCapture {
+ public:
+  struct Line {
+    LogLevel level;
+    std::string text;
+  };
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  const std::vector<Line>& lines() const { return m_lines; }
+  bool Contains(std::string_view text, LogLevel level) const;
+  bool Contains(std::string_view text) const;
+  int Count(std::string_view text) const;
+  void Clear() { m_lines.clear(); }
+
+ private:
+  friend class Log;
+  std::vector<Line> m_lines;
+};
+
+}  // namespace engine

@@ -1,0 +1,22 @@
+#pragma once
+
+namespace engine {
+
+enum class ScreenOrientation { Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 3, LandscapeRight = 4, AutoRotation = 5 };
+
+struct Screen {
+  static inline int width = 540;
+  static inline int height = 960;
+  static inline ScreenOrientation orientation = ScreenOrientation::Portrait;
+  static inline bool autorotateToPortrait = true;
+  static inline bool autorotateToPortraitUpsideDown = true;
+  static inline bool autorotateToLandscapeLeft = true;
+  static inline bool autorotateToLandscapeRight = true;
+};
+
+struct Application {
+  static inline int targetFrameRate = -1;
+  static inline bool isHeadless = true;
+};
+
+}  // namespace engine

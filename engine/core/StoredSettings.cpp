@@ -1,0 +1,181 @@
+#include "engine/core/StoredSettings.h"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <variant>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+using Value = std::variant<std::string, int, float>;
+
+struct Store {
+  sqlite3* db = nullptr;
+  std::map<std::string, Value, std::less<>> values;  // mirror of the table
+  sqlite3_stmt* upsert = nullptr;
+  sqlite3_stmt* remove = nullptr;
+};
+
+Store& S() {
+  static Store s;
+  return s;
+}
+
+bool Exec(sqlite3* db, const char* sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    Log::Error(std::string("stored settings: ") + (err ? err : "error"));
+    sqlite3_free(err);
+    return false;
+  }
+  return true;
+}
+
+// kind: 0 string, 1 int, 2 float. Bound parameters only: keys are data, not SQL.
+void Persist(std::string_view key, const Value& v) {
+  Store& s = S();
+  if (!s.db) return;
+  sqlite3_stmt* st = s.upsert;
+  sqlite3_reset(st);
+  sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  if (auto* str = std::get_if<std::string>(&v)) {
+    sqlite3_bind_int(st, 2, 0);
+    sqlite3_bind_text(st, 3, str->data(), static_cast<int>(str->size()), SQLITE_TRANSIENT);
+  } else if (auto* i = std::get_if<int>(&v)) {
+    sqlite3_bind_int(st, 2, 1);
+    sqlite3_bind_int(st, 3, *i);
+  } else {
+    sqlite3_bind_int(st, 2, 2);
+    sqlite3_bind_double(st, 3, std::get<float>(v));
+  }
+  if (sqlite3_step(st) != SQLITE_DONE) Log::Error(std::string("stored settings: ") + sqlite3_errmsg(s.db));
+}
+
+void Set(std::string_view key, Value v) {
+  Store& s = S();
+  auto it = s.values.find(key);
+  if (it == s.values.end())
+    s.values.emplace(std::string(key), v);
+  else
+    it->second = v;
+  Persist(key, v);
+}
+
+}  // namespace
+
+bool StoredSettings::Open(const std::filesystem::path& dir) {
+  Close();
+  Store& s = S();
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  std::string file = (dir / "settings.db").string();
+  if (sqlite3_open_v2(file.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    Log::Error("stored settings: cannot open " + file + ": " + (s.db ? sqlite3_errmsg(s.db) : "out of memory"));
+    sqlite3_close(s.db);
+    s.db = nullptr;
+    return false;
+  }
+  sqlite3_busy_timeout(s.db, 2000);
+  if (!Exec(s.db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;") ||
+      !Exec(s.db, "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)")) {
+    Log::Error("stored settings: " + file + " is not usable; values are kept in memory only");
+    sqlite3_close(s.db);
+    s.db = nullptr;
+    return false;
+  }
+  sqlite3_prepare_v2(s.db, "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
+                     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                     -1, &s.upsert, nullptr);
+  sqlite3_prepare_v2(s.db, "DELETE FROM settings WHERE key = ?1", -1, &s.remove, nullptr);
+  s.values.clear();
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(s.db, "SELECT key, kind, value FROM settings", -1, &q, nullptr);
+  while (q && sqlite3_step(q) == SQLITE_ROW) {
+    std::string key(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+    int kind = sqlite3_column_int(q, 1);
+    if (kind == 1)
+      s.values[key] = sqlite3_column_int(q, 2);
+    else if (kind == 2)
+      s.values[key] = static_cast<float>(sqlite3_column_double(q, 2));
+    else {
+      const unsigned char* t = sqlite3_column_text(q, 2);
+      s.values[key] = std::string(t ? reinterpret_cast<const char*>(t) : "", static_cast<size_t>(sqlite3_column_bytes(q, 2)));
+    }
+  }
+  sqlite3_finalize(q);
+  return true;
+}
+
+void StoredSettings::Close() {
+  Store& s = S();
+  if (s.db) {
+    sqlite3_finalize(s.upsert);
+    sqlite3_finalize(s.remove);
+    sqlite3_close(s.db);
+  }
+  s.db = nullptr;
+  s.upsert = s.remove = nullptr;
+  s.values.clear();
+}
+
+bool StoredSettings::IsOpen() { return S().db != nullptr; }
+
+void StoredSettings::SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
+void StoredSettings::SetInt(std::string_view key, int value) { Set(key, value); }
+void StoredSettings::SetFloat(std::string_view key, float value) { Set(key, value); }
+
+std::string StoredSettings::GetString(std::string_view key, std::string_view fallback) {
+  auto& v = S().values;
+  auto it = v.find(key);
+  if (it != v.end())
+    if (auto* s = std::get_if<std::string>(&it->second)) return *s;
+  return std::string(fallback);
+}
+
+int StoredSettings::GetInt(std::string_view key, int fallback) {
+  auto& v = S().values;
+  auto it = v.find(key);
+  if (it != v.end())
+    if (auto* i = std::get_if<int>(&it->second)) return *i;
+  return fallback;
+}
+
+float StoredSettings::GetFloat(std::string_view key, float fallback) {
+  auto& v = S().values;
+  auto it = v.find(key);
+  if (it != v.end())
+    if (auto* f = std::get_if<float>(&it->second)) return *f;
+  return fallback;
+}
+
+bool StoredSettings::HasKey(std::string_view key) { return S().values.count(key) != 0; }
+
+void StoredSettings::DeleteKey(std::string_view key) {
+  Store& s = S();
+  auto it = s.values.find(key);
+  if (it != s.values.end()) s.values.erase(it);
+  if (!s.db) return;
+  sqlite3_reset(s.remove);
+  sqlite3_bind_text(s.remove, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  sqlite3_step(s.remove);
+}
+
+void StoredSettings::DeleteAll() {
+  Store& s = S();
+  s.values.clear();
+  if (s.db) Exec(s.db, "DELETE FROM settings");
+}
+
+void StoredSettings::Save() {
+  // Every write is already its own committed transaction; a checkpoint folds the log in.
+  Store& s = S();
+  if (s.db) sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+}  // namespace engine

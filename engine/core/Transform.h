@@ -1,0 +1,92 @@
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+enum class Space { World, Self };
+
+// Position, rotation and scale relative to a parent, with ordered children. World values
+// are derived and cached until something above changes.
+class Transform : public Component {
+  ENGINE_COMPONENT(Transform)
+ public:
+  Transform() = default;
+  ~Transform() override;
+
+  Vector3 localPosition() const { return m_localPosition; }
+  void SetLocalPosition(Vector3 p);
+  Quaternion localRotation() const { return m_localRotation; }
+  void SetLocalRotation(Quaternion q);
+  Vector3 localScale() const { return m_localScale; }
+  void SetLocalScale(Vector3 s);
+  Vector3 localEulerAngles() const { return m_localRotation.eulerAngles(); }
+  void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
+
+  Vector3 position() const;
+  void SetPosition(Vector3 p);
+  Quaternion rotation() const;
+  void SetRotation(Quaternion q);
+  Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+  void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
+  Vector3 lossyScale() const;
+  void SetPositionAndRotation(Vector3 p, Quaternion q);
+
+  Vector3 forward() const { return rotation() * Vector3::forward(); }
+  void SetForward(Vector3 f) { SetRotation(Quaternion::LookRotation(f, Vector3::up())); }
+  Vector3 right() const { return rotation() * Vector3::right(); }
+  Vector3 up() const { return rotation() * Vector3::up(); }
+
+  void LookAt(Vector3 worldPoint, Vector3 worldUp = Vector3::up());
+  void LookAt(const Transform& target, Vector3 worldUp = Vector3::up()) { LookAt(target.position(), worldUp); }
+  void Rotate(Vector3 euler, Space space = Space::Self);
+  void Translate(Vector3 delta, Space space = Space::Self);
+
+  const Matrix4x4& localToWorldMatrix() const;
+  Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+  Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
+  Vector3 InverseTransformPoint(Vector3 p) const;
+  Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }
+  Vector3 InverseTransformDirection(Vector3 d) const { return Quaternion::Inverse(rotation()) * d; }
+  Vector3 TransformVector(Vector3 v) const { return localToWorldMatrix().MultiplyVector(v); }
+
+  Transform* parent() const { return m_parent; }
+  // Keeps the world placement by default, as an editor does.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  Transform* root();
+  const std::vector<Transform*>& children() const { return m_children; }
+  int childCount() const { return static_cast<int>(m_children.size()); }
+  Transform* GetChild(int i) const;
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int i);
+  void SetAsLastSibling();
+  void SetAsFirstSibling();
+  bool IsChildOf(const Transform& other) const;
+  // "a/b/c" below this transform, inactive children included.
+  Transform* Find(std::string_view path) const;
+  void DetachChildren();
+  std::string GetPath() const;  // names from the root, joined by '/'
+
+ protected:
+  virtual void OnHierarchyChanged() {}
+  void MarkDirty();
+
+ private:
+  friend class GameObject;
+  friend class World;
+  friend class Template;
+  void Recompute() const;
+  Transform* m_parent = nullptr;
+  std::vector<Transform*> m_children;
+  Vector3 m_localPosition;
+  Quaternion m_localRotation;
+  Vector3 m_localScale{1, 1, 1};
+  mutable bool m_dirty = true;
+  mutable Matrix4x4 m_localToWorld;
+  mutable Quaternion m_worldRotation;
+};
+
+}  // namespace engine

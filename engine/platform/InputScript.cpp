@@ -1,0 +1,114 @@
+#include "engine/platform/InputScript.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+
+namespace engine {
+
+using json = nlohmann::json;
+
+static InputScript::TapHandler g_tap = nullptr;
+void InputScript::SetTapHandler(TapHandler h) { g_tap = h; }
+
+static bool KeyByName(const std::string& n, int& out) {
+  static const std::pair<const char*, Key> keys[] = {{"left", Key::Left},     {"right", Key::Right}, {"up", Key::Up},
+                                                     {"down", Key::Down},     {"space", Key::Space}, {"escape", Key::Escape},
+                                                     {"return", Key::Return}, {"backspace", Key::Backspace}};
+  for (auto& [name, k] : keys)
+    if (n == name) {
+      out = static_cast<int>(k);
+      return true;
+    }
+  return false;
+}
+
+bool InputScript::Parse(const std::string& text, std::string* error) {
+  auto fail = [&](size_t i, const std::string& what) {
+    if (error) *error = "script step " + std::to_string(i) + ": " + what;
+    return false;
+  };
+  json j = json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_array()) {
+    if (error) *error = "script: expected a JSON list of steps";
+    return false;
+  }
+  m_steps.clear();
+  m_next = 0;
+  for (size_t i = 0; i < j.size(); ++i) {
+    const json& s = j[i];
+    if (!s.is_object()) return fail(i, "expected an object");
+    auto at = s.find("at");
+    if (at == s.end() || !at->is_number() || at->get<double>() < 0) return fail(i, "needs \"at\": seconds of game time");
+    Step st;
+    st.at = at->get<double>();
+    auto num = [&](const char* k, float& out) {
+      auto it = s.find(k);
+      if (it == s.end()) return true;
+      if (!it->is_number()) return false;
+      out = it->get<float>();
+      return true;
+    };
+    if (!num("x", st.x) || !num("y", st.y)) return fail(i, "x and y must be numbers");
+    if (auto p = s.find("pointer"); p != s.end()) {
+      std::string ph = p->is_string() ? p->get<std::string>() : "";
+      if (ph == "down") st.kind = Step::PointerDown;
+      else if (ph == "move") st.kind = Step::PointerMove;
+      else if (ph == "up") st.kind = Step::PointerUp;
+      else return fail(i, "pointer must be down, move or up");
+    } else if (auto k = s.find("key"); k != s.end()) {
+      if (!k->is_string() || !KeyByName(k->get<std::string>(), st.key)) return fail(i, "unknown key");
+      auto d = s.find("down");
+      bool down = d == s.end() || (d->is_boolean() && d->get<bool>());
+      st.kind = down ? Step::KeyDown : Step::KeyUp;
+    } else if (auto t = s.find("tap"); t != s.end()) {
+      if (!t->is_string()) return fail(i, "tap needs a UI path");
+      st.kind = Step::Tap;
+      st.path = t->get<std::string>();
+    } else {
+      return fail(i, "needs \"pointer\", \"key\" or \"tap\"");
+    }
+    m_steps.push_back(std::move(st));
+  }
+  std::stable_sort(m_steps.begin(), m_steps.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
+  return true;
+}
+
+bool InputScript::LoadFile(const std::string& file, std::string* error) {
+  std::string text;
+  if (!Resources::ReadFile(file, text)) {
+    if (error) *error = "cannot read the script " + file;
+    return false;
+  }
+  return Parse(text, error);
+}
+
+void InputScript::Feed(double now) {
+  while (m_next < m_steps.size() && m_steps[m_next].at <= now + 1e-9) {
+    const Step& s = m_steps[m_next++];
+    switch (s.kind) {
+      case Step::PointerDown:
+      case Step::PointerMove:
+      case Step::PointerUp: {
+        // A step without coordinates keeps the pointer where it is.
+        float x = s.x, y = s.y;
+        if (s.kind == Step::PointerUp && x == 0 && y == 0) { x = m_lastX; y = m_lastY; }
+        m_lastX = x;
+        m_lastY = y;
+        Input::QueuePointer(s.kind == Step::PointerDown ? PointerPhase::Down
+                            : s.kind == Step::PointerMove ? PointerPhase::Move : PointerPhase::Up, x, y);
+        break;
+      }
+      case Step::KeyDown: Input::QueueKey(static_cast<Key>(s.key), true); break;
+      case Step::KeyUp: Input::QueueKey(static_cast<Key>(s.key), false); break;
+      case Step::Tap:
+        if (!g_tap || !g_tap(s.path, m_lastX, m_lastY)) Log::Error("script: cannot tap " + s.path);
+        break;
+    }
+  }
+}
+
+}  // namespace engine

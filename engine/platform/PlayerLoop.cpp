@@ -1,0 +1,66 @@
+#include "engine/platform/PlayerLoop.h"
+
+#include <algorithm>
+
+#include "engine/core/Inspector.h"
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/platform/InputScript.h"
+
+namespace engine {
+
+int RunPlayer(const PlayerOptions& o, Platform& platform) {
+  InputScript script;
+  if (!o.script.empty()) {
+    std::string error;
+    if (!script.LoadFile(o.script, &error)) {
+      Log::Error(error);
+      return 1;
+    }
+  }
+  World& world = World::Current();
+  if (!world.LoadSceneNow(o.startScene)) return 1;
+
+  auto dumps = o.dumps;
+  std::stable_sort(dumps.begin(), dumps.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  size_t nextDump = 0;
+  bool shotTaken = o.screenshot.empty();
+  int code = 0;
+  double last = platform.Now();
+  for (int frame = 0;; ++frame) {
+    if (o.frames >= 0 && frame >= o.frames) break;
+    if (o.seconds >= 0 && Time::timeAsDouble >= o.seconds - 1e-9) break;
+    if (!platform.PumpEvents()) break;
+    script.Feed(Time::timeAsDouble);
+    float dt = o.dt;
+    if (!platform.headless()) {
+      // A window runs on the real clock, capped at the target frame rate.
+      int fps = Application::targetFrameRate > 0 ? Application::targetFrameRate : 60;
+      double now = platform.Now();
+      double wait = 1.0 / fps - (now - last);
+      if (wait > 0) platform.Sleep(wait);
+      now = platform.Now();
+      dt = static_cast<float>(std::min(now - last, 0.1));
+      last = now;
+    }
+    world.Step(dt);
+    platform.Present();
+    while (nextDump < dumps.size() && Time::timeAsDouble >= dumps[nextDump].first - 1e-9) {
+      if (!Inspector::WriteScene(dumps[nextDump].second)) code = 1;
+      ++nextDump;
+    }
+    if (!shotTaken && Time::timeAsDouble >= o.screenshotAt - 1e-9) {
+      shotTaken = true;
+      if (!platform.Screenshot(o.screenshot)) code = 1;
+      break;
+    }
+  }
+  // Dumps asked for beyond the end of the run are written at the end.
+  for (; nextDump < dumps.size(); ++nextDump)
+    if (!Inspector::WriteScene(dumps[nextDump].second)) code = 1;
+  return code;
+}
+
+}  // namespace engine
