@@ -1,0 +1,103 @@
+#pragma once
+// What one frame draws, collected in the render phase and handed to the platform: the null
+// platform counts it, the desktop platform draws it with OpenGL.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/core/Math.h"
+#include "engine/core/System.h"
+
+namespace engine {
+
+class Texture;
+class Mesh;
+
+struct CameraView {
+  bool valid = false;
+  Matrix4x4 view;        // world -> camera (camera looks along +z)
+  Matrix4x4 projection;  // camera -> clip
+  Vector3 position;
+  Color clearColor{0.19f, 0.30f, 0.47f, 1};
+};
+
+struct FogSettings {
+  bool enabled = false;
+  Color color{0.5f, 0.5f, 0.5f, 1};
+  float start = 0, end = 300;  // linear fog
+  // Depth-fog image effect on the camera, added over the frame.
+  bool depthFog = false;
+  Color depthFogColor{1, 1, 1, 1};
+  float depthFogDensity = 0, depthFogStart = 0, depthFogEnd = 100;
+};
+
+struct MeshDraw {
+  const Mesh* mesh = nullptr;
+  Matrix4x4 model;
+  Color color{1, 1, 1, 1};
+  Color emission{0, 0, 0, 0};
+  const Texture* texture = nullptr;
+  Vector2 textureScale{1, 1};
+  Vector2 textureOffset{0, 0};
+  bool unlit = false;
+  uint32_t materialKey = 0;  // draws with the same key can share a batch
+};
+
+enum class FillMethod { None = 0, Horizontal = 1, Vertical = 2, Radial360 = 3 };
+enum class TextAnchor {
+  UpperLeft = 0, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
+};
+
+// One UI element in screen pixels (origin bottom-left), in draw order.
+struct UIDraw {
+  enum class Kind { Image, Text } kind = Kind::Image;
+  float x = 0, y = 0, width = 0, height = 0;  // the element's rectangle
+  float rotation = 0;                          // degrees about the rectangle's centre
+  Color color{1, 1, 1, 1};
+  const Texture* texture = nullptr;  // none: a plain colour
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // part of the texture (v from the top)
+  FillMethod fill = FillMethod::None;
+  float fillAmount = 1;
+  int fillOrigin = 0;
+  bool fillClockwise = true;
+  bool grey = false;
+  const std::string* text = nullptr;  // valid until the end of the frame
+  float fontSize = 14;
+  TextAnchor alignment = TextAnchor::MiddleCenter;
+  bool bold = false;
+};
+
+struct DrawList {
+  CameraView camera;
+  FogSettings fog;
+  Color skyTint{0.5f, 0.5f, 0.5f, 1};
+  bool hasSky = false;
+  std::vector<MeshDraw> meshes;
+  std::vector<UIDraw> ui;
+  int triangles = 0;
+
+  DrawList() {
+    meshes.reserve(1024);
+    ui.reserve(512);
+  }
+  void Clear() {
+    camera = {};
+    fog = {};
+    hasSky = false;
+    meshes.clear();
+    ui.clear();
+    triangles = 0;
+  }
+};
+
+// Owns the frame's draw list: cleared first in the render phase; renderers (order 0) and the
+// UI (order 100) fill it; the platform reads it after the frame.
+class DrawListSystem : public System {
+ public:
+  int order() const override { return -1000; }
+  void Render() override { list.Clear(); }
+  DrawList list;
+};
+
+}  // namespace engine
