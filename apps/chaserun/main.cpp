@@ -1,6 +1,7 @@
 // chaserun: the game. Opens a window when a display is present, runs headless otherwise.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -12,7 +13,12 @@
 #include "engine/core/StoredSettings.h"
 #include "engine/core/World.h"
 #include "engine/platform/PlayerLoop.h"
+#include "engine/platform/Device.h"
 #include "engine/platform/null/NullPlatform.h"
+#include "src/core/EventLog.h"
+#include "src/services/AdPacing.h"
+#include "src/services/Sdk.h"
+#include "src/services/TestAdNetwork.h"
 
 namespace fs = std::filesystem;
 
@@ -24,7 +30,8 @@ static fs::path DefaultDataDir() {
 
 static const char* kUsage =
     "usage: chaserun [--headless] [--data-dir D] [--resources D]... [--seed N] [--dt S] "
-    "[--frames N | --seconds S] [--script F] [--log F|-] [--dump S:F]...";
+    "[--frames N | --seconds S] [--script F] [--events F|-] [--log F|-] [--offline] [--dump S:F]... "
+    "[--ads ready|unready|N%] [--ad-answer auto|display|close|reward|failure|never] [--grant-rewards]";
 
 int main(int argc, char** argv) {
   CLI::App app{"chaserun"};
@@ -45,6 +52,13 @@ int main(int argc, char** argv) {
   app.add_option("--script", opts.script, "timed input, a JSON list");
   app.add_option("--log", logFile, "also write the log to F (- for standard output)");
   app.add_option("--dump", dumpSpecs, "at game time S write the scene tree as JSON to F (S:F, repeatable)");
+  std::string eventsFile, adsMode, adAnswer;
+  bool offline = false, grantRewards = false;
+  app.add_option("--events", eventsFile, "one JSON line per bus event fired, to F (- for standard output)");
+  app.add_flag("--offline", offline, "behave as if the network were down");
+  app.add_option("--ads", adsMode, "test ads: ready (always filled), unready (never filled) or a fill rate N%");
+  app.add_option("--ad-answer", adAnswer, "how test ads answer when shown");
+  app.add_flag("--grant-rewards", grantRewards, "development: rewarded offers pay without a video");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -65,6 +79,28 @@ int main(int argc, char** argv) {
     opts.dumps.emplace_back(at, d.substr(colon + 1));
   }
 
+  TestAdSettings ads;
+  if (!adsMode.empty()) {
+    if (adsMode == "ready") {
+      ads.forceReady = true;
+    } else if (adsMode == "unready") {
+      ads.forceNotReady = true;
+    } else if (adsMode.size() > 1 && adsMode.back() == '%' &&
+               adsMode.find_first_not_of("0123456789") == adsMode.size() - 1 && adsMode.size() <= 4) {
+      ads.fillRate = std::min(100, std::stoi(adsMode)) / 100.0f;
+    } else {
+      std::cerr << "chaserun: --ads expects ready, unready or N%, got " << adsMode << "\n" << kUsage << "\n";
+      return 2;
+    }
+  }
+  if (!adAnswer.empty() && !TestAdSettings::ParseAnswer(adAnswer, ads.answer)) {
+    std::cerr << "chaserun: unknown --ad-answer " << adAnswer << "\n" << kUsage << "\n";
+    return 2;
+  }
+  if (!eventsFile.empty() && !EventLog::Open(eventsFile)) {
+    std::cerr << "chaserun: cannot write the event log " << eventsFile << "\n";
+    return 2;
+  }
   if (!logFile.empty() && !engine::Log::SetFile(logFile)) {
     std::cerr << "chaserun: cannot open the log file " << logFile << "\n";
     return 2;
@@ -81,7 +117,12 @@ int main(int argc, char** argv) {
   }
   roots.push_back(engine::Resources::DefaultRoot());
   engine::Resources::SetRoots(roots);
-  engine::StoredSettings::Open(dataDir.empty() ? DefaultDataDir() : fs::path(dataDir));
+  fs::path data = dataDir.empty() ? DefaultDataDir() : fs::path(dataDir);
+  engine::StoredSettings::Open(data);
+  Sdks::Configure(data.string());
+  engine::Device::SetOffline(offline);
+  VideoADPlayMgr::GrantRewardsWithoutVideo = grantRewards;
+  AdNetwork::Set(std::make_unique<TestAdNetwork>(ads));
 
   (void)headless;
   int code;
@@ -91,6 +132,7 @@ int main(int argc, char** argv) {
     code = engine::RunPlayer(opts, platform);
   }
   engine::StoredSettings::Close();
+  EventLog::Close();
   engine::Log::SetFile("");
   return code;
 }

@@ -372,9 +372,21 @@ static void ApplyValue(void* member, const FieldInfo& f, const FieldValue& v) {
   }
 }
 
+// "a/b" from the template's root, "." for the root itself, "/Root/a" from a scene root.
+static Transform* FindRef(const std::string& path, GameObject* refRoot) {
+  if (path == ".") return &refRoot->transform();
+  if (path.front() != '/') return refRoot->transform().Find(path);
+  std::string_view p(path);
+  p.remove_prefix(1);
+  size_t slash = p.find('/');
+  GameObject* root = World::Current().FindRoot(p.substr(0, slash));
+  if (!root) return nullptr;
+  return slash == std::string_view::npos ? &root->transform() : root->transform().Find(p.substr(slash + 1));
+}
+
 static Object* ResolveRef(const FieldInfo& f, const FieldValue& v, GameObject* refRoot, const std::string& tmpl) {
   if (v.isNull || v.s.empty()) return nullptr;
-  Transform* t = v.s == "." ? &refRoot->transform() : refRoot->transform().Find(v.s);
+  Transform* t = FindRef(v.s, refRoot);
   if (!t) {
     Log::Error(tmpl + ": reference '" + v.s + "' of field '" + f.name + "' names no object");
     return nullptr;
@@ -409,12 +421,22 @@ static void ApplyAssigns(Component& c, const std::vector<Template::Assign>& assi
 }
 
 GameObject* Template::Build(int rootNode, Transform* parent, std::vector<GameObject*>& made) const {
-  World& w = World::Current();
+  GameObject* root = BuildObjects(rootNode, parent, made);
+  ApplyFields(rootNode, made);
+  return root;
+}
+
+std::pair<size_t, size_t> Template::Span(int rootNode) const {
   size_t end = m_nodes.size();
   for (size_t r = 0; r < m_roots.size(); ++r)
     if (m_roots[r] == rootNode && r + 1 < m_roots.size()) end = static_cast<size_t>(m_roots[r + 1]);
-  size_t begin = static_cast<size_t>(rootNode);
-  made.assign(m_nodes.size(), nullptr);
+  return {static_cast<size_t>(rootNode), end};
+}
+
+GameObject* Template::BuildObjects(int rootNode, Transform* parent, std::vector<GameObject*>& made) const {
+  World& w = World::Current();
+  auto [begin, end] = Span(rootNode);
+  if (made.size() != m_nodes.size()) made.assign(m_nodes.size(), nullptr);
 
   // 1. Objects, all held inactive through the root until the tree is complete.
   for (size_t i = begin; i < end; ++i) {
@@ -440,7 +462,7 @@ GameObject* Template::Build(int rootNode, Transform* parent, std::vector<GameObj
     }
     made[i] = go;
   }
-  // 2. Components, then their fields (references need every object to exist).
+  // 2. Components; their fields once every object exists (references need them).
   for (size_t i = begin; i < end; ++i) {
     const Node& n = m_nodes[i];
     GameObject* go = made[i];
@@ -449,6 +471,11 @@ GameObject* Template::Build(int rootNode, Transform* parent, std::vector<GameObj
       c->m_enabled = spec.enabled;
     }
   }
+  return made[begin];
+}
+
+void Template::ApplyFields(int rootNode, std::vector<GameObject*>& made) const {
+  auto [begin, end] = Span(rootNode);
   for (size_t i = begin; i < end; ++i) {
     const Node& n = m_nodes[i];
     GameObject* go = made[i];
@@ -460,7 +487,6 @@ GameObject* Template::Build(int rootNode, Transform* parent, std::vector<GameObj
   for (size_t i = begin; i < end; ++i)
     for (auto& c : made[i]->components()) c->OnDeserialized();
   for (size_t i = begin; i < end; ++i) made[i]->transform().MarkDirty();
-  return made[begin];
 }
 
 GameObject* Template::Instantiate(Transform* parent) const {
@@ -481,7 +507,9 @@ GameObject* Template::Instantiate(Vector3 position, Quaternion rotation, Transfo
 void Template::InstantiateScene() const {
   std::vector<GameObject*> roots;
   std::vector<GameObject*> made;
-  for (int r : m_roots) roots.push_back(Build(r, nullptr, made));
+  // Every root first, so that "/Root/child" references may point at any root of the scene.
+  for (int r : m_roots) roots.push_back(BuildObjects(r, nullptr, made));
+  for (int r : m_roots) ApplyFields(r, made);
   for (size_t k = 0; k < roots.size(); ++k) roots[k]->SetActive(m_nodes[static_cast<size_t>(m_roots[k])].active);
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -72,6 +73,9 @@ class Template {
  private:
   friend class TemplateParser;
   GameObject* Build(int rootNode, Transform* parent, std::vector<GameObject*>& made) const;
+  GameObject* BuildObjects(int rootNode, Transform* parent, std::vector<GameObject*>& made) const;
+  void ApplyFields(int rootNode, std::vector<GameObject*>& made) const;
+  std::pair<size_t, size_t> Span(int rootNode) const;
   std::string m_path;
   std::vector<Node> m_nodes;
   std::vector<int> m_roots;

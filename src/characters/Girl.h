@@ -1,0 +1,7 @@
+#pragma once
+#include "engine/core/Component.h"
+
+// The girl the monster chases.
+class Girl : public engine::Component {
+  ENGINE_COMPONENT(Girl)
+};

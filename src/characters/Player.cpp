@@ -1,0 +1,3 @@
+#include "src/characters/Player.h"
+
+ENGINE_REGISTER_COMPONENT(Player, engine::Component) {}

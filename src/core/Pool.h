@@ -1,0 +1,23 @@
+#pragma once
+#include <deque>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/Object.h"
+#include "src/core/MonoSingleton.h"
+
+// Reuses scene objects by the resource path they were made from.
+class Pool : public MonoSingleton<Pool> {
+  ENGINE_COMPONENT(Pool)
+ public:
+  // An idle object made from `resName`, or a new instance; always returned active.
+  engine::GameObject* Get(const std::string& resName);
+  // Back to its path's queue, under the pool's object, inactive.
+  void Recycle(engine::GameObject* go);
+  int IdleCount(const std::string& resName) const;
+
+ private:
+  std::map<std::string, std::deque<engine::Ref<engine::GameObject>>> m_dic;
+  std::unordered_map<int64_t, std::string> m_dic_go_resName;  // by instance id
+};

@@ -1,0 +1,70 @@
+#include "src/core/TableData.h"
+
+#include <set>
+
+#include "engine/core/Log.h"
+
+template <class Row>
+static int Row::*IdOf() {
+  return static_cast<int Row::*>(&TableDataBase::ID);
+}
+
+const std::vector<std::string>& LevelTable::Group(int i) const {
+  static const std::vector<std::string> none;
+  const std::vector<std::string>* g[] = {&Group1,  &Group2,  &Group3,  &Group4,  &Group5,  &Group6,  &Group7,
+                                         &Group8,  &Group9,  &Group10, &Group11, &Group12, &Group13, &Group14,
+                                         &Group15, &Group16, &Group17, &Group18, &Group19, &Group20};
+  return i >= 1 && i <= 20 ? *g[i - 1] : none;
+}
+
+void LevelTable::Map(engine::JsonMapper<LevelTable>& m) {
+  m("ID", IdOf<LevelTable>())("DecorateRes", &LevelTable::DecorateRes)("SkyColor", &LevelTable::SkyColor)(
+      "FogColor", &LevelTable::FogColor)("FogColorCamera", &LevelTable::FogColorCamera)("RoadRes", &LevelTable::RoadRes)(
+      "Group1", &LevelTable::Group1)("Group2", &LevelTable::Group2)("Group3", &LevelTable::Group3)(
+      "Group4", &LevelTable::Group4)("Group5", &LevelTable::Group5)("Group6", &LevelTable::Group6)(
+      "Group7", &LevelTable::Group7)("Group8", &LevelTable::Group8)("Group9", &LevelTable::Group9)(
+      "Group10", &LevelTable::Group10)("Group11", &LevelTable::Group11)("Group12", &LevelTable::Group12)(
+      "Group13", &LevelTable::Group13)("Group14", &LevelTable::Group14)("Group15", &LevelTable::Group15)(
+      "Group16", &LevelTable::Group16)("Group17", &LevelTable::Group17)("Group18", &LevelTable::Group18)(
+      "Group19", &LevelTable::Group19)("Group20", &LevelTable::Group20);
+}
+
+void ParamTable::Map(engine::JsonMapper<ParamTable>& m) { m("ID", IdOf<ParamTable>())("Value", &ParamTable::Value); }
+
+template <class T>
+bool TableDataReader<T>::DeserializeObject(const std::string& content) {
+  auto list = engine::JsonMap::Read<TableList<T>>(content);
+  if (!list) {
+    engine::Log::Error("table " + m_resName + " is not valid table JSON; it has no rows");
+    return false;
+  }
+  m_mapDatas.clear();
+  m_lstDatas = std::move(list->tables);
+  for (size_t i = 0; i < m_lstDatas.size(); ++i) {
+    // A repeated id keeps its first row; the later one stays in the list but is not found by id.
+    if (!m_mapDatas.emplace(m_lstDatas[i].ID, i).second)
+      engine::Log::Error("table " + m_resName + ": duplicate ID " + std::to_string(m_lstDatas[i].ID));
+  }
+  return true;
+}
+
+template class TableDataReader<LevelTable>;
+template class TableDataReader<ParamTable>;
+
+TableDataHelper::TableDataHelper() { Register(); }
+
+void TableDataHelper::Register() {
+  RegisterReader(std::make_unique<TableDataReader<LevelTable>>("LevelTable"));
+  RegisterReader(std::make_unique<TableDataReader<ParamTable>>("ParamTable"));
+}
+
+void TableDataHelper::RegisterReader(std::unique_ptr<ITableDataReader> reader) {
+  std::type_index t = reader->Type();
+  auto it = Readers.find(t);
+  if (it != Readers.end()) {
+    std::erase(m_order, it->second.get());
+    Readers.erase(it);
+  }
+  m_order.push_back(reader.get());
+  Readers.emplace(t, std::move(reader));
+}

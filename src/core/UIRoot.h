@@ -1,0 +1,45 @@
+#pragma once
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Template.h"
+#include "src/core/MonoSingleton.h"
+
+namespace engine {
+class Camera;
+class Image;
+}  // namespace engine
+
+// The root of every screen: loads screens from templates and finds them by type.
+class UIRoot : public MonoSingleton<UIRoot> {
+  ENGINE_COMPONENT(UIRoot)
+ public:
+  engine::Ref<engine::Camera> UICamera;
+  engine::Ref<engine::Image> Splash;
+
+  // A new screen made from the template at `name`, as a child of the root; none without a template.
+  template <class T>
+  T* LoadUI(const std::string& name) {
+    auto t = engine::Resources::LoadTemplate(name);
+    if (!t) {
+      engine::Log::Error("no screen template at " + name);
+      return nullptr;
+    }
+    engine::GameObject* go = t->Instantiate(&transform());
+    return go->GetComponent<T>();
+  }
+  // The first direct child's T, in child order.
+  template <class T>
+  T* FindUI() const {
+    for (engine::Transform* c : transform().children())
+      if (T* t = c->gameObject().template GetComponent<T>()) return t;
+    return nullptr;
+  }
+  void ShowLoadingUI();
+  void HideLoadingUI();
+  void SetMatchHeight(float match);
+  engine::GameObject* SplashObject() const;
+};

@@ -1,0 +1,36 @@
+#pragma once
+#include <string>
+
+#include "engine/net/JsonMap.h"
+#include "src/core/MonoSingleton.h"
+
+// The player's saved progress and switches; field order is the stored key order.
+struct GameData {
+  bool OpenSound = true;
+  bool OpenShake = true;
+  int AddSpeed = 0;
+  int AddReward = 0;
+  int money = 0;
+  int level = 1;
+  static void Map(engine::JsonMapper<GameData>& m) {
+    m("OpenSound", &GameData::OpenSound)("OpenShake", &GameData::OpenShake)("AddSpeed", &GameData::AddSpeed)(
+        "AddReward", &GameData::AddReward)("money", &GameData::money)("level", &GameData::level);
+  }
+};
+
+// Keeps GameData in memory; writes it as JSON under GameName + "_SAVE_DATA" on save().
+class User : public MonoSingleton<User> {
+  ENGINE_COMPONENT(User)
+ public:
+  void Awake() override;
+  GameData& Data() { return _data; }
+  void load();
+  void save();
+  void Clear();
+  static std::string Key();
+  // Stored text that could not be read is kept under this key, not thrown away.
+  static std::string BackupKey();
+
+ private:
+  GameData _data;
+};
