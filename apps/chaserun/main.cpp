@@ -10,11 +10,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Screen.h"
 #include "engine/core/StoredSettings.h"
 #include "engine/core/World.h"
 #include "engine/platform/PlayerLoop.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/null/NullPlatform.h"
+#include "engine/platform/sdl/SdlPlatform.h"
 #include "src/core/EventLog.h"
 #include "src/services/AdPacing.h"
 #include "src/services/Sdk.h"
@@ -30,7 +32,8 @@ static fs::path DefaultDataDir() {
 
 static const char* kUsage =
     "usage: chaserun [--headless] [--data-dir D] [--resources D]... [--seed N] [--dt S] "
-    "[--frames N | --seconds S] [--script F] [--events F|-] [--log F|-] [--offline] [--dump S:F]... "
+    "[--frames N | --seconds S] [--script F] [--events F|-] [--log F|-] [--offline] [--screenshot F --at S] "
+    "[--dump S:F]... "
     "[--ads ready|unready|N%] [--ad-answer auto|display|close|reward|failure|never] [--grant-rewards]";
 
 int main(int argc, char** argv) {
@@ -53,6 +56,10 @@ int main(int argc, char** argv) {
   app.add_option("--log", logFile, "also write the log to F (- for standard output)");
   app.add_option("--dump", dumpSpecs, "at game time S write the scene tree as JSON to F (S:F, repeatable)");
   std::string eventsFile, adsMode, adAnswer;
+  auto* shot = app.add_option("--screenshot", opts.screenshot, "write a PNG of the frame at game time --at and exit");
+  auto* at = app.add_option("--at", opts.screenshotAt, "game time of the screenshot")->check(CLI::NonNegativeNumber);
+  shot->needs(at);
+  at->needs(shot);
   bool offline = false, grantRewards = false;
   app.add_option("--events", eventsFile, "one JSON line per bus event fired, to F (- for standard output)");
   app.add_flag("--offline", offline, "behave as if the network were down");
@@ -122,14 +129,30 @@ int main(int argc, char** argv) {
   Sdks::Configure(data.string());
   engine::Device::SetOffline(offline);
   VideoADPlayMgr::GrantRewardsWithoutVideo = grantRewards;
-  AdNetwork::Set(std::make_unique<TestAdNetwork>(ads));
 
-  (void)headless;
+  // A window when a display is present (or a screenshot is asked for), headless otherwise.
+  std::unique_ptr<engine::Platform> platform;
+  bool wantWindow = !headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
+  if (wantWindow || !opts.screenshot.empty()) {
+    std::string error;
+    platform = engine::CreateSdlPlatform(540, 960, headless, &error);
+    if (!platform) {
+      if (!opts.screenshot.empty()) {
+        std::cerr << "chaserun: a screenshot needs a display: " << error << "\n";
+        return 1;
+      }
+      engine::Log::Info("no window (" + error + "); running headless");
+    }
+  }
+  if (!platform) platform = std::make_unique<engine::NullPlatform>();
+  engine::Application::isHeadless = platform->headless();
+  TestAdSettings adsUsed = ads;
+  adsUsed.interactive = !platform->headless() && adAnswer.empty();
+  AdNetwork::Set(std::make_unique<TestAdNetwork>(adsUsed));
   int code;
   {
     engine::World world;
-    engine::NullPlatform platform;
-    code = engine::RunPlayer(opts, platform);
+    code = engine::RunPlayer(opts, *platform);
   }
   engine::StoredSettings::Close();
   EventLog::Close();

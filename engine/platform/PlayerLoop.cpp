@@ -35,7 +35,8 @@ int RunPlayer(const PlayerOptions& o, Platform& platform) {
     if (!platform.PumpEvents()) break;
     script.Feed(Time::timeAsDouble);
     float dt = o.dt;
-    if (!platform.headless()) {
+    // Screenshots and headless runs step a fixed clock, so that game time S is the same frame every run.
+    if (!platform.headless() && o.screenshot.empty()) {
       // A window runs on the real clock, capped at the target frame rate.
       int fps = Application::targetFrameRate > 0 ? Application::targetFrameRate : 60;
       double now = platform.Now();

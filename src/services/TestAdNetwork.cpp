@@ -3,7 +3,12 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Template.h"
 #include "engine/core/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "src/core/UIRoot.h"
 
 ENGINE_REGISTER_COMPONENT(TestAdDriver, engine::Component) {}
 
@@ -169,5 +174,44 @@ void TestAdNetwork::FinishShowing() {
 }
 
 void TestAdDriver::Update() {
-  if (auto* net = dynamic_cast<TestAdNetwork*>(&AdNetwork::Current())) net->Tick(engine::Time::unscaledDeltaTime);
+  auto* net = dynamic_cast<TestAdNetwork*>(&AdNetwork::Current());
+  if (!net) return;
+  net->Tick(engine::Time::unscaledDeltaTime);
+  ShowViews(*net);
+}
+
+// The banner and MREC bars and the full-screen test ad, drawn over every screen.
+void TestAdDriver::ShowViews(TestAdNetwork& net) {
+  if (!m_views && !m_triedViews && UIRoot::HasInstance()) {
+    m_triedViews = true;
+    auto t = engine::Resources::LoadTemplate("UtilityUI/TestAdUI");
+    if (t) {
+      m_views = t->Instantiate(&UIRoot::Instance()->transform());
+      if (engine::Transform* close = m_views->transform().Find("Screen/CloseBtn"))
+        if (auto* b = close->gameObject().GetComponent<engine::Button>())
+          b->onClick.AddListener([] {
+            if (auto* n = dynamic_cast<TestAdNetwork*>(&AdNetwork::Current())) n->CloseShowing();
+          });
+    }
+  }
+  engine::GameObject* v = m_views.get();
+  if (!v) return;
+  v->transform().SetAsLastSibling();
+  auto set = [&](const char* path, bool on) {
+    if (engine::Transform* t = v->transform().Find(path))
+      if (t->gameObject().activeSelf() != on) t->gameObject().SetActive(on);
+  };
+  set("Banner", net.bannerVisible());
+  set("Mrec", net.mrecVisible());
+  set("Screen", net.showing());
+  if (net.showing())
+    if (engine::Transform* t = v->transform().Find("Screen/Countdown"))
+      if (auto* txt = t->gameObject().GetComponent<engine::Text>()) {
+        if (!net.showingRewarded())
+          txt->SetText("Close the ad to go on");
+        else if (net.rewardLeft() > 0)
+          txt->SetText("Reward in " + std::to_string(static_cast<int>(net.rewardLeft() + 0.99f)) + " s");
+        else
+          txt->SetText("Reward earned - close the ad");
+      }
 }

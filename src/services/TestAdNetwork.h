@@ -101,4 +101,9 @@ class TestAdDriver : public MonoSingleton<TestAdDriver> {
   ENGINE_COMPONENT(TestAdDriver)
  public:
   void Update() override;
+
+ private:
+  void ShowViews(TestAdNetwork& net);
+  engine::Ref<engine::GameObject> m_views;
+  bool m_triedViews = false;
 };

@@ -1,0 +1,54 @@
+#pragma once
+#include "engine/core/Color.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+struct Ray {
+  Vector3 origin;
+  Vector3 direction;  // unit length
+  Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+// A view into the scene. It looks along its transform's +z (left-handed). Screen points are
+// pixels with the origin at the bottom left and z = distance along the camera's forward;
+// viewport points are the same over [0, 1].
+class Camera : public Component {
+  ENGINE_COMPONENT(Camera)
+ public:
+  Camera();
+  ~Camera() override;
+
+  float fieldOfView = 60;  // vertical, degrees
+  float nearClipPlane = 0.3f;
+  float farClipPlane = 1000;
+  Color clearColor{0.19f, 0.30f, 0.47f, 1};
+  float depth = 0;
+  bool orthographic = false;
+  float orthographicSize = 5;  // half the view's height in world units
+
+  // The first enabled camera in an active object tagged "MainCamera", or none.
+  static Camera* main();
+
+  int pixelWidth() const;
+  int pixelHeight() const;
+  float aspect() const;
+
+  // Camera position and rotation only: a scaled camera object does not stretch the view.
+  Matrix4x4 worldToCameraMatrix() const;
+  Matrix4x4 cameraToWorldMatrix() const;
+  Matrix4x4 projectionMatrix() const;
+
+  Vector3 WorldToScreenPoint(Vector3 world) const;
+  Vector3 ScreenToWorldPoint(Vector3 screen) const;
+  Vector3 WorldToViewportPoint(Vector3 world) const;
+  Vector3 ViewportToWorldPoint(Vector3 viewport) const;
+  Vector3 ScreenToViewportPoint(Vector3 screen) const;
+  Vector3 ViewportToScreenPoint(Vector3 viewport) const;
+  // From the near plane through the screen point.
+  Ray ScreenPointToRay(Vector3 screen) const;
+  Ray ViewportPointToRay(Vector3 viewport) const;
+};
+
+}  // namespace engine
