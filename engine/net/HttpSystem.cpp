@@ -1,0 +1,258 @@
+#include "engine/net/HttpSystem.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+  return true;
+}
+
+bool HasLineBreakOrNul(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+
+// Why a request cannot be sent at all, or "" when it can.
+std::string Refusal(const HttpRequest& r) {
+  if (HttpClient::offline()) return "offline: the network is switched off";
+  if (!StartsWithNoCase(r.url, "http://") && !StartsWithNoCase(r.url, "https://"))
+    return "only http and https addresses are fetched";
+  if (HasLineBreakOrNul(r.url) || r.url.find(' ') != std::string::npos) return "the address holds a space or a line break";
+  for (const auto& [name, value] : r.headers) {
+    if (name.empty() || name.find(':') != std::string::npos || name.find(' ') != std::string::npos || HasLineBreakOrNul(name))
+      return "bad request header name \"" + name + "\"";
+    if (HasLineBreakOrNul(value)) return "the value of request header \"" + name + "\" holds a line break";
+  }
+  return {};
+}
+
+bool HostAlive(const Ref<Component>& host) {
+  Component* c = host.get();
+  return c && c->gameObject().activeInHierarchy();
+}
+
+}  // namespace
+
+struct HttpSystem::Impl {
+  struct Transfer {
+    uint64_t id = 0;
+    Ref<Component> host;
+    std::string url;  // as the caller gave it, without the query: the log line names it
+    Done done;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    std::string postBody;
+    std::string body;
+    size_t cap = 0;
+    bool overCap = false;
+    bool attached = false;
+    bool finished = false;
+    CURLcode result = CURLE_OK;
+    std::string refusal;  // set: fails at the next poll without touching the network
+    char errbuf[CURL_ERROR_SIZE] = {};
+
+    ~Transfer() {
+      if (easy) curl_easy_cleanup(easy);
+      if (headers) curl_slist_free_all(headers);
+    }
+  };
+
+  CURLM* multi = nullptr;
+  std::vector<std::unique_ptr<Transfer>> transfers;
+  std::vector<std::unique_ptr<Transfer>> delivering;  // finished, callbacks not yet run
+  uint64_t nextId = 1;
+
+  Impl() {
+    GlobalInit();
+    multi = curl_multi_init();
+  }
+  ~Impl() {
+    for (auto& t : transfers) Detach(*t);
+    transfers.clear();
+    if (multi) curl_multi_cleanup(multi);
+  }
+
+  void Detach(Transfer& t) {
+    if (t.attached) curl_multi_remove_handle(multi, t.easy);
+    t.attached = false;
+  }
+
+  static size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    if (t->body.size() + n > t->cap) {
+      t->overCap = true;
+      return 0;  // aborts the transfer
+    }
+    t->body.append(data, n);
+    return n;
+  }
+
+  std::string Configure(Transfer& t, const HttpRequest& r) {
+    const HttpSettings& s = HttpClient::settings();
+    t.cap = s.maxBodyBytes;
+    t.easy = curl_easy_init();
+    if (!t.easy) return "cannot make a transfer";
+    CURL* e = t.easy;
+    std::string full = r.method == HttpMethod::Get ? HttpClient::WithQuery(r.url, r.fields) : r.url;
+    curl_easy_setopt(e, CURLOPT_URL, full.c_str());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errbuf);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, s.maxRedirects)));
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connectTimeoutSeconds * 1000));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(s.totalTimeoutSeconds * 1000));
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.maxBodyBytes));
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, s.verifyTls ? 1L : 0L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, s.verifyTls ? 2L : 0L);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    for (const auto& [name, value] : r.headers) {
+      // "Name;" is curl's way to send a header with an empty value.
+      std::string line = value.empty() ? name + ";" : name + ": " + value;
+      t.headers = curl_slist_append(t.headers, line.c_str());
+    }
+    if (r.method == HttpMethod::Post) {
+      t.postBody = HttpClient::EncodeFields(r.fields);
+      t.headers = curl_slist_append(t.headers, "Content-Type: application/x-www-form-urlencoded");
+      t.headers = curl_slist_append(t.headers, "Expect:");  // no 100-continue round trip
+      curl_easy_setopt(e, CURLOPT_POST, 1L);
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.postBody.size()));
+      curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.postBody.c_str());
+    }
+    if (t.headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+    if (curl_multi_add_handle(multi, e) != CURLM_OK) return "cannot start the transfer";
+    t.attached = true;
+    return {};
+  }
+
+  std::string ErrorText(const Transfer& t) const {
+    if (!t.refusal.empty()) return t.refusal;
+    if (t.overCap || t.result == CURLE_FILESIZE_EXCEEDED)
+      return "reply body over the limit of " + std::to_string(t.cap) + " bytes";
+    if (t.result != CURLE_OK) return t.errbuf[0] ? std::string(t.errbuf) : std::string(curl_easy_strerror(t.result));
+    return {};
+  }
+
+  void DropDeadHosts() {
+    for (auto& t : transfers)
+      if (!HostAlive(t->host)) {
+        Detach(*t);
+        t.reset();
+      }
+    transfers.erase(std::remove(transfers.begin(), transfers.end(), nullptr), transfers.end());
+  }
+
+  void Poll() {
+    DropDeadHosts();
+    if (transfers.empty()) return;
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      Transfer* t = nullptr;
+      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+      if (!t) continue;
+      t->finished = true;
+      t->result = msg->data.result;
+    }
+    delivering.clear();
+    for (auto& t : transfers)
+      if (t->finished || !t->refusal.empty()) {
+        Detach(*t);
+        delivering.push_back(std::move(t));
+      }
+    transfers.erase(std::remove(transfers.begin(), transfers.end(), nullptr), transfers.end());
+
+    // Callbacks may start, cancel or deactivate anything; each host is checked again.
+    for (size_t i = 0; i < delivering.size(); ++i) {
+      std::unique_ptr<Transfer>& t = delivering[i];
+      if (!t) continue;
+      if (!HostAlive(t->host)) continue;
+      Reply reply;
+      reply.error = ErrorText(*t);
+      if (reply.error.empty() && t->easy) {
+        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &reply.status);
+        if (reply.status >= 400) reply.error = "HTTP " + std::to_string(reply.status);
+      }
+      reply.ok = reply.error.empty();
+      if (reply.ok)
+        reply.body = std::move(t->body);
+      else
+        Log::Error(t->url + "\n" + reply.error);
+      Done cb = std::move(t->done);
+      t.reset();
+      if (cb) cb(reply);
+    }
+    delivering.clear();
+  }
+};
+
+HttpSystem::HttpSystem() : m_impl(std::make_unique<Impl>()) {}
+HttpSystem::~HttpSystem() = default;
+
+HttpHandle HttpSystem::Start(Component& host, HttpRequest request, Done done) {
+  auto t = std::make_unique<Impl::Transfer>();
+  t->id = m_impl->nextId++;
+  t->host = Ref<Component>(&host);
+  t->url = request.url;
+  t->done = std::move(done);
+  t->refusal = Refusal(request);
+  if (t->refusal.empty()) {
+    std::string problem = m_impl->Configure(*t, request);
+    if (!problem.empty()) {
+      m_impl->Detach(*t);
+      t->refusal = std::move(problem);
+    }
+  }
+  HttpHandle h{t->id};
+  m_impl->transfers.push_back(std::move(t));
+  return h;
+}
+
+void HttpSystem::Cancel(HttpHandle handle) {
+  for (auto& t : m_impl->delivering)
+    if (t && t->id == handle.id) t.reset();
+  auto& list = m_impl->transfers;
+  for (auto& t : list)
+    if (t && t->id == handle.id) {
+      m_impl->Detach(*t);
+      t.reset();
+    }
+  list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+}
+
+size_t HttpSystem::inFlight() const { return m_impl->transfers.size(); }
+
+void HttpSystem::WaitForActivity(int timeoutMs) {
+  auto& list = m_impl->transfers;
+  if (list.empty()) return;
+  for (auto& t : list)
+    if (!t->refusal.empty() || t->finished) return;
+  curl_multi_poll(m_impl->multi, nullptr, 0, std::max(0, timeoutMs), nullptr);
+}
+
+void HttpSystem::EarlyUpdate() { m_impl->Poll(); }
+
+}  // namespace engine

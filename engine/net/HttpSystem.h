@@ -1,0 +1,40 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/System.h"
+#include "engine/net/HttpClient.h"
+
+namespace engine {
+
+// The world's transfers: one curl multi handle, driven in EarlyUpdate. Dropping the world
+// drops every transfer without a callback.
+class HttpSystem : public System {
+ public:
+  HttpSystem();
+  ~HttpSystem() override;
+
+  struct Reply {
+    bool ok = false;
+    long status = 0;
+    std::string body;
+    std::string error;
+  };
+  using Done = std::function<void(Reply&)>;
+
+  HttpHandle Start(Component& host, HttpRequest request, Done done);
+  void Cancel(HttpHandle handle);
+  size_t inFlight() const;
+  void WaitForActivity(int timeoutMs);
+
+  void EarlyUpdate() override;
+  int order() const override { return -100; }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace engine
