@@ -129,7 +129,8 @@ TEST(JsonMapTest, WrittenRecordsReadBackEqual) {
   r.speed = 0.1f;
   r.data = Data{"0xab", 1700000000123, {{1, "a", Kind::Card}, {2, "b", Kind::Potion}}, {"w1", "w2"}};
   std::string text = JsonMap::Write(r);
-  EXPECT_NE(text.find("\"speed\":0.1,"), std::string::npos) << text;
+  // Keys in declaration order; a float written as its shortest decimal.
+  EXPECT_EQ(text.rfind("\"success\":true,\"count\":-3,\"ratio\":0.1,\"speed\":0.1}"), text.size() - 50) << text;
   auto back = JsonMap::Read<Reply>(text);
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, r);
