@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+// Approximate metrics of the UI font (DejaVu Sans, which the desktop renderer draws):
+// advance widths per character in ems, CJK and full-width forms one em wide.
+struct TextMetrics {
+  static constexpr float kLineHeight = 1.164f;  // ems, ascent plus descent
+  static float Advance(uint32_t codepoint);
+  // Widest line of `text` at `fontSize`, lines split at '\n'.
+  static float Width(std::string_view text, float fontSize);
+  static int LineCount(std::string_view text);
+  static float LineHeight(float fontSize) { return fontSize * kLineHeight; }
+};
+
+// A label. Setting `text` through SetText keeps the string's storage when the new text fits,
+// so labels that change every frame do not allocate.
+class Text : public Graphic {
+  ENGINE_COMPONENT(Text)
+ public:
+  std::string text;
+  int fontSize = 14;
+  TextAnchor alignment = TextAnchor::UpperLeft;
+  bool resizeTextForBestFit = false;
+  int resizeTextMinSize = 10;
+  int resizeTextMaxSize = 40;
+  float lineSpacing = 1;
+  bool bold = false;
+
+  Text();
+  void SetText(std::string_view t) { text.assign(t.data(), t.size()); }
+  float preferredWidth() const { return TextMetrics::Width(text, static_cast<float>(fontSize)); }
+  float preferredHeight() const;
+  // The size drawn: fontSize, or with best fit the largest size within min..max that fits.
+  int drawnFontSize() const;
+
+  bool Emit(UIDraw& d) const override;
+  void DumpFields(DumpWriter& w) const override;
+};
+
+}  // namespace engine

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
+#include "tests/common/TestWorld.h"
+#include "tests/engine/ui/UITestSupport.h"
+
+using namespace engine;
+using ui_test::RT;
+
+namespace {
+
+void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-3f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+
+}  // namespace
+
+TEST(RectTransformTest, AnchorsPivotAndOffsetsGiveTheRectangle) {
+  struct Case {
+    const char* what;
+    Vector2 anchorMin, anchorMax, pivot, anchored, sizeDelta;
+    Vector2 size;         // expected
+    Vector2 lowerLeft;    // expected, in screen pixels
+  };
+  // The parent is 400 x 200 with its lower-left corner at (70, 380) on a 540 x 960 screen.
+  const Case cases[] = {
+      {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {100, 50}, {220, 455}},
+      {"moved", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, -20}, {100, 50}, {100, 50}, {230, 435}},
+      {"pivot in its corner", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {100, 50}, {100, 50}, {270, 480}},
+      {"top-left anchor", {0, 1}, {0, 1}, {0, 1}, {5, -5}, {40, 30}, {40, 30}, {75, 545}},
+      {"stretched", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {400, 200}, {70, 380}},
+      {"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -40}, {380, 160}, {80, 400}},
+      {"stretched across only", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 60}, {400, 60}, {70, 520}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World world;
+    GameObject* canvas = ui_test::MakeCanvas();
+    GameObject* parent = ui_test::MakePanel("Parent", canvas, {0, 0}, {400, 200});
+    GameObject* child = GameObject::CreateUI("Child", &parent->transform());
+    RectTransform* rt = RT(child);
+    rt->SetAnchors(c.anchorMin, c.anchorMax);
+    rt->SetPivot(c.pivot);
+    rt->SetSizeDelta(c.sizeDelta);
+    rt->SetAnchoredPosition(c.anchored);
+    EXPECT_NEAR(rt->rect().width, c.size.x, 1e-3f);
+    EXPECT_NEAR(rt->rect().height, c.size.y, 1e-3f);
+    Vector3 corners[4];
+    rt->GetWorldCorners(corners);
+    ExpectNear(corners[0], {c.lowerLeft.x, c.lowerLeft.y, 0});
+  }
+}
+
+TEST(RectTransformTest, WorldPositionFollowsTheLayoutAndWritesComeBackAsAnchoredPosition) {
+  World world;
+  GameObject* canvas = ui_test::MakeCanvas();
+  GameObject* panel = ui_test::MakePanel("Panel", canvas, {0, 0}, {200, 200});
+  GameObject* item = ui_test::MakePanel("Item", panel, {30, 40}, {10, 10});
+  ExpectNear(item->transform().position(), {300, 520, 0});
+
+  // A move in world space (a fly-to-target tween, say) shows in the anchored position.
+  item->transform().SetPosition({100, 100, 0});
+  EXPECT_NEAR(RT(item)->anchoredPosition().x, -170, 1e-3f);
+  EXPECT_NEAR(RT(item)->anchoredPosition().y, -380, 1e-3f);
+
+  // Stretched children follow their parent's new size at once.
+  GameObject* fill = GameObject::CreateUI("Fill", &panel->transform());
+  RT(fill)->SetAnchors({0, 0}, {1, 0});
+  RT(fill)->SetPivot({0, 0});
+  RT(fill)->SetSizeDelta({0, 10});
+  ExpectNear(fill->transform().position(), {170, 380, 0});
+  RT(panel)->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, 300);
+  EXPECT_NEAR(RT(fill)->rect().width, 300, 1e-3f);
+  ExpectNear(fill->transform().position(), {120, 380, 0});
+}
+
+TEST(RectTransformTest, ReparentingKeepsEitherTheWorldPlaceOrTheAnchoredPosition) {
+  World world;
+  GameObject* canvas = ui_test::MakeCanvas();
+  GameObject* a = ui_test::MakePanel("A", canvas, {-100, 0}, {100, 100});
+  GameObject* b = ui_test::MakePanel("B", canvas, {100, 200}, {100, 100});
+  GameObject* item = ui_test::MakePanel("Item", a, {10, 10}, {10, 10});
+  Vector3 before = item->transform().position();
+  item->transform().SetParent(&b->transform(), true);
+  ExpectNear(item->transform().position(), before);
+  EXPECT_NEAR(RT(item)->anchoredPosition().x, -190, 1e-3f);
+
+  item->transform().SetParent(&a->transform(), false);
+  EXPECT_NEAR(RT(item)->anchoredPosition().x, -190, 1e-3f);
+  ExpectNear(item->transform().position(), {170 - 190, 480 - 190, 0});
+}
+
+TEST(RectTransformTest, ScreenPointsRoundTripThroughCanvasLocalPoints) {
+  struct Case {
+    const char* what;
+    bool camera;
+  };
+  for (const Case& c : {Case{"overlay", false}, Case{"camera", true}}) {
+    SCOPED_TRACE(c.what);
+    World world;
+    ui_test::ScreenScope screen(1080, 1920);
+    GameObject* root = ui_test::MakeCanvas("UIRoot", {540, 960});
+    Camera* cam = nullptr;
+    if (c.camera) {
+      cam = GameObject::Create("UICamera")->AddComponent<Camera>();
+      Canvas* canvas = root->GetComponent<Canvas>();
+      canvas->renderMode = RenderMode::ScreenSpaceCamera;
+      canvas->worldCamera = cam;
+    }
+    world.Step(1.0f / 60.0f);
+    RectTransform* rt = RT(root);
+    Vector2 local;
+    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, {810, 480}, cam, local));
+    // Two screen pixels per reference pixel, measured from the centre.
+    EXPECT_NEAR(local.x, 135, 1e-2f);
+    EXPECT_NEAR(local.y, -240, 1e-2f);
+    Vector2 back = RectTransformUtility::WorldToScreenPoint(cam, rt->TransformPoint({local.x, local.y, 0}));
+    EXPECT_NEAR(back.x, 810, 1e-2f);
+    EXPECT_NEAR(back.y, 480, 1e-2f);
+    EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(*rt, {5, 5}, cam));
+  }
+}
+
+TEST(RectTransformTest, OffsetsMoveOneCornerOnly) {
+  World world;
+  GameObject* canvas = ui_test::MakeCanvas();
+  GameObject* p = ui_test::MakePanel("P", canvas, {0, 0}, {100, 100});
+  RectTransform* rt = RT(p);
+  rt->SetOffsetMin({-60, -50});
+  EXPECT_NEAR(rt->sizeDelta().x, 110, 1e-4f);
+  EXPECT_NEAR(rt->offsetMax().x, 50, 1e-4f);
+  EXPECT_NEAR(rt->offsetMax().y, 50, 1e-4f);
+  rt->SetOffsetMax({70, 50});
+  EXPECT_NEAR(rt->offsetMin().x, -60, 1e-4f);
+  EXPECT_NEAR(rt->sizeDelta().x, 130, 1e-4f);
+}
