@@ -2,6 +2,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "src/core/MonoTimer.h"
 #include "src/core/UIRoot.h"
 #include "src/game/GameMain.h"
@@ -16,6 +19,30 @@ ENGINE_REGISTER_COMPONENT(Init, engine::Component) { fields.Add("test", &Init::t
 void Init::Start() { StartRoutine(initGame()); }
 
 void Init::Restart() { StartRoutine(initGame()); }
+
+// The red "test version" label of test builds, drawn over everything at the top left.
+void Init::Update() {
+  if (test && !m_testLabel && UIRoot::HasInstance()) {
+    engine::GameObject* go = engine::GameObject::CreateUI("TestLabel", &UIRoot::Instance()->transform());
+    auto* canvas = go->AddComponent<engine::Canvas>();
+    canvas->overrideSorting = true;
+    canvas->sortingOrder = 3000;
+    auto* rt = static_cast<engine::RectTransform*>(&go->transform());
+    rt->SetAnchors({0, 1}, {0, 1});
+    rt->SetPivot({0, 1});
+    rt->SetAnchoredPosition({0, 0});
+    rt->SetSizeDelta({100, 100});
+    auto* text = go->AddComponent<engine::Text>();
+    text->SetText("test version");
+    text->fontSize = 25;
+    text->color = engine::Color(1, 0, 0, 1);
+    text->alignment = engine::TextAnchor::UpperLeft;
+    text->raycastTarget = false;
+    m_testLabel = go;
+  }
+  if (engine::GameObject* label = m_testLabel.get())
+    if (label->activeSelf() != test) label->SetActive(test);
+}
 
 engine::Routine Init::initGame() {
   co_await engine::Wait(0.5f);

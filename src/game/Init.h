@@ -12,6 +12,7 @@ class Init : public MonoSingleton<Init> {
   bool test = false;
 
   void Start() override;
+  void Update() override;
   void AutoNoNetWarning();
   // Restarts the sequence on the surviving single instances (after an NFT logout).
   void Restart();
@@ -20,4 +21,5 @@ class Init : public MonoSingleton<Init> {
   engine::Routine initGame();
   void OnCheckDone(bool ok);
   engine::Ref<MonoTimer> _noNetWarningTimer;
+  engine::Ref<engine::GameObject> m_testLabel;
 };
