@@ -71,7 +71,7 @@ void SoundGroup::PlaySound(SoundInfo* info) {
   engine::AudioSource* player = nullptr;
   while (!player && !m_freeAudioSource.empty()) {
     player = m_freeAudioSource.front().get();
-    m_freeAudioSource.pop_front();
+    m_freeAudioSource.erase(m_freeAudioSource.begin());
   }
   if (!player && Root) {
     engine::GameObject* go = engine::GameObject::Create("AudioSource", &Root->transform());
@@ -83,15 +83,15 @@ void SoundGroup::PlaySound(SoundInfo* info) {
 }
 
 void SoundGroup::OnUpdate() {
-  for (auto it = m_soundInfos.begin(); it != m_soundInfos.end();) {
-    SoundInfo* info = *it;
+  for (size_t i = 0; i < m_soundInfos.size();) {
+    SoundInfo* info = m_soundInfos[i];
     info->Update();
     if (!info->IsPlaying()) {
       if (info->AudioSource) m_freeAudioSource.push_back(info->AudioSource);
-      it = m_soundInfos.erase(it);
+      m_soundInfos.erase(m_soundInfos.begin() + static_cast<std::ptrdiff_t>(i));
       ReferencePool::Release(info);
     } else {
-      ++it;
+      ++i;
     }
   }
 }

@@ -1,6 +1,5 @@
 #pragma once
-#include <deque>
-#include <list>
+#include <vector>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,8 +55,9 @@ class SoundGroup {
   size_t freeCount() const { return m_freeAudioSource.size(); }
 
  private:
-  std::list<SoundInfo*> m_soundInfos;
-  std::deque<engine::Ref<engine::AudioSource>> m_freeAudioSource;
+  // In start order. Vectors, not node lists: a warm group allocates nothing per sound.
+  std::vector<SoundInfo*> m_soundInfos;
+  std::vector<engine::Ref<engine::AudioSource>> m_freeAudioSource;  // first in, first out
 };
 
 class SoundMgr : public MonoSingleton<SoundMgr> {
