@@ -1,0 +1,75 @@
+#pragma once
+// Reads every resource the game loads and lists what is missing or wrong, with the file.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "src/core/TableData.h"
+#include "src/game/LevelConfig.h"
+#include "src/game/tools/EditingScene.h"
+
+namespace engine {
+class Template;
+}
+
+struct ContentProblem {
+  std::string file;  // the file on disk below the root, or the resource path that is missing
+  std::string what;
+  std::string Line() const { return file + ": " + what; }
+};
+
+// What a part looks up by name in its template: children as paths from the template's root,
+// and components its root must carry besides the part itself.
+struct PartRequirements {
+  PartKind kind;
+  std::vector<std::string> children;
+  std::vector<std::string> rootComponents;
+};
+
+class ContentCheck {
+ public:
+  explicit ContentCheck(std::filesystem::path root) : m_root(std::move(root)) {}
+
+  // Every check below, with the resource roots set to the root for the duration.
+  const std::vector<ContentProblem>& Run();
+  const std::vector<ContentProblem>& problems() const { return m_problems; }
+
+  // Each check appends to problems(); the roots must already point at the content.
+  void CheckLevelTable();
+  void CheckLevelFile();
+  void CheckLevelGroups();
+  void CheckPartTemplates();
+  void CheckRoads();
+  void CheckFixedResources();
+
+  static const std::vector<PartRequirements>& PartTable();
+  static const std::vector<std::string>& Sounds();
+  static const std::vector<std::string>& Templates();  // screens, effects, characters
+
+  // Gold variants, by site number, that the level manager's SiteAll lists.
+  static const std::vector<std::string>& GoldSites();
+
+ private:
+  void Problem(std::string file, std::string what);
+  // The file below the root for a resource, or the resource path itself when absent.
+  std::string FileOf(const std::string& resourcePath, const std::vector<std::string>& endings) const;
+  // A parsed template, or none with a problem reported (once per path).
+  std::shared_ptr<const engine::Template> LoadTemplate(const std::string& resourcePath, const std::string& usedBy);
+  void CheckPart(PartKind kind, const std::string& resName, const std::string& usedBy);
+  // The z of the road's end point and the largest waypoint z, when the road can be read.
+  struct RoadSpan {
+    bool ok = false;
+    float endZ = 0;
+    float lastWaypointZ = 0;
+    int waypoints = 0;
+  };
+  RoadSpan ReadRoad(const std::string& roadRes);
+
+  std::filesystem::path m_root;
+  std::vector<ContentProblem> m_problems;
+  std::vector<LevelTable> m_levels;
+  std::optional<LevelGroupConfigList> m_groups;
+  std::vector<std::pair<std::string, std::shared_ptr<const engine::Template>>> m_templates;
+  std::vector<std::string> m_checkedParts;
+};
