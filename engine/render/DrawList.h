@@ -22,14 +22,26 @@ struct CameraView {
   Color clearColor{0.19f, 0.30f, 0.47f, 1};
 };
 
+enum class FogMode { Linear = 1, Exponential = 2, ExponentialSquared = 3 };
+
 struct FogSettings {
   bool enabled = false;
   Color color{0.5f, 0.5f, 0.5f, 1};
+  FogMode mode = FogMode::Linear;
   float start = 0, end = 300;  // linear fog
+  float density = 0.01f;       // exponential fog
   // Depth-fog image effect on the camera, added over the frame.
   bool depthFog = false;
   Color depthFogColor{1, 1, 1, 1};
   float depthFogDensity = 0, depthFogStart = 0, depthFogEnd = 100;
+};
+
+// One directional light plus the ambient term.
+struct LightSettings {
+  Vector3 direction{0.32f, -0.77f, 0.55f};  // where the light travels, unit length
+  Color color{1, 0.96f, 0.84f, 1};
+  float intensity = 1;
+  Color ambient{0.45f, 0.45f, 0.45f, 1};
 };
 
 struct MeshDraw {
@@ -41,6 +53,7 @@ struct MeshDraw {
   Vector2 textureScale{1, 1};
   Vector2 textureOffset{0, 0};
   bool unlit = false;
+  bool blend = false;        // drawn after opaque draws, alpha-blended, without depth writes
   uint32_t materialKey = 0;  // draws with the same key can share a batch
 };
 
@@ -73,6 +86,7 @@ struct DrawList {
   FogSettings fog;
   Color skyTint{0.5f, 0.5f, 0.5f, 1};
   bool hasSky = false;
+  LightSettings light;
   std::vector<MeshDraw> meshes;
   std::vector<UIDraw> ui;
   int triangles = 0;
@@ -85,6 +99,7 @@ struct DrawList {
     camera = {};
     fog = {};
     hasSky = false;
+    light = {};
     meshes.clear();
     ui.clear();
     triangles = 0;

@@ -7,14 +7,22 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/core/Log.h"
 
 namespace engine {
 
+namespace {
+std::atomic<uint64_t> g_nextTextureId{1};
+}
+
 Texture::Texture(int width, int height)
-    : m_width(std::max(1, width)), m_height(std::max(1, height)), m_pixels(static_cast<size_t>(m_width) * m_height * 4, 0) {}
+    : m_width(std::max(1, width)),
+      m_height(std::max(1, height)),
+      m_pixels(static_cast<size_t>(m_width) * m_height * 4, 0),
+      m_id(g_nextTextureId++) {}
 
 std::shared_ptr<Texture> Texture::LoadFile(const std::filesystem::path& file, std::string_view resourcePath) {
   int w = 0, h = 0, n = 0;

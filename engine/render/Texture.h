@@ -29,6 +29,8 @@ class Texture {
   void SetName(std::string n) { m_name = std::move(n); }
   // Bumped whenever the pixels change, so that a GPU copy knows to refresh.
   uint64_t version() const { return m_version; }
+  // Unique for the texture's lifetime, so that a GPU copy is never taken for a newer picture.
+  uint64_t id() const { return m_id; }
   void MarkChanged() { ++m_version; }
   bool WritePng(const std::filesystem::path& file) const;
 
@@ -37,6 +39,7 @@ class Texture {
   std::vector<uint8_t> m_pixels;
   std::string m_name;
   uint64_t m_version = 1;
+  uint64_t m_id;
 };
 
 }  // namespace engine

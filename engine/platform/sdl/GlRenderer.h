@@ -1,0 +1,35 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace engine {
+
+struct DrawList;
+
+// Draws a frame's draw list with OpenGL 3.3 core into the bound framebuffer: sky, meshes in
+// instanced batches (one per mesh, texture and lighting mode), fog, the depth-fog effect, then
+// the UI in draw order. Needs a current context.
+class GlRenderer {
+ public:
+  struct Stats {
+    int drawCalls = 0;
+    int meshDraws = 0;
+    int uiElements = 0;
+    int triangles = 0;
+  };
+
+  GlRenderer();
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  bool Init(std::string* error);
+  void Render(const DrawList& list, int width, int height);
+  const Stats& stats() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m;
+};
+
+}  // namespace engine

@@ -1,0 +1,243 @@
+#include "engine/platform/sdl/SdlPlatform.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Texture.h"
+#include "tests/common/TestWorld.h"
+#include "tests/engine/platform/XvfbDisplay.h"
+
+namespace {
+
+using namespace engine;
+
+struct SdlPlatformTest : ::testing::Test {
+  std::unique_ptr<Platform> platform;
+  std::unique_ptr<World> world;
+
+  void SetUp() override {
+    auto& x = testing_support::XvfbDisplay::Shared();
+    if (!x.ok()) GTEST_SKIP() << "no virtual display: " << x.error();
+    std::string error;
+    platform = CreateSdlPlatform(540, 960, true, &error);
+    ASSERT_NE(platform, nullptr) << error;
+    world = std::make_unique<World>();
+    Input::Reset();
+  }
+  void TearDown() override {
+    world.reset();
+    platform.reset();
+    Input::Reset();
+  }
+  SdlPlatform& sdl() { return static_cast<SdlPlatform&>(*platform); }
+  DrawList& list() { return World::Current().GetSystem<DrawListSystem>().list; }
+};
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb At(const Texture& t, int x, int yFromBottom) {
+  Color c = t.GetPixel(x, t.height() - 1 - yFromBottom);
+  return {static_cast<int>(std::lround(c.r * 255)), static_cast<int>(std::lround(c.g * 255)),
+          static_cast<int>(std::lround(c.b * 255))};
+}
+
+bool Near(Rgb a, Rgb b, int tolerance) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+std::ostream& operator<<(std::ostream& o, Rgb c) { return o << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
+
+TEST_F(SdlPlatformTest, DrawsTheSceneFogSkyAndUiIntoTheScreenshot) {
+  EXPECT_EQ(Screen::width, 540);
+  EXPECT_EQ(Screen::height, 960);
+  GameObject* camObject = GameObject::Create("Main Camera");
+  camObject->SetTag("MainCamera");
+  camObject->transform().SetPosition({0, 0, -5});
+  Camera* cam = camObject->AddComponent<Camera>();
+
+  MeshRenderer* cube = GameObject::Create("Cube")->AddComponent<MeshRenderer>();
+  cube->color = Color::red();
+  GameObject* far = GameObject::Create("Far");
+  far->transform().SetPosition({100, 0, 600});
+  far->transform().SetLocalScale({60, 60, 60});
+  far->AddComponent<MeshRenderer>()->color = Color::blue();
+
+  RenderSettings& settings = RenderSettings::current();
+  settings.fog = true;
+  settings.fogMode = FogMode::Linear;
+  settings.fogColor = {0.2f, 0.8f, 0.3f, 1};
+  settings.fogStartDistance = 0;
+  settings.fogEndDistance = 400;
+  settings.skybox->SetColor("_Tint", {0.1f, 0.2f, 0.9f, 1});
+
+  ASSERT_TRUE(platform->PumpEvents());
+  world->Step(1.0f / 60.0f);
+
+  // The UI module fills these in a running game.
+  auto picture = Texture::Solid(4, 4, Color::white());
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) picture->SetPixel(x, y, y < 2 ? Color::blue() : (x < 2 ? Color::white() : Color::black()));
+  const std::string hello = "HELLO", chinese = "你好 world";
+  auto image = [&](float x, float y, float w, float h, Color c) {
+    UIDraw& d = list().ui.emplace_back();
+    d.x = x, d.y = y, d.width = w, d.height = h, d.color = c;
+    return &d;
+  };
+  image(20, 20, 100, 50, Color::yellow());
+  image(300, 20, 80, 80, Color::white())->texture = picture.get();
+  UIDraw* radial = image(400, 20, 100, 100, Color::green());
+  radial->fill = FillMethod::Radial360;
+  radial->fillAmount = 0.5f;  // from the bottom, clockwise: the left half
+  image(20, 120, 60, 60, Color::red())->grey = true;
+  image(100, 400, 340, 80, Color::black());
+  UIDraw& text = list().ui.emplace_back();
+  text.kind = UIDraw::Kind::Text;
+  text.x = 100, text.y = 400, text.width = 340, text.height = 80;
+  text.text = &hello;
+  text.fontSize = 48;
+  text.color = Color::white();
+  UIDraw& other = list().ui.emplace_back(text);
+  other.y = 300;
+  other.text = &chinese;
+  other.bold = true;
+
+  platform->Present();
+  testing_support::TempDir dir;
+  ASSERT_TRUE(platform->Screenshot((dir / "frame.png").string()));
+  auto shot = Texture::LoadFile(dir / "frame.png", "frame");
+  ASSERT_NE(shot, nullptr);
+  ASSERT_EQ(shot->width(), 540);
+  ASSERT_EQ(shot->height(), 960);
+
+  // The cube faces the camera and the light: red, barely touched by the fog this close.
+  Vector3 p = cam->WorldToScreenPoint({0, 0, -0.5f});
+  Rgb cubeColour = At(*shot, static_cast<int>(p.x), static_cast<int>(p.y));
+  EXPECT_GT(cubeColour.r, 150) << cubeColour;
+  EXPECT_LT(cubeColour.g, 60) << cubeColour;
+  EXPECT_LT(cubeColour.b, 60) << cubeColour;
+  // Past the fog's end only the fog colour is left.
+  Vector3 f = cam->WorldToScreenPoint({100, 0, 570});
+  EXPECT_TRUE(Near(At(*shot, static_cast<int>(f.x), static_cast<int>(f.y)), {51, 204, 77}, 6))
+      << At(*shot, static_cast<int>(f.x), static_cast<int>(f.y));
+  // The sky above is shaded from its tint.
+  Rgb sky = At(*shot, 270, 940);
+  EXPECT_GT(sky.b, sky.r + 60) << sky;
+
+  struct Probe {
+    const char* what;
+    int x, y;
+    Rgb expected;
+  };
+  const Probe probes[] = {
+      {"plain image", 70, 45, {255, 235, 4}},
+      {"picture's top half", 340, 90, {0, 0, 255}},
+      {"picture's bottom left", 310, 30, {255, 255, 255}},
+      {"picture's bottom right", 370, 30, {0, 0, 0}},
+      {"filled half of the radial image", 430, 70, {0, 255, 0}},
+      {"grey image", 50, 150, {76, 76, 76}},
+      {"text background left of the text", 110, 440, {0, 0, 0}},
+      {"text background right of the text", 430, 440, {0, 0, 0}},
+  };
+  for (const Probe& pr : probes) {
+    SCOPED_TRACE(pr.what);
+    EXPECT_TRUE(Near(At(*shot, pr.x, pr.y), pr.expected, 4)) << At(*shot, pr.x, pr.y);
+  }
+  EXPECT_FALSE(Near(At(*shot, 470, 70), {0, 255, 0}, 60)) << "empty half of the radial image";
+
+  // The text is drawn white, centred in its rectangle.
+  int bright = 0, minX = 540, maxX = 0;
+  for (int y = 400; y < 480; ++y)
+    for (int x = 100; x < 440; ++x)
+      if (At(*shot, x, y).r > 200) {
+        ++bright;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+      }
+  EXPECT_GT(bright, 300);
+  EXPECT_NEAR((minX + maxX) / 2.0, 270, 8);
+
+  SdlPlatform::FrameStats stats = sdl().lastFrame();
+  EXPECT_EQ(stats.meshDraws, 2);
+  EXPECT_EQ(stats.uiElements, 7);
+}
+
+TEST_F(SdlPlatformTest, PointerKeysTextAndClosingArriveThroughTheEvents) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 100;
+  e.button.y = 200;
+  SDL_PushEvent(&e);
+  SDL_Event k{};
+  k.type = SDL_KEYDOWN;
+  k.key.keysym.sym = SDLK_SPACE;
+  SDL_PushEvent(&k);
+  SDL_Event t{};
+  t.type = SDL_TEXTINPUT;
+  SDL_strlcpy(t.text.text, "é", sizeof t.text.text);
+  SDL_PushEvent(&t);
+  ASSERT_TRUE(platform->PumpEvents());
+  world->Step(1.0f / 60.0f);
+  EXPECT_TRUE(Input::GetMouseButtonDown(0));
+  EXPECT_EQ(Input::mousePosition(), (Vector3{100, 760, 0}));
+  EXPECT_TRUE(Input::GetKeyDown(Key::Space));
+  EXPECT_EQ(Input::inputString(), "é");
+
+  SDL_Event m{};
+  m.type = SDL_MOUSEMOTION;
+  m.motion.x = 300;
+  m.motion.y = 900;
+  SDL_PushEvent(&m);
+  SDL_Event up{};
+  up.type = SDL_MOUSEBUTTONUP;
+  up.button.button = SDL_BUTTON_LEFT;
+  up.button.x = 310;
+  up.button.y = 910;
+  SDL_PushEvent(&up);
+  ASSERT_TRUE(platform->PumpEvents());
+  world->Step(1.0f / 60.0f);
+  EXPECT_TRUE(Input::GetMouseButtonUp(0));
+  EXPECT_EQ(Input::mousePosition(), (Vector3{310, 50, 0}));
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_FALSE(platform->PumpEvents());
+}
+
+TEST_F(SdlPlatformTest, ScreenshotsFailCleanlyWithoutAFrameOrAPlaceToWrite) {
+  LogCapture log;
+  testing_support::TempDir dir;
+  EXPECT_FALSE(platform->Screenshot((dir / "early.png").string()));
+  platform->Present();
+  EXPECT_FALSE(platform->Screenshot((dir / "no" / "such" / "dir.png").string()));
+  EXPECT_TRUE(platform->Screenshot((dir / "ok.png").string()));
+  EXPECT_EQ(log.lines().size(), 2u);
+}
+
+TEST(SdlPlatform, ReportsWhyWithoutADisplay) {
+  const char* saved = std::getenv("DISPLAY");
+  std::string display = saved ? saved : "";
+  unsetenv("DISPLAY");
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  std::string error;
+  auto p = CreateSdlPlatform(540, 960, true, &error);
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+  EXPECT_EQ(p, nullptr);
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
