@@ -32,8 +32,9 @@ void Animator::OnDisable() {
 }
 
 void Animator::SetController(std::string_view resourcePath) {
+  // The view may point into `controller` itself: copy first, then load by the copy.
   controller = std::string(resourcePath);
-  auto c = Resources::Load<AnimatorController>(resourcePath);
+  auto c = Resources::Load<AnimatorController>(controller);
   if (!c) Log::Error("Animator on '" + transform().GetPath() + "': cannot load controller '" + controller + "'");
   SetController(std::move(c));
 }

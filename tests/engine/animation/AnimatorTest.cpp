@@ -52,6 +52,17 @@ void ExpectNear(Vector3 a, Vector3 b) {
   EXPECT_NEAR(a.z, b.z, 1e-3f);
 }
 
+// A controller path too long for the string's inline buffer, set from the animator's own field.
+TEST_F(AnimatorTest, AControllerSetFromItsOwnFieldLoadsWhateverThePathLength) {
+  GameObject* go = Runner();
+  Animator& a = Anim(go);
+  engine::LogCapture log;
+  a.controller = "Anim/runner_with_a_long_resource_name";
+  a.SetController(std::string_view(a.controller));
+  EXPECT_FALSE(Logged(log, "cannot load controller"));
+  EXPECT_TRUE(a.HasState("Idle"));
+}
+
 TEST_F(AnimatorTest, StartsInTheDefaultStateWithItsClipOnLayerZero) {
   Animator& a = Anim(Runner());
   EXPECT_EQ(a.currentStateName(), "Idle");
