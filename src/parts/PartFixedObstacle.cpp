@@ -1,0 +1,7 @@
+#include "src/parts/PartFixedObstacle.h"
+
+ENGINE_REGISTER_COMPONENT(PartFixedObstacle, PartBase) {}
+
+void PartFixedObstacle::SetData(const PartConfigBase&) {}
+
+void PartFixedObstacle::TriggerEnter(engine::Collider&) {}

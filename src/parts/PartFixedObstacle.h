@@ -1,0 +1,10 @@
+#pragma once
+#include "src/parts/PartBase.h"
+
+// Scenery with a solid collider; no reaction of its own.
+class PartFixedObstacle : public PartBase {
+  ENGINE_COMPONENT(PartFixedObstacle)
+ public:
+  void SetData(const PartConfigBase& config) override;
+  void TriggerEnter(engine::Collider& other) override;
+};

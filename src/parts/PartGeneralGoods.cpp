@@ -1,0 +1,14 @@
+#include "src/parts/PartGeneralGoods.h"
+
+ENGINE_REGISTER_COMPONENT(PartGeneralGoods, PartBase) {
+  fields.Add("GeneralGoods", &PartGeneralGoods::GeneralGoods);
+  fields.Add("Value", &PartGeneralGoods::Value);
+}
+
+void PartGeneralGoods::SetData(const PartConfigBase& config) {
+  const auto& c = static_cast<const PartGeneralGoodsConfig&>(config);
+  GeneralGoods = c.GeneralGoods;
+  Value = c.Value;
+}
+
+void PartGeneralGoods::TriggerEnter(engine::Collider&) {}

@@ -1,0 +1,17 @@
+#include "src/parts/PartNPC.h"
+
+#include <string>
+
+#include "src/characters/Player.h"
+#include "src/parts/PartFx.h"
+
+ENGINE_REGISTER_COMPONENT(PartNPC, PartBase) { fields.Add("Value", &PartNPC::Value); }
+
+void PartNPC::SetData(const PartConfigBase& config) { Value = static_cast<const PartNPCConfig&>(config).Value; }
+
+void PartNPC::TriggerEnter(engine::Collider&) {
+  if (::Player* p = Player()) p->ChangeSkin("animal_" + std::to_string(Value));
+  PartFx::PlaySound("get1");
+  PartFx::ShakeShort();
+  Hide();
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include "src/parts/PartBase.h"
+
+// A standing animal: touching it turns the player into "animal_" + Value for a while.
+class PartNPC : public PartBase {
+  ENGINE_COMPONENT(PartNPC)
+ public:
+  int Value = 1;
+
+  void SetData(const PartConfigBase& config) override;
+  void TriggerEnter(engine::Collider& other) override;
+};

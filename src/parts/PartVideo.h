@@ -1,0 +1,10 @@
+#pragma once
+#include "src/parts/PartBase.h"
+
+// A roadside screen; inert.
+class PartVideo : public PartBase {
+  ENGINE_COMPONENT(PartVideo)
+ public:
+  void SetData(const PartConfigBase& config) override;
+  void TriggerEnter(engine::Collider& other) override;
+};
