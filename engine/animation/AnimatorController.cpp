@@ -3,6 +3,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonPointer.h"
+
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -54,15 +56,6 @@ struct ParseError {
   std::string message;
 };
 
-std::string Escape(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
-  }
-  return out;
-}
 }  // namespace
 
 class ControllerParser {
@@ -109,7 +102,7 @@ class ControllerParser {
     for (auto& [k, v] : j.items()) {
       bool ok = false;
       for (const char* a : allowed) ok = ok || k == a;
-      if (!ok) Fail(ptr + "/" + Escape(k), "unknown key");
+      if (!ok) Fail(ptr + "/" + JsonPointerEscape(k), "unknown key");
     }
   }
   void Array(const json& j, const std::string& ptr) {

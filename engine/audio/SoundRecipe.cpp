@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonPointer.h"
+
 namespace engine {
 
 using json = nlohmann::json;
@@ -45,15 +47,6 @@ struct Layer {
   std::vector<Note> notes;
 };
 
-std::string Escape(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
-  }
-  return out;
-}
 
 class RecipeReader {
  public:
@@ -68,7 +61,7 @@ class RecipeReader {
     for (auto& [k, v] : j.items()) {
       bool ok = false;
       for (const char* a : allowed) ok = ok || k == a;
-      if (!ok) Fail(ptr + "/" + Escape(k), "unknown key");
+      if (!ok) Fail(ptr + "/" + JsonPointerEscape(k), "unknown key");
     }
   }
 

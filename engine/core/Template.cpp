@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonPointer.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -12,16 +14,6 @@ namespace engine {
 using json = nlohmann::json;
 
 namespace {
-
-std::string PointerEscape(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
-  }
-  return out;
-}
 
 const char* JsonTypeName(const json& j) {
   switch (j.type()) {
@@ -53,7 +45,7 @@ class TemplateParser {
     if (!j.is_object()) Fail("", std::string("expected an object, got ") + JsonTypeName(j));
     if (scene) {
       for (auto& [k, v] : j.items())
-        if (k != "roots" && k != "name") Fail("/" + PointerEscape(k), "unknown key");
+        if (k != "roots" && k != "name") Fail("/" + JsonPointerEscape(k), "unknown key");
       auto it = j.find("roots");
       if (it == j.end() || !it->is_array()) Fail("/roots", "a scene needs a list of roots");
       for (size_t i = 0; i < it->size(); ++i) {
@@ -88,8 +80,8 @@ class TemplateParser {
         int idx = -1;
         for (int i = 0; i < n; ++i)
           if (k == names[i]) idx = i;
-        if (idx < 0) Fail(ptr + "/" + PointerEscape(k), "unknown component of a vector");
-        c[idx] = Number(v, ptr + "/" + PointerEscape(k));
+        if (idx < 0) Fail(ptr + "/" + JsonPointerEscape(k), "unknown component of a vector");
+        c[idx] = Number(v, ptr + "/" + JsonPointerEscape(k));
       }
     } else {
       Fail(ptr, std::string("expected a vector, got ") + JsonTypeName(j));
@@ -187,7 +179,7 @@ class TemplateParser {
       if (!spec.type->create) Fail(ptr + "/type", "component type '" + spec.type->name + "' cannot be created");
     }
     for (auto& [k, v] : j.items()) {
-      std::string fp = ptr + "/" + PointerEscape(k);
+      std::string fp = ptr + "/" + JsonPointerEscape(k);
       if (k == "type" && !fixedType) continue;
       if (k == "enabled") {
         if (!v.is_boolean()) Fail(fp, "'enabled' expects a bool");
@@ -212,7 +204,7 @@ class TemplateParser {
 
   void Head(Template::Node& n, const json& j, const std::string& ptr) {
     for (auto& [k, v] : j.items()) {
-      std::string fp = ptr + "/" + PointerEscape(k);
+      std::string fp = ptr + "/" + JsonPointerEscape(k);
       if (k == "name") {
         if (!v.is_string()) Fail(fp, "'name' expects a string");
         n.name = v.get<std::string>();
@@ -235,7 +227,7 @@ class TemplateParser {
       } else if (k == "transform") {
         if (!v.is_object()) Fail(fp, "'transform' expects an object");
         for (auto& [tk, tv] : v.items()) {
-          std::string tp = fp + "/" + PointerEscape(tk);
+          std::string tp = fp + "/" + JsonPointerEscape(tk);
           if (tk == "position") {
             Vector4 p = Vec(tv, 3, tp);
             n.position = {p.x, p.y, p.z};
