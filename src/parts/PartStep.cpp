@@ -1,0 +1,3 @@
+#include "src/parts/PartStep.h"
+
+ENGINE_REGISTER_COMPONENT(PartStep, PartBase) {}
