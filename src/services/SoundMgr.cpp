@@ -67,6 +67,11 @@ void SoundInfo::Clear() {
 SoundGroup::SoundGroup(std::string name, bool isMute, float volume, engine::GameObject* root)
     : GroupName(std::move(name)), IsMute(isMute), Volume(volume), Root(root) {}
 
+// Sounds still playing when the group goes give their records back.
+SoundGroup::~SoundGroup() {
+  for (SoundInfo* info : m_soundInfos) ReferencePool::Release(info);
+}
+
 void SoundGroup::PlaySound(SoundInfo* info) {
   engine::AudioSource* player = nullptr;
   while (!player && !m_freeAudioSource.empty()) {

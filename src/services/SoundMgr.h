@@ -40,6 +40,7 @@ class SoundInfo : public IReference {
 class SoundGroup {
  public:
   SoundGroup(std::string name, bool isMute, float volume, engine::GameObject* root);
+  ~SoundGroup();
   std::string GroupName;
   bool IsMute = false;
   float Volume = 1;
