@@ -20,7 +20,8 @@
 #include "src/services/NetworkHelper.h"
 #include "src/services/SoundMgr.h"
 #include "src/ui/MainUI.h"
-#include "src/ui/ResultUI.h"
+#include "src/ui/FailUI.h"
+#include "src/ui/SucceedUI.h"
 #include "src/ui/LotteryUI.h"
 #include "src/ui/SuckUI.h"
 

@@ -3,28 +3,90 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
+namespace engine {
+class GameObject;
+class Image;
+class RectTransform;
+class Text;
+class Transform;
+}  // namespace engine
 class SucceedUI;
 class FailUI;
 class LotteryUI;
+class SettingUI;
+class LookVideoUI;
+class ShopUI;
+class SpriteArray;
 
-// The in-game HUD; also holds the references to the other game screens.
+// The in-game HUD: level number, diamond counter, start hint, upgrade buttons before the run;
+// energy bar and progress markers during it. It also holds the other game screens.
 class MainUI : public engine::Component {
   ENGINE_COMPONENT(MainUI)
  public:
   engine::Ref<SucceedUI> succeedUI;
   engine::Ref<FailUI> failUI;
   engine::Ref<LotteryUI> lotteryUI;
+  engine::Ref<SettingUI> settingUI;
+  engine::Ref<LookVideoUI> lookVideoUI;
+  engine::Ref<engine::GameObject> NFT_Main;  // the NFT hub panel
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
 
   void Init(int maxLevel);
+  void GameStart();
   void SetDiamond(int value);
   void SetEnergy(bool isAdd, int value, int max);
   void ShowProgress();
   void HideProgress();
   void SetBuff(bool add);
+  void SaveState();
+  void UpdateAddStateBtn();
+  void Show() {}
+  void Hide() {}
+  void Close();
+
   engine::GameObject* Energy() const { return m_Energy.get(); }
   engine::Vector3 DiamondPos() const { return m_DiamondPos; }
+  ShopUI* shopUI() const { return m_ShopUI.get(); }
 
  private:
+  // One upgrade button and its children "Gold", "Gold/Text", "Video", "Progress", "Max".
+  struct UpgradeBtn {
+    engine::Ref<engine::GameObject> root, gold, video, max;
+    engine::Ref<engine::Text> goldText, progressText;
+  };
+  enum class Upgrade { Speed, Reward };
+
+  void FindUpgrade(const char* path, UpgradeBtn& btn);
+  void ApplyUpgradeRule(UpgradeBtn& btn, int n, int money);
+  void OnUpgrade(Upgrade which);
+  void OnStartGoDown();
+  void OnSetting();
+  void OnSkin();
+  void ShowNFTPanel();
+
+  engine::Ref<engine::GameObject> m_Progress;
+  engine::Ref<engine::RectTransform> m_rectPlayerTF, m_rectMonsterTF;
+  engine::Ref<engine::Image> m_ProgressImg;
+  engine::Ref<engine::GameObject> m_LevelProgress;
+  engine::Ref<engine::Text> m_LevelTxt;
+  engine::Ref<engine::GameObject> m_Guide_img;
+  engine::Ref<engine::Transform> m_Finger;
+  engine::Ref<engine::Text> m_DiamondTxt;
   engine::Ref<engine::GameObject> m_Energy;
+  engine::Ref<engine::Image> m_EnergyAmount;
+  engine::Ref<SpriteArray> m_EnergyIcon;
+  engine::Ref<engine::GameObject> m_SettingBtn;
+  engine::Ref<engine::GameObject> m_Buff;
+  engine::Ref<engine::Image> m_BuffImg;
+  engine::Ref<engine::GameObject> m_skinBtn;
+  UpgradeBtn m_AddSpeedBtn, m_AddRewardBtn;
+  engine::Ref<ShopUI> m_ShopUI;
+  float m_startGameGap = 0;
+  int m_maxLevel = 0;
+  int m_curLevel = 0;
   engine::Vector3 m_DiamondPos;
+  bool m_created = false;
 };

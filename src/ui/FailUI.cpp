@@ -1,0 +1,42 @@
+#include "src/ui/FailUI.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "src/core/EventMsg.h"
+#include "src/core/ReferencePool.h"
+#include "src/game/GameMain.h"
+
+ENGINE_REGISTER_COMPONENT(FailUI, engine::Component) {
+  fields.Add("m_RetryBtn", &FailUI::m_RetryBtn);
+  fields.Add("m_LookBtn", &FailUI::m_LookBtn);
+}
+
+void FailUI::FindButtons() {
+  if (!m_RetryBtn)
+    if (engine::Transform* t = transform().Find("RetryBtn")) m_RetryBtn = t->gameObject().GetComponent<engine::Button>();
+  if (!m_LookBtn)
+    if (engine::Transform* t = transform().Find("LookBtn")) m_LookBtn = t->gameObject().GetComponent<engine::Button>();
+}
+
+void FailUI::Start() {
+  if (m_hooked) return;
+  m_hooked = true;
+  FindButtons();
+  if (engine::Button* b = m_RetryBtn.get()) b->onClick.AddListener([this] { Replay(); });
+  if (engine::Button* b = m_LookBtn.get()) b->onClick.AddListener([this] { Replay(); });
+}
+
+void FailUI::Replay() {
+  GameMain::Instance()->SendMessage(ReferencePool::Acquire<EventMsgArgs_EnterGame>()->Fill(false));
+  Hide();
+}
+
+void FailUI::Show() {
+  FindButtons();
+  if (engine::Button* b = m_RetryBtn.get()) b->gameObject().SetActive(false);
+  m_mySequence.Kill();
+  m_mySequence = engine::Sequence::Create().AppendInterval(2.0f);
+  gameObject().SetActive(true);
+}
+
+void FailUI::Hide() { gameObject().SetActive(false); }

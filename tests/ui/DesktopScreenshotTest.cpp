@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/render/Texture.h"
+#include "tests/common/TestWorld.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path BuildDir() {
+  const char* d = std::getenv("CHASERUN_BUILD_DIR");
+  return d ? fs::path(d) : fs::current_path();
+}
+
+// The desktop game in a virtual display, one frame written at game time `at`.
+std::shared_ptr<engine::Texture> Screenshot(const std::string& name, const std::string& args, double at) {
+  fs::path game = BuildDir() / "chaserun";
+  if (!fs::exists(game)) return nullptr;
+  testing_support::TempDir data;
+  fs::path png = BuildDir() / (name + ".png");
+  fs::remove(png);
+  std::string cmd = "xvfb-run -a \"" + game.string() + "\" " + args + " --screenshot \"" + png.string() +
+                    "\" --at " + std::to_string(at) + " --data-dir \"" + data.path().string() + "\" >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) return nullptr;
+  return engine::Texture::LoadFile(png, name);
+}
+
+// Pixels in a box of the picture (top-left origin) that pass a colour test.
+template <class Pred>
+int Count(const engine::Texture& t, int x0, int y0, int x1, int y1, Pred pred) {
+  int n = 0;
+  for (int y = std::max(0, y0); y < std::min(t.height(), y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(t.width(), x1); ++x)
+      if (pred(t.GetPixel(x, y))) ++n;
+  return n;
+}
+
+bool White(engine::Color c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; }
+bool DiamondCyan(engine::Color c) { return c.r < 0.45f && c.g > 0.75f && c.b > 0.9f; }
+bool ArrowRed(engine::Color c) { return c.r > 0.85f && c.g < 0.42f && c.b > 0.2f && c.b < 0.5f; }
+
+// The window is 540 x 960 for the 720 x 1280 reference layout: 0.75 pixels per unit.
+constexpr float kScale = 0.75f;
+int Px(float referenceUnits) { return static_cast<int>(referenceUnits * kScale); }
+
+TEST(DesktopScreenshotTest, TheHudBeforeARunShowsTheLevelNumberAndTheDiamondCounter) {
+  if (!fs::exists(BuildDir() / "chaserun")) GTEST_SKIP() << "the desktop game is not built here";
+  auto shot = Screenshot("screens_hud", "", 3.0);
+  ASSERT_TRUE(shot) << "no screenshot from the desktop game";
+  ASSERT_EQ(shot->width(), 540);
+  // The level number sits in the orange pill at the top centre, the diamond at the top left.
+  EXPECT_GT(Count(*shot, Px(420), Px(40), Px(500), Px(100), White), 40) << "level number";
+  EXPECT_GT(Count(*shot, Px(30), Px(40), Px(95), Px(100), DiamondCyan), 80) << "diamond icon";
+  EXPECT_GT(Count(*shot, Px(100), Px(40), Px(210), Px(100), White), 40) << "diamond count";
+}
+
+TEST(DesktopScreenshotTest, TheWinScreenShowsTheMultiplierArrowAboveItsScale) {
+  // The bot wins the first level with this seed; the result screen is up from about 30 s.
+  if (!fs::exists(BuildDir() / "chaserun")) GTEST_SKIP() << "the desktop game is not built here";
+  auto shot = Screenshot("screens_win", "--bot --seed 1", 31.0);
+  ASSERT_TRUE(shot) << "no screenshot from the desktop game";
+  // The arrow rides 71 units above the x3..x5 scale, 200 units above the screen's centre.
+  const int arrowY = Px(1280 - (640 + 200 + 71));
+  EXPECT_GT(Count(*shot, Px(110), arrowY - Px(30), Px(610), arrowY + Px(30), ArrowRed), 60) << "arrow";
+  EXPECT_GT(Count(*shot, Px(100), Px(300), Px(620), Px(420), DiamondCyan), 200) << "reward diamond";
+}
+
+}  // namespace

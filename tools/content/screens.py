@@ -1,0 +1,440 @@
+#!/usr/bin/env python3
+"""Writes the game screens: resources/UI/*.prefab.json and their sprite recipes under
+resources/UI/Sprites/. Sprites are drawn at the size they are shown, so rounded corners keep
+their shape. Run from the repository root: python3 tools/content/screens.py"""
+import json
+import math
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "UI")
+SPRITES = {}
+
+WHITE = "#FFFFFF"
+GOLD = "#FFD23F"
+CYAN = "#3FE0FF"
+GREEN = "#2ECC71"
+BLUE = "#3D8BFF"
+ORANGE = "#FF8A3D"
+PURPLE = "#8E5CFF"
+PINK = "#FF5FA2"
+RED = "#FF4757"
+DARK = "#1E2235"
+
+
+def sprite(name, **recipe):
+    path = "UI/Sprites/" + name
+    SPRITES[name] = recipe
+    return path
+
+
+def roundbox(w, h, color, radius=None, border=0, border_color=None, tag=""):
+    r = radius if radius is not None else min(w, h) * 0.3
+    name = "rb_%s_%dx%d_r%d%s" % (color.strip("#").lower(), w, h, r, tag)
+    recipe = {"size": [w, h], "shape": "roundbox", "color": color, "radius": r}
+    if border:
+        recipe["border"] = border
+        recipe["borderColor"] = border_color
+        name += "_b%d" % border
+    return sprite(name, **recipe)
+
+
+def circle(d, color, border=0, border_color=None):
+    name = "circle_%s_%d" % (color.strip("#").lower(), d)
+    recipe = {"size": [d, d], "shape": "circle", "color": color}
+    if border:
+        recipe["border"] = border
+        recipe["borderColor"] = border_color
+        name += "_b%d" % border
+    return sprite(name, **recipe)
+
+
+DIAMOND = sprite("diamond", size=[64, 64], shape="roundbox", color=CYAN, radius=8, border=6, borderColor="#E8FDFF")
+
+
+def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None, stretch=False):
+    if stretch:
+        return {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
+    r = {"anchorMin": list(anchor), "anchorMax": list(anchor), "anchoredPosition": list(pos), "sizeDelta": list(size)}
+    if pivot:
+        r["pivot"] = list(pivot)
+    return r
+
+
+def node(name, r, components=(), children=(), active=True, rotation=None, scale=None):
+    n = {"name": name, "layer": "UI", "rect": r}
+    if not active:
+        n["active"] = False
+    t = {}
+    if rotation is not None:
+        t["rotation"] = [0, 0, rotation]
+    if scale is not None:
+        t["scale"] = [scale, scale, 1]
+    if t:
+        n["transform"] = t
+    if components:
+        n["components"] = list(components)
+    if children:
+        n["children"] = list(children)
+    return n
+
+
+def image(sprite_path=None, color=None, raycast=False, **extra):
+    c = {"type": "Image"}
+    if sprite_path:
+        c["sprite"] = sprite_path
+    if color:
+        c["color"] = color
+    if not raycast:
+        c["raycastTarget"] = False
+    c.update(extra)
+    return c
+
+
+def text(value, size, color=WHITE, bold=True, align=4, **extra):
+    c = {"type": "Text", "text": value, "fontSize": size, "color": color, "alignment": align, "bold": bold,
+         "raycastTarget": False}
+    c.update(extra)
+    return c
+
+
+def label(name, value, size, pos=(0, 0), box=(300, 80), color=WHITE, anchor=(0.5, 0.5), active=True, **extra):
+    return node(name, rect(anchor, pos, box), [text(value, size, color, **extra)], active=active)
+
+
+def gem(name, size, pos=(0, 0), anchor=(0.5, 0.5), active=True, components=()):
+    """A diamond: a square on its corner with a bright facet."""
+    return node(name, rect(anchor, pos, (size, size)), [image(DIAMOND)] + list(components), active=active,
+                rotation=45, children=[
+                    node("Shine", rect((0.5, 0.5), (-size * 0.14, size * 0.14), (size * 0.3, size * 0.3)),
+                         [image(color="#FFFFFFB0")])])
+
+
+def button(name, w, h, color, pos=(0, 0), anchor=(0.5, 0.5), children=(), active=True, extra=()):
+    return node(name, rect(anchor, pos, (w, h)),
+                [image(roundbox(w, h, color, border=4, border_color="#FFFFFF90"), raycast=True), {"type": "Button"}]
+                + list(extra), children, active=active)
+
+
+def write(name, tree):
+    path = os.path.join(ROOT, name + ".prefab.json")
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(tree, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+
+
+# ---- the HUD ---------------------------------------------------------------------------
+
+def upgrade_button(name, title, color, x):
+    return button(name, 250, 190, color, pos=(x, 260), anchor=(0.5, 0), children=[
+        label("Title", title, 34, pos=(0, 58), box=(230, 50)),
+        label("Progress", "0%", 30, pos=(0, 14), box=(230, 40), color="#FFFFFFD0"),
+        node("Gold", rect((0.5, 0.5), (0, -50), (200, 60)), [image(roundbox(200, 60, "#00000055", radius=28))], [
+            gem("Icon", 34, pos=(-50, 0)),
+            label("Text", "1", 40, pos=(24, 0), box=(120, 56)),
+        ]),
+        node("Video", rect((0.5, 0.5), (0, -50), (200, 60)), [image(roundbox(200, 60, "#00000055", radius=28))], [
+            label("Txt", "▶ VIDEO", 32, box=(200, 56), color=GOLD),
+        ], active=False),
+        label("Max", "MAX", 44, pos=(0, -50), box=(200, 60), color=GOLD, active=False),
+    ])
+
+
+def main_ui():
+    top = node("Top", rect(stretch=True), children=[
+        node("LevelProgress", rect((0.5, 1), (20, -70), (270, 84)),
+             [image(roundbox(270, 84, ORANGE, radius=42, border=4, border_color="#FFFFFFA0"))], [
+                 label("Label", "LEVEL", 28, pos=(-50, 0), box=(170, 70), align=5),
+                 label("LevelTxt", "1", 54, pos=(80, 0), box=(120, 80), align=3),
+             ]),
+        node("Diamond", rect((0, 1), (125, -70), (200, 72)), [image(roundbox(200, 72, "#00000070", radius=36))], [
+            gem("Icon", 46, pos=(-64, 0)),
+            label("Txt", "0", 44, pos=(30, 0), box=(130, 70), align=3),
+        ]),
+        node("SettingBtn", rect((1, 1), (-70, -70), (92, 92)),
+             [image(circle(92, "#00000070"), raycast=True), {"type": "Button"}],
+             [label("Txt", "⚙", 58, box=(92, 92))]),
+        node("Progress", rect((0.5, 1), (0, -160), (360, 36)), [image(roundbox(360, 36, "#00000070", radius=18))], [
+            node("ProgressImg", rect(stretch=True),
+                 [image(roundbox(360, 36, "#7CFC5A", radius=18), imageType=3, fillMethod=0, fillAmount=0)]),
+            node("Monster", rect((0.5, 0.5), (-160, 0), (44, 44)), [image(circle(44, PINK, 4, WHITE))]),
+            node("Player", rect((0.5, 0.5), (-160, 0), (52, 52)), [image(circle(52, PURPLE, 4, WHITE))]),
+        ], active=False),
+        node("Buff", rect((0.5, 1), (0, -240), (90, 90)), [image(circle(90, "#00000070"))], [
+            node("BuffImg", rect(stretch=True), [image(circle(90, GOLD), imageType=3, fillMethod=2, fillOrigin=2)]),
+            label("Txt", "x2", 34, box=(90, 90)),
+        ], active=False),
+    ])
+    left = node("LeftCenter", rect(stretch=True), children=[
+        node("Energy", rect((0, 0.5), (70, 60), (64, 420)), [image(roundbox(64, 420, "#00000070", radius=32))], [
+            node("EnergyAmount", rect((0.5, 0.5), (0, 0), (48, 404)),
+                 [image(roundbox(48, 404, "#FFC93C", radius=24), imageType=3, fillMethod=1, fillAmount=0)]),
+            node("EnergyIcon", rect((0.5, 1), (0, 10), (96, 96)),
+                 [image(sprite("energy_0", size=[96, 96], shape="circle", color=ORANGE, border=6, borderColor=WHITE)),
+                  {"type": "SpriteArray", "SpriteArr": [
+                      "UI/Sprites/energy_0",
+                      sprite("energy_1", size=[110, 110], shape="circle", color=RED, border=8, borderColor=GOLD)]}],
+                 [label("Txt", "⚡", 50, box=(96, 96))]),
+        ], active=False, scale=0.7),
+    ])
+    right = node("RightCenter", rect(stretch=True), children=[
+        button("SkinBtn", 130, 130, PURPLE, pos=(-85, 320), anchor=(1, 0.5), children=[
+            label("Icon", "★", 60, pos=(0, 12), box=(120, 70), color=GOLD),
+            label("Txt", "SKIN", 30, pos=(0, -40), box=(120, 40)),
+        ]),
+    ])
+    down = node("Down", rect(stretch=True), children=[
+        node("Guide_img", rect((0.5, 0), (0, 560), (720, 380)), children=[
+            node("StartGo", rect(stretch=True), [image(color="#FFFFFF01", raycast=True), {"type": "Button"}]),
+            node("Track", rect((0.5, 0.5), (-120, 10), (420, 16)), [image(roundbox(420, 16, "#FFFFFF80", radius=8))]),
+            node("Finger", rect((0.5, 0.5), (0, 10), (90, 90)), [image(circle(90, "#FFFFFFE0", 6, ORANGE))],
+                 [label("Dot", "☝", 54, box=(90, 90), color=ORANGE)]),
+            label("Hint", "SWIPE TO START", 50, pos=(0, -100), box=(720, 80), color=WHITE),
+        ]),
+        upgrade_button("AddSpeedBtn", "SPEED", GREEN, -145),
+        upgrade_button("AddRewardBtn", "REWARD", BLUE, 145),
+    ])
+    game = node("Game", rect(stretch=True), children=[down, left, right, top])
+    # Panels are templates of their own so that their references start at their own roots.
+    panels = [nested("UI/" + n) for n in ("SucceedUI", "FailUI", "LotteryUI", "SettingUI", "LookVideoUI", "FlyUI")]
+    return node("MainUI", rect(stretch=True), [
+        {"type": "MainUI", "succeedUI": "SucceedUI", "failUI": "FailUI", "lotteryUI": "LotteryUI",
+         "settingUI": "SettingUI", "lookVideoUI": "LookVideoUI", "NFT_Main": "NFT_Main"}],
+        [game, node("NFT_Main", rect((0, 1), (140, -170), (240, 64)),
+                    [image(roundbox(240, 64, "#00000070", radius=32))],
+                    [label("Txt", "NFT", 32, box=(240, 64), color=GOLD)], active=False)] + panels)
+
+
+# ---- win and fail ----------------------------------------------------------------------
+
+def multiplier_bar():
+    # Segments follow the arrow's table: x3 up to -155, x4 to -54, x5 to 50, x4 to 158, x3 beyond.
+    edges = [-250, -155, -54, 50, 158, 250]
+    colours = [ORANGE, "#FFB23F", GREEN, "#FFB23F", ORANGE]
+    factors = [3, 4, 5, 4, 3]
+    segs = []
+    for i in range(5):
+        w = edges[i + 1] - edges[i]
+        cx = (edges[i] + edges[i + 1]) / 2.0
+        segs.append(node("X%d" % (i + 1), rect((0.5, 0.5), (cx, 0), (w - 4, 70)),
+                         [image(roundbox(w - 4, 70, colours[i], radius=14))],
+                         [label("Txt", "×%d" % factors[i], 40, box=(w, 70))]))
+    arrow = node("Arrow", rect((0.5, 0.5), (-220, 71), (60, 60)), [image(circle(60, WHITE, 5, RED))],
+                 [label("Tip", "▼", 40, box=(60, 60), color=RED)])
+    return node("Multiple", rect((0.5, 0.5), (0, 200), (500, 70)), children=segs + [arrow])
+
+
+def succeed_ui():
+    diamonds = [gem("D%d" % i, 44, active=False) for i in range(1, 11)]
+    top = node("Top", rect(stretch=True), children=[
+        # Kept above the MREC ad, which covers the lower half of the screen on result screens.
+        node("Panel", rect((0.5, 0.5), (0, 200), (660, 500)), [image(roundbox(660, 500, "#2B2F55F0", radius=48,
+                                                                            border=6, border_color="#FFFFFF60"))]),
+        node("Ribbon", rect((0.5, 0.5), (0, 470), (520, 110)), [image(roundbox(520, 110, GOLD, radius=50, border=6,
+                                                                             border_color=WHITE))],
+             [label("Txt", "LEVEL CLEAR!", 50, box=(700, 110), color="#7A3B00")]),
+        node("DiamondImg", rect((0.5, 0.5), (-100, 360), (100, 100)), children=[
+            gem("Gem", 84),
+            label("Txt", "+0", 72, pos=(200, 0), box=(300, 100), color=GOLD, align=3),
+        ]),
+        label("Hint", "WATCH A VIDEO TO MULTIPLY", 24, pos=(0, 280), box=(700, 40), color="#FFFFFFC0"),
+        multiplier_bar(),
+        button("LookBtn", 440, 120, GREEN, pos=(0, 95), children=[
+            label("Icon", "▶", 50, pos=(-160, 0), box=(90, 110)),
+            label("Txt", "+0", 64, pos=(10, 0), box=(300, 110)),
+            gem("Gem", 44, pos=(175, 0)),
+        ]),
+        node("CancelBtn", rect((0.5, 0.5), (0, 0), (300, 60)),
+             [image(roundbox(300, 60, "#00000060", radius=30), raycast=True), {"type": "Button"}],
+             [label("Txt", "No, thanks", 32, box=(400, 60), color="#FFFFFFD0")], active=False),
+        node("FlyEndPos", rect((0, 1), (72, -70), (10, 10))),
+    ])
+    return node("SucceedUI", rect(stretch=True),
+                [image(color="#0B0D1ACC", raycast=True),
+                 {"type": "SucceedUI", "m_LookBtn": "Top/LookBtn", "m_CancelBtn": "Top/CancelBtn",
+                  "m_Diamonds": ["D%d" % i for i in range(1, 11)]}],
+                [top, gem("DiamondRes", 44)] + diamonds, active=False)
+
+
+def fail_ui():
+    return node("FailUI", rect(stretch=True), [image(color="#0B0D1ACC", raycast=True),
+                                               {"type": "FailUI", "m_RetryBtn": "RetryBtn", "m_LookBtn": "LookBtn"}], [
+        node("Ribbon", rect((0.5, 0.5), (0, 400), (600, 130)),
+             [image(roundbox(600, 130, RED, radius=50, border=6, border_color=WHITE))],
+             [label("Txt", "SHE GOT AWAY!", 50, box=(700, 130))]),
+        label("Sad", "☹", 180, pos=(0, 170), box=(300, 220), color=GOLD),
+        button("LookBtn", 440, 130, ORANGE, pos=(0, 20), children=[label("Txt", "TRY AGAIN", 54, box=(600, 130))]),
+        node("RetryBtn", rect((0.5, 0.5), (0, -80), (320, 90)),
+             [image(roundbox(320, 90, "#00000060", radius=45), raycast=True), {"type": "Button"}],
+             [label("Txt", "Retry", 40, box=(320, 90), color="#FFFFFFD0")]),
+    ], active=False)
+
+
+# ---- lottery, settings, small panels ---------------------------------------------------
+
+def lottery_ui():
+    # Field centres between the stop angles 56, 41, 17.8, -15.4, -40.3, -56 (z turns to the left).
+    bounds = [56, 41, 17.8, -15.4, -40.3, -56]
+    prizes = [3, 4, 5, 4, 3]
+    colours = [ORANGE, "#FFB23F", GREEN, "#FFB23F", ORANGE]
+    fields = []
+    for i in range(5):
+        a = math.radians((bounds[i] + bounds[i + 1]) / 2.0)
+        x, y = -math.sin(a) * 250, math.cos(a) * 250 - 150
+        fields.append(node("Text_%d" % (i + 1), rect((0.5, 0.5), (round(x, 1), round(y, 1)), (96, 96)),
+                           [image(circle(96, colours[i], 5, WHITE)), text("×%d" % prizes[i], 40)]))
+    return node("LotteryUI", rect(stretch=True), [image(color="#0B0D1AAA", raycast=True), {"type": "LotteryUI"}], [
+        node("Panel", rect((0.5, 0.5), (0, 120), (660, 460)),
+             [image(roundbox(660, 460, "#2B2F55F0", radius=48, border=6, border_color="#FFFFFF60"))]),
+        label("Title", "TAP TO STOP!", 54, pos=(0, 420), box=(640, 80), color=GOLD),
+        node("LotteryBtn", rect((0.5, 0.5), (0, 100), (600, 400)), children=fields),
+        node("Arrows", rect((0.5, 0.5), (0, -50), (24, 230), pivot=(0.5, 0)),
+             [image(roundbox(24, 230, WHITE, radius=12, border=3, border_color=RED))]),
+        node("Hub", rect((0.5, 0.5), (0, -50), (60, 60)), [image(circle(60, RED, 5, WHITE))]),
+    ], active=False)
+
+
+def switch(name, symbol, y):
+    return node(name, rect((0.5, 1), (0, y), (100, 100)), [image(color="#FFFFFF01", raycast=True),
+                                                           {"type": "Button"}], [
+        node("img_1", rect(stretch=True), [image(circle(100, GREEN, 5, WHITE))], [label("Txt", symbol, 50, box=(100, 100))]),
+        node("img_2", rect(stretch=True), [image(circle(100, "#7A7F99", 5, "#C8CBD9"))],
+             [label("Txt", symbol, 50, box=(100, 100), color="#C8CBD9"),
+              node("Cross", rect((0.5, 0.5), (0, 0), (86, 10)), [image(color=RED)], rotation=45)], active=False),
+    ])
+
+
+def setting_ui():
+    return node("SettingUI", rect((1, 1), (-70, -250), (130, 260)), [
+        image(roundbox(130, 260, "#00000080", radius=40)), {"type": "SettingUI"}], [
+        node("TopLeft", rect(stretch=True), children=[switch("Sound", "♪", -65), switch("Shake", "≋", -190)]),
+    ], active=False)
+
+
+def look_video_ui():
+    return node("LookVideoUI", rect(stretch=True), [image(color="#0B0D1AAA", raycast=True),
+                                                   {"type": "LookVideoUI", "m_Txt": "LookBtn/Txt"}], [
+        node("Panel", rect((0.5, 0.5), (0, 60), (600, 420)),
+             [image(roundbox(600, 420, "#2B2F55F0", radius=48, border=6, border_color="#FFFFFF60"))]),
+        label("Title", "FREE DIAMOND", 56, pos=(0, 190), box=(560, 80), color=GOLD),
+        gem("Gem", 110, pos=(0, 70)),
+        button("LookBtn", 380, 120, GREEN, pos=(0, -70), children=[
+            label("Icon", "▶", 50, pos=(-120, 0), box=(80, 110)),
+            label("Txt", "+1", 60, pos=(30, 0), box=(220, 110))]),
+        button("CloseBtn", 84, 84, RED, pos=(270, 250), children=[label("X", "✕", 44, box=(84, 84))]),
+    ], active=False)
+
+
+def fly_ui():
+    return node("FlyUI", rect(stretch=True), [{"type": "FlyUI"}], active=False)
+
+
+def suck_ui():
+    return node("SuckUI", rect(stretch=True), [
+        {"type": "SuckUI", "btn": "TapArea", "FillAmountImg": "Gauge/FillAmountImg", "Txt": "Txt"}], [
+        node("TapArea", rect(stretch=True), [image(color="#FFFFFF01", raycast=True), {"type": "Button"}]),
+        label("Title", "TAP FAST!", 80, pos=(0, 260), box=(700, 110), color=GOLD, anchor=(0.5, 0)),
+        node("Gauge", rect((0.5, 0), (0, 150), (600, 70)), [image(roundbox(600, 70, "#00000090", radius=35))], [
+            node("Colour", rect((0.5, 0.5), (0, 0), (584, 54)),
+                 [image(sprite("gauge_colour", size=[584, 54], shape="gradient", color="#FFE14D", to="#FF3B6B",
+                               vertical=False))]),
+            node("FillAmountImg", rect((0.5, 0.5), (0, 0), (584, 54)),
+                 [image(color="#1E2235", imageType=3, fillMethod=0, fillOrigin=1, fillAmount=1)]),
+        ]),
+        node("Timer", rect((0.5, 0), (0, 410), (150, 150)), [image(circle(150, "#00000090", 6, GOLD))]),
+        label("Txt", "3", 96, pos=(0, 410), box=(150, 150), anchor=(0.5, 0)),
+    ])
+
+
+def fly_gold_item():
+    return node("FlyGoldItem", rect((0.5, 0.5), (0, 0), (44, 44)), [{"type": "FlyGoldItem"}],
+                [gem("Gem", 44)])
+
+
+# ---- the skin shop ---------------------------------------------------------------------
+
+def nested(path, **head):
+    n = {"template": path}
+    n.update(head)
+    return n
+
+
+def pillar(name, title, colour):
+    return nested("UI/SourcePillar", name=name, children=[
+        node("Skin", rect((0.5, 0.5), (0, 50), (112, 112)), [image(circle(112, colour))]),
+        label("Name", title, 30, pos=(0, -115), box=(190, 44))])
+
+
+def source_pillar():
+    return node("SourcePillar", rect((0, 1), (0, 0), (200, 300)), [
+        {"type": "SourcePillar", "SelectGo": "SelectGo", "Txt": "Txt", "Icon": "Icon", "Pillar": "Pillar",
+         "Btn": "Btn", "PillarSelect": "PillarSelect"}], [
+        node("SelectGo", rect((0.5, 0.5), (0, 0), (196, 296)),
+             [image(roundbox(196, 296, "#FFFFFF00", radius=30, border=6, border_color=GOLD))], active=False),
+        node("Icon", rect((0.5, 0.5), (0, 50), (130, 130)), [image(circle(130, WHITE, 6, WHITE))]),
+        node("Pillar", rect((0.5, 0.5), (0, -60), (170, 50)), [image(roundbox(170, 50, "#FFFFFFB0", radius=25))]),
+        node("PillarSelect", rect((0.5, 0.5), (0, -60), (170, 50)), [image(roundbox(170, 50, GOLD, radius=25))]),
+        label("Txt", "", 30, pos=(0, -115), box=(190, 44)),
+        node("Btn", rect(stretch=True), [image(color="#FFFFFF01", raycast=True), {"type": "Button"}]),
+    ])
+
+
+def shop_ui():
+    pillars = [pillar("Pillar_%d" % (i + 1), t, c) for i, (t, c) in
+               enumerate([("MONSTER", PURPLE), ("LAVA", ORANGE), ("SLIME", GREEN), ("ICE", CYAN)])]
+    return node("ShopUI", rect(stretch=True), [
+        image(sprite("shop_bg", size=[8, 256], shape="gradient", color="#5B4BFF", to="#FF6FB5"), raycast=True),
+        {"type": "ShopUI", "CloseBtn": "CloseBtn", "Btn1": "Btn1", "Btn2": "Btn2", "sourcePillar": "Scroll/Content/Pillar_1",
+         "HorizontalGroup": "Scroll/Content", "ScrollRect": "Scroll", "MoneyTxt": "Money/Txt", "CostTxt": "Btn1/Cost/Txt",
+         "CostMaxGO": "CostMax", "VideoGO": "Btn2", "ConvertText1": "Convert/Text1", "ConvertText2": "Convert/Text2",
+         "ConvertIcon": "Convert/Icon", "ImgArr": ["UI/Sprites/diamond"]}], [
+        label("Title", "SKINS", 84, pos=(0, 500), box=(600, 120)),
+        node("Money", rect((0, 1), (150, -70), (230, 72)), [image(roundbox(230, 72, "#00000070", radius=36))], [
+            gem("Icon", 48, pos=(-78, 0)), label("Txt", "0", 44, pos=(26, 0), box=(160, 70), align=3)]),
+        button("CloseBtn", 92, 92, RED, pos=(-70, -70), anchor=(1, 1), children=[label("X", "✕", 48, box=(92, 92))]),
+        node("Scroll", rect((0.5, 0.5), (0, 120), (660, 340)), [
+            image(roundbox(660, 340, "#00000040", radius=40), raycast=True), {"type": "Mask"},
+            {"type": "ScrollRect", "content": "Scroll/Content", "horizontal": True, "vertical": False}], [
+            node("Content", rect((0, 1), (0, 0), (880, 320), pivot=(0, 1)), [
+                {"type": "HorizontalLayoutGroup", "spacing": 20, "padding": [20, 20, 10, 10],
+                 "childForceExpandWidth": False, "childForceExpandHeight": False}], pillars)]),
+        node("Convert", rect((0.5, 0.5), (0, -120), (500, 60)), children=[
+            label("Text1", "1 skin", 36, pos=(-150, 0), box=(200, 60)),
+            node("Icon", rect((0.5, 0.5), (0, 0), (44, 44)), [image(DIAMOND)], rotation=45),
+            label("Text2", "= 5", 36, pos=(140, 0), box=(200, 60))]),
+        button("Btn1", 300, 130, GREEN, pos=(-165, -290), children=[
+            label("Txt", "UNLOCK", 44, pos=(0, 22), box=(280, 60)),
+            node("Cost", rect((0.5, 0.5), (0, -30), (160, 50)), children=[
+                gem("Icon", 34, pos=(-40, 0)), label("Txt", "5", 38, pos=(20, 0), box=(80, 50))])]),
+        button("Btn2", 300, 130, ORANGE, pos=(165, -290), children=[
+            label("Txt", "▶ VIDEO", 44, box=(280, 120))]),
+        label("CostMax", "ALL UNLOCKED", 44, pos=(0, -290), box=(640, 80), color=GOLD, active=False),
+    ], active=False)
+
+
+def main():
+    os.makedirs(os.path.join(ROOT, "Sprites"), exist_ok=True)
+    write("MainUI", main_ui())
+    write("SuckUI", suck_ui())
+    write("ShopUI", shop_ui())
+    write("FlyGoldItem", fly_gold_item())
+    write("SourcePillar", source_pillar())
+    write("SucceedUI", succeed_ui())
+    write("FailUI", fail_ui())
+    write("LotteryUI", lottery_ui())
+    write("SettingUI", setting_ui())
+    write("LookVideoUI", look_video_ui())
+    write("FlyUI", fly_ui())
+    keep = {"btn_close", "panel_dark"} | {"loading_%d" % i for i in range(10)}
+    sprite_dir = os.path.join(ROOT, "Sprites")
+    for f in os.listdir(sprite_dir):
+        base = f[:-len(".sprite.json")] if f.endswith(".sprite.json") else None
+        if base and base not in keep and base not in SPRITES:
+            os.remove(os.path.join(sprite_dir, f))
+    for name, recipe in sorted(SPRITES.items()):
+        with open(os.path.join(sprite_dir, name + ".sprite.json"), "w", encoding="utf-8") as f:
+            json.dump(recipe, f)
+            f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
