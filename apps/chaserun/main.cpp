@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <system_error>
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -12,12 +13,14 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Screen.h"
 #include "engine/core/StoredSettings.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/PlayerLoop.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/null/NullPlatform.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "src/core/EventLog.h"
+#include "src/game/Bot.h"
 #include "src/services/AdPacing.h"
 #include "src/services/Sdk.h"
 #include "src/services/TestAdNetwork.h"
@@ -32,9 +35,25 @@ static fs::path DefaultDataDir() {
 
 static const char* kUsage =
     "usage: chaserun [--headless] [--data-dir D] [--resources D]... [--seed N] [--dt S] "
-    "[--frames N | --seconds S] [--script F] [--events F|-] [--log F|-] [--offline] [--screenshot F --at S] "
+    "[--frames N | --seconds S] [--script F] [--bot] [--play-levels A-B] [--events F|-] [--log F|-] [--offline] [--screenshot F --at S] "
     "[--dump S:F]... "
     "[--ads ready|unready|N%] [--ad-answer auto|display|close|reward|failure|never] [--grant-rewards]";
+
+// --play-levels: boots the game and steps it until the bot has played every level asked for
+// (or a --frames / --seconds limit ends it first), printing one JSON line per level.
+static int PlayLevels(const engine::PlayerOptions& o, engine::Platform& platform, Bot& bot) {
+  engine::World& world = engine::World::Current();
+  if (!world.LoadSceneNow(o.startScene)) return 1;
+  bot.onResult = [](const Bot::LevelResult& r) { std::cout << Bot::ToJson(r) << std::endl; };
+  for (int frame = 0; !bot.finished(); ++frame) {
+    if (o.frames >= 0 && frame >= o.frames) break;
+    if (o.seconds >= 0 && engine::Time::timeAsDouble >= o.seconds - 1e-9) break;
+    if (!platform.PumpEvents()) break;
+    world.Step(o.dt);
+    platform.Present();
+  }
+  return bot.finished() ? 0 : 1;
+}
 
 int main(int argc, char** argv) {
   CLI::App app{"chaserun"};
@@ -52,7 +71,12 @@ int main(int argc, char** argv) {
   auto* frames = app.add_option("--frames", opts.frames, "stop after N frames")->check(CLI::NonNegativeNumber);
   auto* seconds = app.add_option("--seconds", opts.seconds, "stop after S seconds of game time")->check(CLI::NonNegativeNumber);
   frames->excludes(seconds);
-  app.add_option("--script", opts.script, "timed input, a JSON list");
+  auto* scriptOpt = app.add_option("--script", opts.script, "timed input, a JSON list");
+  bool useBot = false;
+  std::string playLevels;
+  app.add_flag("--bot", useBot, "the bot plays: starts runs, steers, taps the gauge, leaves the result screens");
+  auto* playOpt = app.add_option("--play-levels", playLevels,
+                                 "the bot plays each level id of A..B once and prints one JSON line per level");
   app.add_option("--log", logFile, "also write the log to F (- for standard output)");
   app.add_option("--dump", dumpSpecs, "at game time S write the scene tree as JSON to F (S:F, repeatable)");
   std::string eventsFile, adsMode, adAnswer;
@@ -60,6 +84,7 @@ int main(int argc, char** argv) {
   auto* at = app.add_option("--at", opts.screenshotAt, "game time of the screenshot")->check(CLI::NonNegativeNumber);
   shot->needs(at);
   at->needs(shot);
+  playOpt->excludes(scriptOpt)->excludes(shot);
   bool offline = false, grantRewards = false;
   app.add_option("--events", eventsFile, "one JSON line per bus event fired, to F (- for standard output)");
   app.add_flag("--offline", offline, "behave as if the network were down");
@@ -73,6 +98,16 @@ int main(int argc, char** argv) {
     return 0;
   } catch (const CLI::ParseError& e) {
     std::cerr << "chaserun: " << e.what() << "\n" << kUsage << "\n";
+    return 2;
+  }
+  int firstLevel = 0, lastLevel = 0;
+  const bool play = playOpt->count() > 0;
+  if (play && !Bot::ParseRange(playLevels, firstLevel, lastLevel)) {
+    std::cerr << "chaserun: --play-levels expects A-B with 1 <= A <= B, got " << playLevels << "\n" << kUsage << "\n";
+    return 2;
+  }
+  if (play && !dumpSpecs.empty()) {
+    std::cerr << "chaserun: --dump does not go with --play-levels\n" << kUsage << "\n";
     return 2;
   }
   for (const std::string& d : dumpSpecs) {
@@ -124,6 +159,18 @@ int main(int argc, char** argv) {
   }
   roots.push_back(engine::Resources::DefaultRoot());
   engine::Resources::SetRoots(roots);
+  // A balance run without a data folder plays on fresh data (no upgrades) and leaves the
+  // player's own saved game alone.
+  fs::path scratch;
+  if (play && dataDir.empty()) {
+    std::string tmpl = (fs::temp_directory_path() / "chaserun-play-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) {
+      std::cerr << "chaserun: cannot make a scratch data folder\n";
+      return 1;
+    }
+    scratch = tmpl;
+    dataDir = tmpl;
+  }
   fs::path data = dataDir.empty() ? DefaultDataDir() : fs::path(dataDir);
   engine::StoredSettings::Open(data);
   Sdks::Configure(data.string());
@@ -132,7 +179,7 @@ int main(int argc, char** argv) {
 
   // A window when a display is present (or a screenshot is asked for), headless otherwise.
   std::unique_ptr<engine::Platform> platform;
-  bool wantWindow = !headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
+  bool wantWindow = !headless && !play && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
   if (wantWindow || !opts.screenshot.empty()) {
     std::string error;
     platform = engine::CreateSdlPlatform(540, 960, headless, &error);
@@ -152,10 +199,20 @@ int main(int argc, char** argv) {
   int code;
   {
     engine::World world;
-    code = engine::RunPlayer(opts, *platform);
+    Bot* bot = useBot || play ? Bot::Create() : nullptr;
+    if (bot && play) {
+      bot->PlayLevels(firstLevel, lastLevel);
+      code = PlayLevels(opts, *platform, *bot);
+    } else {
+      code = engine::RunPlayer(opts, *platform);
+    }
   }
   engine::StoredSettings::Close();
   EventLog::Close();
   engine::Log::SetFile("");
+  if (!scratch.empty()) {
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+  }
   return code;
 }

@@ -1,0 +1,173 @@
+// A running level: the frame with the player, the girl and the camera, a whole level played
+// by the bot headless, and the heap allocations of a frame of the run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "bench/common/AllocCounter.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/core/StoredSettings.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/platform/Device.h"
+#include "src/characters/Player.h"
+#include "src/core/EventMsg.h"
+#include "src/core/ReferencePool.h"
+#include "src/game/Bot.h"
+#include "src/game/GameLevelMgr.h"
+#include "src/game/GameMain.h"
+#include "src/services/Ads.h"
+#include "src/services/Sdk.h"
+#include "src/services/TestAdNetwork.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+constexpr float kDt = 1.0f / 60.0f;
+
+// The game booted headless on the real resources with fresh data, the bot playing.
+struct Game {
+  fs::path data;
+  std::unique_ptr<engine::World> world;
+  Bot* bot = nullptr;
+
+  Game() {
+    engine::Log::SetStderr(false);
+    engine::Random::InitState(11);
+    data = fs::temp_directory_path() / "chaserun-bench-run";
+    fs::remove_all(data);
+    fs::create_directories(data);
+    engine::Resources::SetRoots({engine::Resources::DefaultRoot()});
+    engine::StoredSettings::Open(data);
+    Sdks::Configure(data.string());
+    engine::Device::SetOffline(false);
+    AdNetwork::Set(std::make_unique<TestAdNetwork>());
+    world = std::make_unique<engine::World>();
+    bot = Bot::Create();
+    world->LoadSceneNow("Scenes/Init");
+  }
+  ~Game() {
+    world.reset();
+    engine::StoredSettings::Close();
+    std::error_code ec;
+    fs::remove_all(data, ec);
+  }
+
+  Player* player() const {
+    if (!GameLevelMgr::HasInstance()) return nullptr;
+    Player* p = GameLevelMgr::Instance()->Own.get();
+    return p && p->Data ? p : nullptr;
+  }
+  bool running() const {
+    Player* p = player();
+    return p && p->Data->State == PlayerState::Move;
+  }
+  // Steps until `pred` holds; false after `maxSeconds` of game time.
+  template <class Pred>
+  bool Until(Pred pred, float maxSeconds) {
+    for (int i = 0, n = static_cast<int>(maxSeconds / kDt); i < n; ++i) {
+      if (pred()) return true;
+      world->Step(kDt);
+    }
+    return pred();
+  }
+  // Steps until the bot has the next run going.
+  bool ToRun() { return Until([&] { return running(); }, 120); }
+};
+
+Game& TheGame() {
+  static Game g;
+  return g;
+}
+
+void BM_RunningLevelFrame(benchmark::State& state) {
+  Game& g = TheGame();
+  if (!g.ToRun()) {
+    state.SkipWithError("no run started");
+    return;
+  }
+  std::vector<double> us;
+  us.reserve(1 << 16);
+  for (auto _ : state) {
+    if (!g.running()) {
+      state.PauseTiming();
+      bool ok = g.ToRun();
+      state.ResumeTiming();
+      if (!ok) {
+        state.SkipWithError("no run started");
+        break;
+      }
+    }
+    auto t0 = Clock::now();
+    g.world->Step(kDt);
+    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+  }
+  if (us.empty()) return;
+  std::sort(us.begin(), us.end());
+  state.counters["p50_us"] = us[us.size() / 2];
+  state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+}
+BENCHMARK(BM_RunningLevelFrame)->Iterations(3000);
+
+// One level from the start tap to its result, as game seconds per wall second.
+void BM_WholeLevelHeadless(benchmark::State& state) {
+  Game& g = TheGame();
+  double game = 0, wall = 0;
+  for (auto _ : state) {
+    size_t before = g.bot->results().size();
+    if (!g.Until([&] { return !g.running() && g.player() && g.player()->Data->State == PlayerState::None &&
+                              !g.player()->Data->IsEnd; },
+                 120)) {
+      state.SkipWithError("no level ready");
+      break;
+    }
+    double t0 = engine::Time::timeAsDouble;
+    auto w0 = Clock::now();
+    if (!g.Until([&] { return g.bot->results().size() > before; }, 300)) {
+      state.SkipWithError("no result");
+      break;
+    }
+    wall += std::chrono::duration<double>(Clock::now() - w0).count();
+    game += engine::Time::timeAsDouble - t0;
+  }
+  if (wall > 0) state.counters["x_realtime"] = game / wall;
+  state.counters["game_s_per_level"] = game / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_WholeLevelHeadless)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Heap allocations of the frames of a run, once the level is warm (the first run of a level
+// fills pools and caches).
+void BM_AllocationsPerRunFrame(benchmark::State& state) {
+  Game& g = TheGame();
+  if (!g.ToRun()) {
+    state.SkipWithError("no run started");
+    return;
+  }
+  g.Until([&] { return false; }, 1.0f);  // past the first second of the run
+  long long allocs = 0, frames = 0;
+  for (auto _ : state) {
+    if (!g.running()) {
+      state.PauseTiming();
+      bool ok = g.ToRun();
+      if (ok) g.Until([&] { return false; }, 1.0f);
+      state.ResumeTiming();
+      if (!ok) break;
+    }
+    bench::AllocScope scope;
+    g.world->Step(kDt);
+    allocs += scope.count();
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
+}
+BENCHMARK(BM_AllocationsPerRunFrame)->Iterations(600);
+
+}  // namespace
+BENCHMARK_MAIN();

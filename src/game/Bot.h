@@ -1,0 +1,130 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+class EventMsgArgs;
+class PartBase;
+class PartLottery;
+class Player;
+
+// Plays the game like a person, through injected pointer input only: taps the start hint,
+// drags sideways toward pickups that raise life or speed and away from those that lower them,
+// taps the suck gauge, and leaves the result screens (closing test ads in windowed runs).
+// Where a screen or button is missing it fires the event that screen would have fired.
+class Bot : public engine::Component {
+  ENGINE_COMPONENT(Bot)
+ public:
+  // One played level, as `--play-levels` prints it.
+  struct LevelResult {
+    int level = 0;
+    bool win = false;
+    int life = 0;
+    int taps = 0;
+    float multiple = 0;
+    int reward = 0;
+    float seconds = 0;  // game time from GameStart to Result
+    bool timedOut = false;
+  };
+
+  // UI paths under the UI root.
+  static constexpr const char* kStartPath = "MainUI/Game/Down/Guide_img/StartGo";
+  static constexpr const char* kAdClosePath = "TestAdUI/Screen/CloseBtn";
+
+  // How far ahead the bot looks, in seconds of running.
+  float lookAheadSeconds = 1.6f;
+  // The fastest sideways move of the finger, in local units per second.
+  float steerSpeed = 5.0f;
+  // Seconds between taps on the gauge; 0 taps every frame.
+  float tapInterval = 0;
+  // A level with no result after this much game time is given up (play-levels).
+  float levelTimeout = 300;
+
+  // The bot on its own object, kept across scene loads.
+  static Bot* Create();
+
+  // Plays levels first..last once each, setting the saved level as the level tester does.
+  void PlayLevels(int first, int last);
+  bool finished() const { return m_finished; }
+  const std::vector<LevelResult>& results() const { return m_results; }
+  // Called once per level result.
+  std::function<void(const LevelResult&)> onResult;
+
+  // {"level":…,"win":…,"life":…,"taps":…,"multiple":…,"reward":…,"seconds":…}
+  static std::string ToJson(const LevelResult& r);
+  // "A-B" with 1 <= A <= B; false for anything else.
+  static bool ParseRange(const std::string& text, int& first, int& last);
+
+  // What the steering aims at: the local x (within ±1.5) the player should hold now.
+  float targetX() const { return m_targetX; }
+  size_t pickupCount() const { return m_pickups.size(); }
+
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  enum class Phase { Boot, Ready, Intro, Run, End, Result };
+  struct Pickup {
+    engine::Ref<engine::GameObject> go;
+    float weight = 0;            // > 0 wanted, < 0 avoided
+    engine::Vector3 center;      // world bounds at the start of the run
+    engine::Vector3 extents;
+    bool needsStay = false;      // counts only while the player stays inside (areas)
+  };
+
+  void HookBus();
+  void HandlerGameStart(EventMsgArgs* args);
+  void HandlerResult(EventMsgArgs* args);
+  void HandlerEnterGame(EventMsgArgs* args);
+
+  bool LevelReady() const;
+  void StartLevelIfWanted();
+  void TapStart();
+  void CollectPickups();
+  void Steer(Player& player);
+  float ChooseLateral(float along0, float lateral0, float speed, float radius) const;
+  // Position along the road's waypoints and the signed offset to its right.
+  void RoadFrame(engine::Vector3 p, float& along, float& lateral, engine::Vector3& forward) const;
+  void FingerTo(engine::Vector2 pos);
+  void Release();
+  bool TapObject(engine::GameObject* go);
+  void TapGauge();
+  void PlayLottery();
+  void LeaveResult();
+  void FireEnterGame(bool next);
+  void CloseAds();
+  void LogOnce(bool& flag, const std::string& line);
+
+  Phase m_phase = Phase::Boot;
+  bool m_hooked = false;
+  bool m_finished = false;
+
+  // Play-levels: the next level id to play and the last one; 0 when playing freely.
+  int m_nextLevel = 0;
+  int m_lastLevel = 0;
+  int m_playing = 0;  // level id of the current run
+
+  std::vector<Pickup> m_pickups;
+  std::vector<engine::Ref<PartLottery>> m_lotteries;
+  float m_targetX = 0;
+
+  bool m_fingerDown = false;
+  bool m_regrip = false;
+  engine::Vector2 m_finger;
+
+  double m_phaseSince = 0;   // game time the phase began
+  double m_lastTap = -1;
+  double m_startTime = 0;    // game time of GameStart
+  double m_resultTime = 0;
+  bool m_resultWin = false;
+  bool m_gaugeSeen = false;
+  bool m_leaving = false;
+
+  bool m_loggedStart = false, m_loggedResult = false, m_loggedGauge = false;
+  std::vector<LevelResult> m_results;
+};
