@@ -90,7 +90,9 @@ TEST(ReferencePoolTest, TheTwentyFirstIdleRecordLogsTheWarningOnEveryRelease) {
   std::string warning = "Warning! 引用池对象" + ReferencePool::TypeName(typeid(PoolProbe)) + " 数量超过 20";
   EXPECT_EQ(log.Count(warning), 2);  // at 21 and 22 idle
   EXPECT_EQ(ReferencePool::IdleCount(typeid(PoolProbe)), 22);
-  EXPECT_EQ(ReferencePool::Acquire<PoolProbe>(), held.back());  // last released first
+  PoolProbe* again = ReferencePool::Acquire<PoolProbe>();
+  EXPECT_EQ(again, held.back());  // last released first
+  ReferencePool::Release(again);
 }
 
 TEST(ReferencePoolTest, AcquireByNameKnowsRecordTypesAndRefusesOthers) {
