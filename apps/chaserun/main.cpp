@@ -16,6 +16,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/PlayerLoop.h"
+#include "engine/render/DrawList.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/null/NullPlatform.h"
 #include "engine/platform/sdl/SdlPlatform.h"
@@ -43,6 +44,7 @@ static const char* kUsage =
 // (or a --frames / --seconds limit ends it first), printing one JSON line per level.
 static int PlayLevels(const engine::PlayerOptions& o, engine::Platform& platform, Bot& bot) {
   engine::World& world = engine::World::Current();
+  world.GetSystem<engine::DrawListSystem>().collect = !platform.headless();
   if (!world.LoadSceneNow(o.startScene)) return 1;
   bot.onResult = [](const Bot::LevelResult& r) { std::cout << Bot::ToJson(r) << std::endl; };
   for (int frame = 0; !bot.finished(); ++frame) {

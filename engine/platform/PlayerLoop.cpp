@@ -7,6 +7,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/render/DrawList.h"
 #include "engine/platform/InputScript.h"
 
 namespace engine {
@@ -21,6 +22,8 @@ int RunPlayer(const PlayerOptions& o, Platform& platform) {
     }
   }
   World& world = World::Current();
+  // A headless run shows nothing, so nothing needs the frame's draw list.
+  world.GetSystem<DrawListSystem>().collect = !platform.headless();
   if (!world.LoadSceneNow(o.startScene)) return 1;
 
   auto dumps = o.dumps;

@@ -113,6 +113,8 @@ class DrawListSystem : public System {
   int order() const override { return -1000; }
   void Render() override { list.Clear(); }
   DrawList list;
+  // Off when nothing reads the list (a headless run): renderers and the UI then skip filling it.
+  bool collect = true;
 };
 
 }  // namespace engine

@@ -69,7 +69,9 @@ RenderSystem::RenderSystem() {
 
 void RenderSystem::Render() {
   World& world = World::Current();
-  DrawList& list = world.GetSystem<DrawListSystem>().list;
+  DrawListSystem& draws = world.GetSystem<DrawListSystem>();
+  if (!draws.collect) return;
+  DrawList& list = draws.list;
   const RenderSettings& settings = world.GetSystem<RenderSettings>();
   m_culled = 0;
 

@@ -220,6 +220,8 @@ void UISystem::RefreshLayout() { Walk(false); }
 
 void UISystem::Render() {
   if (m_renderedFrame == Time::frameCount) return;
+  // Input walks the tree itself when it needs hits; drawing is all that is left to do here.
+  if (!World::Current().GetSystem<DrawListSystem>().collect) return;
   m_renderedFrame = Time::frameCount;
   Walk(true);
 }
