@@ -10,7 +10,10 @@
 #include "engine/core/World.h"
 #include "engine/platform/Device.h"
 #include "src/core/UIRoot.h"
+#include "src/characters/Player.h"
+#include "src/game/GameLevelMgr.h"
 #include "src/game/GameMain.h"
+#include "src/services/NetworkHelper.h"
 #include "src/services/AnalyticsHelper.h"
 #include "src/services/Ads.h"
 #include "src/services/Sdk.h"
@@ -110,6 +113,32 @@ TEST(StartUpScenario, EachGameStartWritesOneAnalyticsLine) {
   EXPECT_EQ(lines[0]["progression02"], "2");
   EXPECT_EQ(lines[0]["score"], 1);  // the saved level is the score
   EXPECT_FALSE(lines[0].contains("progression03"));
+}
+
+}  // namespace
+
+namespace {
+
+// The network watch: one event per transition, none while the network stays as it was.
+TEST(NetworkWatchScenario, EventsComeOncePerTransitionAndPauseTheRun) {
+  BootedGame g;
+  g.Seconds(2.0f);
+  std::vector<bool> heard;
+  NetworkHelper::Instance()->OnStateChange.Add([&](bool s) { heard.push_back(s); });
+  g.Seconds(1.0f);
+  EXPECT_TRUE(heard.empty());  // present from the start: nothing
+  GameLevelMgr* mgr = GameLevelMgr::Instance();
+  ASSERT_TRUE(mgr->Own && mgr->Own->Data);
+  engine::Device::SetOffline(true);
+  g.Seconds(0.3f);
+  EXPECT_EQ(heard, std::vector<bool>{false});
+  EXPECT_TRUE(mgr->Own->Data->IsPause);
+  g.Seconds(1.0f);
+  EXPECT_EQ(heard.size(), 1u);
+  engine::Device::SetOffline(false);
+  g.Seconds(0.3f);
+  EXPECT_EQ(heard, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(mgr->Own->Data->IsPause);
 }
 
 }  // namespace
