@@ -193,7 +193,10 @@ int main(int argc, char** argv) {
       engine::Log::Info("no window (" + error + "); running headless");
     }
   }
-  if (!platform) platform = std::make_unique<engine::NullPlatform>();
+  if (!platform) {
+    if (!headless && !wantWindow) engine::Log::Info("no display: running headless (Ctrl-C stops)");
+    platform = std::make_unique<engine::NullPlatform>();
+  }
   engine::Application::isHeadless = platform->headless();
   TestAdSettings adsUsed = ads;
   adsUsed.interactive = !platform->headless() && adAnswer.empty();
