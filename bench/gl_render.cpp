@@ -1,4 +1,5 @@
-// Frame cost of the desktop renderer: 300 mesh renderers and 100 UI elements at 540 x 960.
+// Frame cost of the desktop renderer: 300 mesh renderers and 100 UI elements at 540 x 960, in a
+// hidden window (tests, screenshots) and in a shown one.
 // Without a display it runs itself again under xvfb-run (software OpenGL); it skips with a
 // message when no display can be had. Also measures the headless draw-list fill.
 #include <benchmark/benchmark.h>
@@ -88,7 +89,8 @@ struct UiScene {
 
 void BM_GlFrame300Renderers100Ui(benchmark::State& state) {
   std::string error;
-  auto platform = CreateSdlPlatform(540, 960, true, &error);
+  // A shown window is what a player gets: the frame is also copied to the window and swapped.
+  auto platform = CreateSdlPlatform(540, 960, state.range(0) == 0, &error);
   if (!platform) {
     state.SkipWithError(("no display: " + error).c_str());
     return;
@@ -127,7 +129,7 @@ void BM_GlFrame300Renderers100Ui(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / std::max<size_t>(1, ms.size());
   }
 }
-BENCHMARK(BM_GlFrame300Renderers100Ui)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_GlFrame300Renderers100Ui)->ArgName("shown")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 // The headless part alone: the render phase filling the draw list.
 void BM_DrawListFill300Renderers(benchmark::State& state) {

@@ -21,7 +21,11 @@ namespace engine {
 
 namespace {
 
-const char* kMeshVertex = R"(#version 330 core
+// Meshes come in variants (textured or not, lit or not): the software rasteriser runs both
+// sides of a branch, so a sampler or lighting that a draw does not use would still be paid for
+// on every pixel. Fog is computed per vertex: linear scene fog and the depth fog are affine in
+// the view depth, so clamping their interpolated values per pixel gives the exact result.
+const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -33,100 +37,112 @@ layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmission;
 layout(location = 9) in vec4 iUvST;
 uniform mat4 uViewProj;
-uniform mat4 uView;
+uniform vec4 uViewDepth;  // the view matrix's depth row
+uniform int uFogMode;     // 0 none, 1 linear, 2 exponential, 3 exponential squared
+uniform vec3 uFogParams;  // start, end, density
+uniform vec2 uDepthFogRange;  // start, end
+#ifdef LIT
 out vec3 vNormal;
+#endif
+#ifdef TEXTURED
 out vec2 vUv;
-out vec4 vColor;
-out vec3 vEmission;
-out float vDepth;
+#endif
+flat out vec4 vColor;  // the same over a whole instance
+flat out vec3 vEmission;
+out vec2 vFog;  // scene fog factor and depth-fog amount, both before clamping
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 world = m * vec4(aPos, 1.0);
   gl_Position = uViewProj * world;
+#ifdef LIT
   // The inverse transpose of rotation times scale, without shear.
   vec3 s2 = vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz));
   vNormal = mat3(m) * (aNormal / max(s2, vec3(1e-8)));
+#endif
+#ifdef TEXTURED
   vUv = aUv * iUvST.xy + iUvST.zw;
+  vUv.y = 1.0 - vUv.y;
+#endif
   vColor = iColor;
   vEmission = iEmission.rgb;
-  vDepth = (uView * world).z;
-}
-)";
-
-const char* kFogFunctions = R"(
-uniform int uFogMode;  // 0 none, 1 linear, 2 exponential, 3 exponential squared
-uniform vec3 uFogColor;
-uniform vec3 uFogParams;  // start, end, density
-uniform int uDepthFog;
-uniform vec4 uDepthFogColor;
-uniform vec3 uDepthFogParams;  // density, start, end
-vec3 SceneFog(vec3 c, float z) {
+  float z = dot(uViewDepth, world);
   float f = 1.0;
-  if (uFogMode == 1) f = clamp((uFogParams.y - z) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
+  if (uFogMode == 1) f = (uFogParams.y - z) / max(uFogParams.y - uFogParams.x, 1e-4);
   else if (uFogMode == 2) f = exp(-uFogParams.z * max(z, 0.0));
   else if (uFogMode == 3) { float d = uFogParams.z * max(z, 0.0); f = exp(-d * d); }
-  return mix(uFogColor, c, f);
-}
-vec3 DepthFog(vec3 c, float z) {
-  if (uDepthFog == 0) return c;
-  float t = clamp((z - uDepthFogParams.y) / max(uDepthFogParams.z - uDepthFogParams.y, 1e-4), 0.0, 1.0);
-  return mix(c, uDepthFogColor.rgb, clamp(uDepthFogParams.x * t * uDepthFogColor.a, 0.0, 1.0));
+  vFog = vec2(f, (z - uDepthFogRange.x) / max(uDepthFogRange.y - uDepthFogRange.x, 1e-4));
 }
 )";
 
 const char* kMeshFragment = R"(
+#ifdef LIT
 in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in vec3 vEmission;
-in float vDepth;
-uniform sampler2D uTex;
-uniform int uUseTex;
-uniform int uUnlit;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+#endif
+#ifdef TEXTURED
+in vec2 vUv;
+uniform sampler2D uTex;
+#endif
+flat in vec4 vColor;
+flat in vec3 vEmission;
+in vec2 vFog;
+uniform vec3 uFogColor;
+uniform vec4 uDepthFog;  // colour, and how much of it at full depth (0: off)
 out vec4 frag;
 void main() {
   vec4 c = vColor;
-  if (uUseTex == 1) c *= texture(uTex, vec2(vUv.x, 1.0 - vUv.y));
+#ifdef TEXTURED
+  c *= texture(uTex, vUv);
+#endif
   vec3 rgb = c.rgb;
-  if (uUnlit == 0) {
-    float nl = max(dot(normalize(vNormal), -uLightDir), 0.0);
-    rgb *= uAmbient + uLightColor * nl;
-  }
+#ifdef LIT
+  float nl = max(dot(normalize(vNormal), -uLightDir), 0.0);
+  rgb *= uAmbient + uLightColor * nl;
+#endif
   rgb += vEmission;
-  rgb = DepthFog(SceneFog(rgb, vDepth), vDepth);
+  rgb = mix(uFogColor, rgb, clamp(vFog.x, 0.0, 1.0));
+  rgb = mix(rgb, uDepthFog.rgb, clamp(uDepthFog.a * clamp(vFog.y, 0.0, 1.0), 0.0, 1.0));
   frag = vec4(rgb, c.a);
 }
 )";
 
-const char* kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
+// The sky is drawn after the opaque meshes at the far plane, so the depth test leaves only the
+// pixels nothing covers. The ray through each pixel is interpolated from the corners: points of
+// the far plane are affine in screen space.
+const char* kSkyVertex = R"(
+uniform mat4 uInvViewProj;
+#ifdef GRADIENT
+out vec4 vFar;
+#endif
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vNdc = p;
+#ifdef GRADIENT
+  vFar = uInvViewProj * vec4(p, 1.0, 1.0);
+#endif
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+uniform vec3 uClear;
+uniform vec4 uDepthFog;
+#ifdef GRADIENT
+in vec4 vFar;
 uniform vec3 uCameraPos;
 uniform vec3 uTint;
-uniform int uGradient;
-uniform vec3 uClear;
+#endif
 out vec4 frag;
 void main() {
   vec3 c = uClear;
-  if (uGradient == 1) {
-    vec4 p = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(p.xyz / p.w - uCameraPos);
-    vec3 horizon = mix(uTint, vec3(1.0), 0.45);
-    c = dir.y >= 0.0 ? mix(horizon, uTint, pow(dir.y, 0.6)) : mix(horizon, uTint * 0.55, pow(-dir.y, 0.4));
-  }
-  frag = vec4(DepthFog(c, 1e9), 1.0);
+#ifdef GRADIENT
+  vec3 dir = normalize(vFar.xyz / vFar.w - uCameraPos);
+  vec3 horizon = mix(uTint, vec3(1.0), 0.45);
+  bool up = dir.y >= 0.0;
+  c = mix(horizon, up ? uTint : uTint * 0.55, pow(abs(dir.y), up ? 0.6 : 0.4));
+#endif
+  frag = vec4(mix(c, uDepthFog.rgb, uDepthFog.a), 1.0);
 }
 )";
 
@@ -147,18 +163,29 @@ void main() {
 }
 )";
 
-const char* kUiFragment = R"(#version 330 core
+const char* kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 in float vGrey;
 uniform sampler2D uTex;
 out vec4 frag;
 void main() {
+#ifdef TEXTURED
   vec4 c = texture(uTex, vUv) * vColor;
+#else
+  vec4 c = vColor;
+#endif
   if (vGrey > 0.5) c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
   frag = c;
 }
 )";
+
+std::string Variant(const char* body, bool a, const char* aName, bool b = false, const char* bName = nullptr) {
+  std::string s = "#version 330 core\n";
+  if (a) s += std::string("#define ") + aName + "\n";
+  if (b) s += std::string("#define ") + bName + "\n";
+  return s + body;
+}
 
 GLuint Compile(GLenum type, const std::string& source, std::string* error) {
   GLuint s = glCreateShader(type);
@@ -209,10 +236,32 @@ struct Instance {
   float emission[4];
   float uvST[4];
 };
-constexpr int kInstanceFloats = sizeof(Instance) / sizeof(float);
 
 // GPU copies are dropped when their source has not been drawn for this many frames.
 constexpr int kEvictAfterFrames = 600;
+
+// Data made anew each frame goes into the next of a few buffers in turn: writing a frame's data
+// then never waits for the previous frame's drawing, and no buffer is allocated per frame.
+struct StreamBuffer {
+  static constexpr int kCount = 3;
+  GLuint names[kCount] = {};
+  size_t capacity[kCount] = {};
+  int current = 0;
+
+  void Create() { glGenBuffers(kCount, names); }
+  void Destroy() { glDeleteBuffers(kCount, names); }
+  // Binds the next buffer to GL_ARRAY_BUFFER holding `bytes` of `data`.
+  GLuint Upload(const void* data, size_t bytes) {
+    current = (current + 1) % kCount;
+    glBindBuffer(GL_ARRAY_BUFFER, names[current]);
+    if (bytes > capacity[current]) {
+      capacity[current] = std::max(bytes, capacity[current] * 2);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity[current]), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+    return names[current];
+  }
+};
 
 }  // namespace
 
@@ -233,11 +282,29 @@ struct GlRenderer::Impl {
     GLint first;
     GLsizei count;
   };
+  // A mesh variant and where its uniforms are; `frame` tells whether this frame's are set.
+  struct MeshProgram {
+    GLuint name = 0;
+    GLint viewProj = -1, viewDepth = -1, fogMode = -1, fogParams = -1, depthFogRange = -1, fogColor = -1, depthFog = -1;
+    GLint tex = -1, lightDir = -1, lightColor = -1, ambient = -1;
+    int frame = -1;
+  };
+  struct SkyProgram {
+    GLuint name = 0;
+    GLint invViewProj = -1, cameraPos = -1, tint = -1, clear = -1, depthFog = -1;
+  };
+  struct UiProgram {
+    GLuint name = 0;
+    GLint screen = -1, tex = -1;
+  };
+  static constexpr int kTextured = 1, kLit = 2;
 
-  GLuint meshProgram = 0, skyProgram = 0, uiProgram = 0;
-  GLuint instanceVbo = 0, uiVao = 0, uiVbo = 0, skyVao = 0, white = 0;
+  MeshProgram meshPrograms[4];  // by kTextured | kLit
+  SkyProgram skyPrograms[2];    // plain clear colour, gradient
+  UiProgram uiPrograms[2];      // plain colour, textured
+  StreamBuffer instanceStream, uiStream;
+  GLuint uiVao = 0, skyVao = 0, white = 0;
   GLuint meshSampler = 0, uiSampler = 0;
-  size_t instanceCapacity = 0, uiCapacity = 0;
   std::unordered_map<uint64_t, GpuMesh> meshes;
   std::unordered_map<uint64_t, GpuTexture> textures;
   std::vector<uint32_t> order;
@@ -247,18 +314,8 @@ struct GlRenderer::Impl {
   TextCache text;
   Stats stats;
   int frame = 0;
-
-  struct MeshUniforms {
-    GLint viewProj, view, tex, useTex, unlit, lightDir, lightColor, ambient;
-  } mu{};
-  struct FogUniforms {
-    GLint mode, color, params, depthFog, depthFogColor, depthFogParams;
-  };
-  FogUniforms meshFog{}, skyFog{};
-  struct SkyUniforms {
-    GLint invViewProj, cameraPos, tint, gradient, clear;
-  } su{};
-  GLint uiScreen = -1, uiTex = -1;
+  GLuint instanceBuffer = 0;  // this frame's
+  size_t firstBlended = 0;    // in `order`
 
   ~Impl() {
     for (auto& [id, g] : meshes) {
@@ -268,67 +325,49 @@ struct GlRenderer::Impl {
     }
     for (auto& [id, t] : textures) glDeleteTextures(1, &t.name);
     glDeleteTextures(1, &white);
-    glDeleteBuffers(1, &instanceVbo);
-    glDeleteBuffers(1, &uiVbo);
+    instanceStream.Destroy();
+    uiStream.Destroy();
     glDeleteVertexArrays(1, &uiVao);
     glDeleteVertexArrays(1, &skyVao);
     glDeleteSamplers(1, &meshSampler);
     glDeleteSamplers(1, &uiSampler);
-    glDeleteProgram(meshProgram);
-    glDeleteProgram(skyProgram);
-    glDeleteProgram(uiProgram);
-  }
-
-  static FogUniforms FogOf(GLuint p) {
-    return {glGetUniformLocation(p, "uFogMode"),  glGetUniformLocation(p, "uFogColor"),
-            glGetUniformLocation(p, "uFogParams"), glGetUniformLocation(p, "uDepthFog"),
-            glGetUniformLocation(p, "uDepthFogColor"), glGetUniformLocation(p, "uDepthFogParams")};
-  }
-
-  static void SetFog(const FogUniforms& u, const FogSettings& f) {
-    glUniform1i(u.mode, f.enabled ? static_cast<int>(f.mode) : 0);
-    glUniform3f(u.color, f.color.r, f.color.g, f.color.b);
-    glUniform3f(u.params, f.start, f.end, f.density);
-    glUniform1i(u.depthFog, f.depthFog ? 1 : 0);
-    glUniform4f(u.depthFogColor, f.depthFogColor.r, f.depthFogColor.g, f.depthFogColor.b, f.depthFogColor.a);
-    glUniform3f(u.depthFogParams, f.depthFogDensity, f.depthFogStart, f.depthFogEnd);
+    for (auto& p : meshPrograms) glDeleteProgram(p.name);
+    for (auto& p : skyPrograms) glDeleteProgram(p.name);
+    for (auto& p : uiPrograms) glDeleteProgram(p.name);
   }
 
   bool Init(std::string* error) {
-    std::string fragmentHeader = std::string("#version 330 core\n") + kFogFunctions;
-    meshProgram = Link(kMeshVertex, fragmentHeader + kMeshFragment, error);
-    skyProgram = meshProgram ? Link(kSkyVertex, fragmentHeader + kSkyFragment, error) : 0;
-    uiProgram = skyProgram ? Link(kUiVertex, kUiFragment, error) : 0;
-    if (!uiProgram) return false;
+    for (int v = 0; v < 4; ++v) {
+      MeshProgram& p = meshPrograms[v];
+      bool textured = v & kTextured, lit = v & kLit;
+      p.name = Link(Variant(kMeshVertex, textured, "TEXTURED", lit, "LIT"), Variant(kMeshFragment, textured, "TEXTURED", lit, "LIT"),
+                    error);
+      if (!p.name) return false;
+      auto at = [&](const char* n) { return glGetUniformLocation(p.name, n); };
+      p.viewProj = at("uViewProj"), p.viewDepth = at("uViewDepth"), p.fogMode = at("uFogMode"), p.fogParams = at("uFogParams");
+      p.depthFogRange = at("uDepthFogRange"), p.fogColor = at("uFogColor"), p.depthFog = at("uDepthFog");
+      p.tex = at("uTex"), p.lightDir = at("uLightDir"), p.lightColor = at("uLightColor"), p.ambient = at("uAmbient");
+    }
+    for (int v = 0; v < 2; ++v) {
+      SkyProgram& p = skyPrograms[v];
+      p.name = Link(Variant(kSkyVertex, v == 1, "GRADIENT"), Variant(kSkyFragment, v == 1, "GRADIENT"), error);
+      if (!p.name) return false;
+      auto at = [&](const char* n) { return glGetUniformLocation(p.name, n); };
+      p.invViewProj = at("uInvViewProj"), p.cameraPos = at("uCameraPos"), p.tint = at("uTint"), p.clear = at("uClear");
+      p.depthFog = at("uDepthFog");
+    }
+    for (int v = 0; v < 2; ++v) {
+      UiProgram& p = uiPrograms[v];
+      p.name = Link(kUiVertex, Variant(kUiFragment, v == 1, "TEXTURED"), error);
+      if (!p.name) return false;
+      p.screen = glGetUniformLocation(p.name, "uScreen");
+      p.tex = glGetUniformLocation(p.name, "uTex");
+    }
 
-    mu = {glGetUniformLocation(meshProgram, "uViewProj"), glGetUniformLocation(meshProgram, "uView"),
-          glGetUniformLocation(meshProgram, "uTex"),      glGetUniformLocation(meshProgram, "uUseTex"),
-          glGetUniformLocation(meshProgram, "uUnlit"),    glGetUniformLocation(meshProgram, "uLightDir"),
-          glGetUniformLocation(meshProgram, "uLightColor"), glGetUniformLocation(meshProgram, "uAmbient")};
-    meshFog = FogOf(meshProgram);
-    skyFog = FogOf(skyProgram);
-    su = {glGetUniformLocation(skyProgram, "uInvViewProj"), glGetUniformLocation(skyProgram, "uCameraPos"),
-          glGetUniformLocation(skyProgram, "uTint"), glGetUniformLocation(skyProgram, "uGradient"),
-          glGetUniformLocation(skyProgram, "uClear")};
-    uiScreen = glGetUniformLocation(uiProgram, "uScreen");
-    uiTex = glGetUniformLocation(uiProgram, "uTex");
-
-    glGenBuffers(1, &instanceVbo);
+    instanceStream.Create();
+    uiStream.Create();
     glGenVertexArrays(1, &skyVao);
     glGenVertexArrays(1, &uiVao);
-    glGenBuffers(1, &uiVbo);
-    glBindVertexArray(uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-    const GLsizei stride = sizeof(UiVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, r)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, grey)));
-    glBindVertexArray(0);
 
     const uint8_t px[4] = {255, 255, 255, 255};
     glGenTextures(1, &white);
@@ -426,36 +465,52 @@ struct GlRenderer::Impl {
     }
   }
 
+  // How much of the depth fog's colour covers what lies at full depth; 0 when it is off.
+  static float DepthFogAmount(const FogSettings& f) {
+    return f.depthFog ? std::clamp(f.depthFogDensity * f.depthFogColor.a, 0.0f, 1.0f) : 0.0f;
+  }
+
   void DrawSky(const DrawList& list) {
-    glUseProgram(skyProgram);
-    Matrix4x4 vp = list.camera.projection * list.camera.view;
-    Matrix4x4 inv = vp.inverse();
-    glUniformMatrix4fv(su.invViewProj, 1, GL_FALSE, inv.m);
-    glUniform3f(su.cameraPos, list.camera.position.x, list.camera.position.y, list.camera.position.z);
-    glUniform3f(su.tint, list.skyTint.r, list.skyTint.g, list.skyTint.b);
-    glUniform1i(su.gradient, list.hasSky && list.camera.valid ? 1 : 0);
-    glUniform3f(su.clear, list.camera.clearColor.r, list.camera.clearColor.g, list.camera.clearColor.b);
-    FogSettings fog = list.fog;
-    if (!list.camera.valid) fog.depthFog = false;
-    SetFog(skyFog, fog);
-    glDisable(GL_DEPTH_TEST);
+    bool gradient = list.hasSky && list.camera.valid;
+    const SkyProgram& p = skyPrograms[gradient ? 1 : 0];
+    glUseProgram(p.name);
+    if (gradient) {
+      Matrix4x4 inv = (list.camera.projection * list.camera.view).inverse();
+      glUniformMatrix4fv(p.invViewProj, 1, GL_FALSE, inv.m);
+      glUniform3f(p.cameraPos, list.camera.position.x, list.camera.position.y, list.camera.position.z);
+      glUniform3f(p.tint, list.skyTint.r, list.skyTint.g, list.skyTint.b);
+    }
+    glUniform3f(p.clear, list.camera.clearColor.r, list.camera.clearColor.g, list.camera.clearColor.b);
+    const FogSettings& f = list.fog;
+    glUniform4f(p.depthFog, f.depthFogColor.r, f.depthFogColor.g, f.depthFogColor.b, list.camera.valid ? DepthFogAmount(f) : 0.0f);
+    // Only where no opaque mesh was drawn: the depth there is still the cleared far plane.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(skyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
     ++stats.drawCalls;
   }
 
-  void DrawMeshes(const DrawList& list) {
+  static std::tuple<bool, uint64_t, uint64_t, bool> BatchKey(const MeshDraw& d) {
+    return {d.blend, d.mesh->id(), d.texture ? d.texture->id() : 0, d.unlit};
+  }
+
+  // Sorts the frame's meshes into batches and uploads their instances; false when none is drawn.
+  bool PrepareMeshes(const DrawList& list) {
     const auto& draws = list.meshes;
-    if (draws.empty() || !list.camera.valid) return;
     order.clear();
+    firstBlended = 0;
+    if (draws.empty() || !list.camera.valid) return false;
     for (uint32_t i = 0; i < draws.size(); ++i)
       if (draws[i].mesh && !draws[i].mesh->indices.empty()) order.push_back(i);
-    auto key = [&](uint32_t i) {
-      const MeshDraw& d = draws[i];
-      return std::tuple(d.blend, d.mesh->id(), d.texture ? d.texture->id() : 0, d.unlit);
-    };
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+    if (order.empty()) return false;
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return BatchKey(draws[a]) < BatchKey(draws[b]); });
+    firstBlended = static_cast<size_t>(
+        std::find_if(order.begin(), order.end(), [&](uint32_t i) { return draws[i].blend; }) - order.begin());
 
     instances.resize(order.size());
     for (size_t k = 0; k < order.size(); ++k) {
@@ -469,52 +524,68 @@ struct GlRenderer::Impl {
       std::memcpy(in.emission, e, sizeof e);
       std::memcpy(in.uvST, st, sizeof st);
     }
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    size_t bytes = instances.size() * sizeof(Instance);
-    if (bytes > instanceCapacity) instanceCapacity = std::max(bytes, instanceCapacity * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+    instanceBuffer = instanceStream.Upload(instances.data(), instances.size() * sizeof(Instance));
+    stats.meshDraws = static_cast<int>(order.size());
+    return true;
+  }
 
-    glUseProgram(meshProgram);
-    Matrix4x4 vp = list.camera.projection * list.camera.view;
-    glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, vp.m);
-    glUniformMatrix4fv(mu.view, 1, GL_FALSE, list.camera.view.m);
-    glUniform1i(mu.tex, 0);
+  void UseMeshProgram(MeshProgram& p, const DrawList& list) {
+    glUseProgram(p.name);
+    if (p.frame == frame) return;
+    p.frame = frame;
+    const CameraView& cam = list.camera;
+    Matrix4x4 vp = cam.projection * cam.view;
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, vp.m);
+    glUniform4f(p.viewDepth, cam.view.at(2, 0), cam.view.at(2, 1), cam.view.at(2, 2), cam.view.at(2, 3));
+    const FogSettings& f = list.fog;
+    glUniform1i(p.fogMode, f.enabled ? static_cast<int>(f.mode) : 0);
+    glUniform3f(p.fogParams, f.start, f.end, f.density);
+    glUniform3f(p.fogColor, f.color.r, f.color.g, f.color.b);
+    glUniform2f(p.depthFogRange, f.depthFogStart, f.depthFogEnd);
+    glUniform4f(p.depthFog, f.depthFogColor.r, f.depthFogColor.g, f.depthFogColor.b, f.depthFog ? f.depthFogDensity * f.depthFogColor.a : 0.0f);
+    glUniform1i(p.tex, 0);
     Vector3 l = list.light.direction.normalized();
-    glUniform3f(mu.lightDir, l.x, l.y, l.z);
+    glUniform3f(p.lightDir, l.x, l.y, l.z);
     float li = list.light.intensity;
-    glUniform3f(mu.lightColor, list.light.color.r * li, list.light.color.g * li, list.light.color.b * li);
-    glUniform3f(mu.ambient, list.light.ambient.r, list.light.ambient.g, list.light.ambient.b);
-    SetFog(meshFog, list.fog);
+    glUniform3f(p.lightColor, list.light.color.r * li, list.light.color.g * li, list.light.color.b * li);
+    glUniform3f(p.ambient, list.light.ambient.r, list.light.ambient.g, list.light.ambient.b);
+  }
+
+  // Draws the prepared batches in order[first, last).
+  void DrawBatches(const DrawList& list, size_t first, size_t last, bool blended) {
+    if (first >= last) return;
+    const auto& draws = list.meshes;
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, meshSampler);
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
     glFrontFace(GL_CW);
-    bool blending = false;
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-
-    for (size_t start = 0; start < order.size();) {
-      size_t end = start + 1;
-      while (end < order.size() && key(order[end]) == key(order[start])) ++end;
+    glCullFace(GL_BACK);
+    if (blended) {
+      glEnable(GL_BLEND);
+      glDepthMask(GL_FALSE);
+      // Sprites and see-through effects show from both sides.
+      glDisable(GL_CULL_FACE);
+    } else {
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
+      glEnable(GL_CULL_FACE);
+    }
+    const MeshProgram* current = nullptr;
+    for (size_t start = first; start < last;) {
       const MeshDraw& d = draws[order[start]];
-      if (d.blend && !blending) {
-        blending = true;
-        glEnable(GL_BLEND);
-        glDepthMask(GL_FALSE);
-        // Sprites and see-through effects show from both sides.
-        glDisable(GL_CULL_FACE);
+      auto key = BatchKey(d);
+      size_t end = start + 1;
+      while (end < last && BatchKey(draws[order[end]]) == key) ++end;
+      MeshProgram& p = meshPrograms[(d.texture ? kTextured : 0) | (d.unlit ? 0 : kLit)];
+      if (&p != current) {
+        UseMeshProgram(p, list);
+        current = &p;
       }
       GpuMesh& g = MeshOf(*d.mesh);
-      glBindTexture(GL_TEXTURE_2D, TextureOf(d.texture));
-      glUniform1i(mu.useTex, d.texture ? 1 : 0);
-      glUniform1i(mu.unlit, d.unlit ? 1 : 0);
+      if (d.texture) glBindTexture(GL_TEXTURE_2D, TextureOf(d.texture));
       glBindVertexArray(g.vao);
-      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+      glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
       const GLsizei stride = sizeof(Instance);
       size_t base = start * sizeof(Instance);
       for (GLuint col = 0; col < 4; ++col)
@@ -527,7 +598,6 @@ struct GlRenderer::Impl {
       stats.triangles += g.indexCount / 3 * static_cast<int>(end - start);
       start = end;
     }
-    stats.meshDraws = static_cast<int>(order.size());
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
@@ -581,23 +651,38 @@ struct GlRenderer::Impl {
     }
     stats.uiElements = static_cast<int>(list.ui.size());
     if (uiVertices.empty()) return;
-    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-    size_t bytes = uiVertices.size() * sizeof(UiVertex);
-    if (bytes > uiCapacity) uiCapacity = std::max(bytes, uiCapacity * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiCapacity), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), uiVertices.data());
+    GLuint buffer = uiStream.Upload(uiVertices.data(), uiVertices.size() * sizeof(UiVertex));
+    glBindVertexArray(uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const GLsizei stride = sizeof(UiVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, r)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, grey)));
 
-    glUseProgram(uiProgram);
-    glUniform2f(uiScreen, static_cast<float>(width), static_cast<float>(height));
-    glUniform1i(uiTex, 0);
+    for (const UiProgram& p : uiPrograms) {
+      glUseProgram(p.name);
+      glUniform2f(p.screen, static_cast<float>(width), static_cast<float>(height));
+      glUniform1i(p.tex, 0);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, uiSampler);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    glBindVertexArray(uiVao);
+    const UiProgram* current = nullptr;
     for (const UiSegment& s : uiSegments) {
-      glBindTexture(GL_TEXTURE_2D, s.texture);
+      // Plain colours skip the texture read.
+      const UiProgram& p = uiPrograms[s.texture == white ? 0 : 1];
+      if (&p != current) {
+        glUseProgram(p.name);
+        current = &p;
+      }
+      if (s.texture != white) glBindTexture(GL_TEXTURE_2D, s.texture);
       glDrawArrays(GL_TRIANGLES, s.first, s.count);
       ++stats.drawCalls;
     }
@@ -609,13 +694,15 @@ struct GlRenderer::Impl {
     stats = {};
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The sky fills every pixel that no opaque mesh covers, so only the depth needs clearing.
+    glClear(GL_DEPTH_BUFFER_BIT);
     // Colour blends normally; alpha adds up, so the frame stays opaque.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);
+    bool any = PrepareMeshes(list);
+    if (any) DrawBatches(list, 0, firstBlended, false);
     DrawSky(list);
-    DrawMeshes(list);
+    if (any) DrawBatches(list, firstBlended, order.size(), true);
     DrawUi(list, width, height);
     glBindSampler(0, 0);
     glUseProgram(0);

@@ -6,9 +6,10 @@ namespace engine {
 
 struct DrawList;
 
-// Draws a frame's draw list with OpenGL 3.3 core into the bound framebuffer: sky, meshes in
-// instanced batches (one per mesh, texture and lighting mode), fog, the depth-fog effect, then
-// the UI in draw order. Needs a current context.
+// Draws a frame's draw list with OpenGL 3.3 core into the bound framebuffer: opaque meshes in
+// instanced batches (one per mesh, texture and lighting mode), the sky where they left the far
+// plane, see-through meshes, fog and the depth-fog effect, then the UI in draw order. Needs a
+// current context.
 class GlRenderer {
  public:
   struct Stats {

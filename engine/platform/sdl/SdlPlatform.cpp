@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -62,6 +63,8 @@ struct SdlPlatform::Impl {
   int width = 540, height = 960;
   GLuint fbo = 0, colorBuffer = 0, depthBuffer = 0;
   bool hasFrame = false;
+  bool hidden = false;
+  bool topRowFirst = false;  // the off-screen picture's first row is its top
   bool quit = false;
   std::unique_ptr<GlRenderer> renderer = std::make_unique<GlRenderer>();
   DrawList empty;
@@ -73,7 +76,7 @@ struct SdlPlatform::Impl {
       SDL_GL_MakeCurrent(window, context);
       renderer.reset();  // its GL objects go while the context lives
       glDeleteFramebuffers(1, &fbo);
-      glDeleteRenderbuffers(1, &colorBuffer);
+      glDeleteTextures(1, &colorBuffer);
       glDeleteRenderbuffers(1, &depthBuffer);
       SDL_GL_DeleteContext(context);
     }
@@ -85,10 +88,15 @@ struct SdlPlatform::Impl {
   bool Open(int w, int h, bool hidden, std::string* error) {
     width = std::max(1, w);
     height = std::max(1, h);
+    this->hidden = hidden;
     auto fail = [&](const std::string& why) {
       if (error) *error = why;
       return false;
     };
+    // A software GL driver allocates megabytes for each frame's binned triangles and frees them
+    // again; handed back to the system each time, every page would be faulted in anew each
+    // frame (a quarter of the frame). Keep freed memory for reuse instead.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("no display: ") + SDL_GetError());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -105,15 +113,24 @@ struct SdlPlatform::Impl {
     // Hidden windows are never shown, so nothing would pace the swaps; the frame cap does.
     SDL_GL_SetSwapInterval(hidden ? 0 : 1);
 
+    // The frame is drawn off screen, stored as windows usually store their pixels: blue first
+    // (the driver picks its layout from the pixel format given) and, where the driver can turn
+    // the picture, top row first. The copy to the window is then a plain memory copy rather
+    // than a drawn, converting and flipping one.
+    topRowFirst = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+    if (topRowFirst) glClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     glGenFramebuffers(1, &fbo);
-    glGenRenderbuffers(1, &colorBuffer);
+    glGenTextures(1, &colorBuffer);
     glGenRenderbuffers(1, &depthBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindTexture(GL_TEXTURE_2D, colorBuffer);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorBuffer, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return fail("cannot make the frame buffer");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -220,6 +237,13 @@ void SdlPlatform::Present() {
 
   glBindFramebuffer(GL_FRAMEBUFFER, m->fbo);
   m->renderer->Render(*list, m->width, m->height);
+  m->hasFrame = true;
+  if (m->hidden) {
+    // Nobody sees a hidden window; screenshots read the off-screen picture.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glFlush();
+    return;
+  }
 
   int dw = m->width, dh = m->height;
   SDL_GL_GetDrawableSize(m->window, &dw, &dh);
@@ -227,15 +251,17 @@ void SdlPlatform::Present() {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, m->fbo);
   glViewport(0, 0, dw, dh);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
   int x0 = static_cast<int>(std::lround(box.x)), x1 = static_cast<int>(std::lround(box.x + box.width));
   int y1 = dh - static_cast<int>(std::lround(box.y)), y0 = dh - static_cast<int>(std::lround(box.y + box.height));
+  if (x0 > 0 || y0 > 0 || x1 < dw || y1 < dh) {  // bars
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  if (m->topRowFirst) std::swap(y0, y1);
   glBlitFramebuffer(0, 0, m->width, m->height, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT,
-                    (x1 - x0) == m->width && (y1 - y0) == m->height ? GL_NEAREST : GL_LINEAR);
+                    (x1 - x0) == m->width && std::abs(y1 - y0) == m->height ? GL_NEAREST : GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   SDL_GL_SwapWindow(m->window);
-  m->hasFrame = true;
 }
 
 bool SdlPlatform::Screenshot(const std::string& file) {
@@ -250,11 +276,13 @@ bool SdlPlatform::Screenshot(const std::string& file) {
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, m->width, m->height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  // GL rows run from the bottom, pictures from the top.
+  // Pictures run from the top; GL rows from the bottom unless the frame was drawn turned.
   size_t stride = static_cast<size_t>(m->width) * 4;
   auto& px = shot.pixels();
-  for (int y = 0; y < m->height; ++y)
-    std::memcpy(&px[static_cast<size_t>(y) * stride], &rows[static_cast<size_t>(m->height - 1 - y) * stride], stride);
+  for (int y = 0; y < m->height; ++y) {
+    int from = m->topRowFirst ? y : m->height - 1 - y;
+    std::memcpy(&px[static_cast<size_t>(y) * stride], &rows[static_cast<size_t>(from) * stride], stride);
+  }
   for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
   return shot.WritePng(file);
 }

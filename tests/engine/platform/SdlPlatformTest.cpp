@@ -1,6 +1,7 @@
 #include "engine/platform/sdl/SdlPlatform.h"
 
 #include <SDL2/SDL.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -226,6 +227,38 @@ TEST_F(SdlPlatformTest, ScreenshotsFailCleanlyWithoutAFrameOrAPlaceToWrite) {
   EXPECT_FALSE(platform->Screenshot((dir / "no" / "such" / "dir.png").string()));
   EXPECT_TRUE(platform->Screenshot((dir / "ok.png").string()));
   EXPECT_EQ(log.lines().size(), 2u);
+}
+
+// Screenshots read the off-screen picture; this reads what the window got from it.
+TEST(SdlPlatformWindow, AShownWindowGetsThePictureUpright) {
+  auto& x = testing_support::XvfbDisplay::Shared();
+  if (!x.ok()) GTEST_SKIP() << "no virtual display: " << x.error();
+  std::string error;
+  auto platform = CreateSdlPlatform(540, 960, false, &error);
+  ASSERT_NE(platform, nullptr) << error;
+  World world;
+  world.Step(1.0f / 60.0f);
+  // Red over the top half, blue over the bottom-left quarter.
+  DrawList& list = world.GetSystem<DrawListSystem>().list;
+  UIDraw& top = list.ui.emplace_back();
+  top.x = 0, top.y = 480, top.width = 540, top.height = 480, top.color = Color::red();
+  UIDraw& corner = list.ui.emplace_back();
+  corner.x = 0, corner.y = 0, corner.width = 270, corner.height = 480, corner.color = Color::blue();
+  platform->Present();
+
+  // The window's back buffer still holds the frame just swapped with this software driver.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  auto read = [](int px, int py) {
+    uint8_t c[4] = {0, 0, 0, 0};
+    glReadPixels(px, py, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, c);
+    return Rgb{c[0], c[1], c[2]};
+  };
+  ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_TRUE(Near(read(270, 900), {255, 0, 0}, 2)) << read(270, 900);
+  EXPECT_TRUE(Near(read(100, 100), {0, 0, 255}, 2)) << read(100, 100);
+  EXPECT_FALSE(Near(read(450, 100), {0, 0, 255}, 60)) << read(450, 100);
+  EXPECT_FALSE(Near(read(270, 100), {255, 0, 0}, 60)) << read(270, 100);
 }
 
 TEST(SdlPlatform, ReportsWhyWithoutADisplay) {
