@@ -12,9 +12,19 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
+// Orders cache keys and finds them by a string view, so that a hit costs no allocation.
+struct KeyLess {
+  using is_transparent = void;
+  template <class A, class B>
+  bool operator()(const std::pair<std::type_index, A>& a, const std::pair<std::type_index, B>& b) const {
+    if (a.first != b.first) return a.first < b.first;
+    return std::string_view(a.second) < std::string_view(b.second);
+  }
+};
+
 struct ResourceState {
   std::vector<fs::path> roots;
-  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache;
+  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>, KeyLess> cache;
 };
 ResourceState& S() {
   static ResourceState s = [] {
@@ -88,13 +98,12 @@ bool Resources::ReadFile(const fs::path& file, std::string& out) {
 }
 
 std::shared_ptr<void> Resources::Cached(std::type_index type, ResourceKind kind, std::string_view rp, FileLoader load) {
-  auto key = std::make_pair(type, std::string(rp));
   auto& cache = S().cache;
-  auto it = cache.find(key);
+  auto it = cache.find(std::make_pair(type, rp));
   if (it != cache.end()) return it->second;
   std::shared_ptr<void> value;
   if (auto file = Resolve(rp, kind)) value = load(*file, rp);
-  cache.emplace(std::move(key), value);
+  cache.emplace(std::make_pair(type, std::string(rp)), value);
   return value;
 }
 

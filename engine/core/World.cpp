@@ -252,7 +252,17 @@ static void CollectTree(GameObject& go, std::vector<GameObject*>& out) {
 
 void World::DestroyNow(GameObject* go) {
   if (go->m_destroyed) return;
-  std::vector<GameObject*> tree;
+  if (m_destroyTrees.size() <= m_destroyDepth) m_destroyTrees.emplace_back();
+  std::vector<GameObject*>& tree = m_destroyTrees[m_destroyDepth];
+  ++m_destroyDepth;
+  struct Level {
+    size_t& depth;
+    std::vector<GameObject*>& list;
+    ~Level() {
+      list.clear();
+      --depth;
+    }
+  } level{m_destroyDepth, tree};
   CollectTree(*go, tree);
   for (GameObject* g : tree) g->m_destroyed = true;
   go->RefreshActive();  // OnDisable below, routines stopped

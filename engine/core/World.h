@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -101,6 +102,10 @@ class World {
   std::vector<RoutineEntry> m_routines;
   std::vector<SystemEntry> m_systems;
   std::string m_pendingScene;
+  // The objects of a tree being destroyed, kept between destroys; one list per nesting level,
+  // since an OnDestroy may destroy other objects at once (a deque keeps outer lists in place).
+  std::deque<std::vector<GameObject*>> m_destroyTrees;
+  size_t m_destroyDepth = 0;
   size_t m_liveObjects = 0;
   uint64_t m_nextRoutineId = 1;
   double m_fixedAccumulator = 0;

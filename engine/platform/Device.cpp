@@ -3,14 +3,16 @@
 #include <fcntl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
@@ -36,18 +38,164 @@ DeviceState& D() {
 constexpr unsigned kRouteUp = 0x0001;
 constexpr unsigned kRouteReject = 0x0200;
 
-bool IsUp(const std::vector<std::string>& up, const std::string& iface) {
-  return std::find(up.begin(), up.end(), iface) != up.end();
+// The route tables are parsed in place: the check runs several times a second on the main
+// thread and must not touch the heap.
+size_t SplitFields(std::string_view line, std::string_view* out, size_t max) {
+  size_t n = 0, i = 0;
+  while (n < max) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    if (i >= line.size()) break;
+    size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+    out[n++] = line.substr(start, i - start);
+  }
+  return n;
 }
 
-bool ParseHex(const std::string& s, unsigned& out) {
+bool ParseHex(std::string_view s, unsigned& out) {
   if (s.empty() || s.size() > 8) return false;
-  char* end = nullptr;
-  unsigned long v = std::strtoul(s.c_str(), &end, 16);
-  if (*end != '\0') return false;
-  out = static_cast<unsigned>(v);
+  unsigned v = 0;
+  for (char c : s) {
+    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return false;
+    v = v * 16 + static_cast<unsigned>(d);
+  }
+  out = v;
   return true;
 }
+
+bool IsZeros(std::string_view s, size_t n) {
+  return s.size() == n && std::all_of(s.begin(), s.end(), [](char c) { return c == '0'; });
+}
+
+bool RouteUsable(std::string_view flags) {
+  unsigned fl = 0;
+  return ParseHex(flags, fl) && (fl & kRouteUp) && !(fl & kRouteReject);
+}
+
+// A line of /proc/net/route that is a usable default route; `iface` names its interface.
+bool DefaultRouteV4(std::string_view line, std::string_view& iface) {
+  std::string_view f[8];  // Iface Destination Gateway Flags RefCnt Use Metric Mask
+  if (SplitFields(line, f, 8) < 8) return false;
+  if (f[1] != "00000000" || f[7] != "00000000" || !RouteUsable(f[3])) return false;
+  iface = f[0];
+  return true;
+}
+
+// The same for /proc/net/ipv6_route.
+bool DefaultRouteV6(std::string_view line, std::string_view& iface) {
+  std::string_view f[10];  // dest destLen src srcLen next metric refcnt use flags iface
+  if (SplitFields(line, f, 10) < 10) return false;
+  if (!IsZeros(f[0], 32) || f[1] != "00" || !RouteUsable(f[8])) return false;
+  iface = f[9];
+  return true;
+}
+
+// Calls `onLine` for each line of `text` until it returns true; true when one did.
+template <class F>
+bool ForEachLine(std::string_view text, F&& onLine) {
+  while (!text.empty()) {
+    size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    if (onLine(line)) return true;
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
+  }
+  return false;
+}
+
+// The same over a file, read through a fixed buffer. Lines longer than the buffer are skipped
+// (route lines are under 200 bytes).
+template <class F>
+bool ForEachFileLine(const char* path, F&& onLine) {
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[4096];
+  size_t used = 0;
+  bool skipping = false, found = false;
+  while (!found) {
+    ssize_t got = ::read(fd, buf + used, sizeof buf - used);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (used > 0 && !skipping) found = onLine(std::string_view(buf, used));
+      break;
+    }
+    used += static_cast<size_t>(got);
+    size_t begin = 0;
+    for (size_t i = 0; i < used && !found; ++i) {
+      if (buf[i] != '\n') continue;
+      if (!skipping) found = onLine(std::string_view(buf + begin, i - begin));
+      skipping = false;
+      begin = i + 1;
+    }
+    if (begin == 0 && used == sizeof buf) {
+      skipping = true;  // one over-long line: drop what we have of it
+      used = 0;
+    } else {
+      std::memmove(buf, buf + begin, used - begin);
+      used -= begin;
+    }
+  }
+  ::close(fd);
+  return found;
+}
+
+// `eachV4` / `eachV6` walk the lines of /proc/net/route and /proc/net/ipv6_route.
+template <class V4, class V6, class IsUp>
+bool ScanRoutes(V4&& eachV4, V6&& eachV6, IsUp&& isUp) {
+  bool header = true;
+  std::string_view iface;
+  if (eachV4([&](std::string_view line) {
+        if (std::exchange(header, false)) return false;
+        return DefaultRouteV4(line, iface) && isUp(iface);
+      }))
+    return true;
+  return eachV6([&](std::string_view line) { return DefaultRouteV6(line, iface) && isUp(iface); });
+}
+
+// Whether a network interface is up, running and not the loopback, asked with one ioctl on
+// a datagram socket opened on first use.
+class InterfaceFlags {
+ public:
+  ~InterfaceFlags() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  bool Usable(std::string_view name) {
+    if (name.empty() || name.size() >= IFNAMSIZ) return false;
+    if (m_fd < 0 && !m_failed) {
+      m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+      if (m_fd < 0) m_fd = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+      m_failed = m_fd < 0;
+    }
+    unsigned fl = 0;
+    if (m_fd >= 0) {
+      ifreq req{};
+      std::memcpy(req.ifr_name, name.data(), name.size());
+      if (::ioctl(m_fd, SIOCGIFFLAGS, &req) != 0) return false;
+      fl = static_cast<unsigned short>(req.ifr_flags);
+    } else if (!FromList(name, fl)) {
+      return false;
+    }
+    return !(fl & IFF_LOOPBACK) && (fl & IFF_UP) && (fl & IFF_RUNNING);
+  }
+
+ private:
+  // Without sockets (a sandbox) the interface list answers instead.
+  static bool FromList(std::string_view name, unsigned& flags) {
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return false;
+    bool found = false;
+    for (ifaddrs* a = list; a && !found; a = a->ifa_next)
+      if (a->ifa_name && name == a->ifa_name) {
+        flags = a->ifa_flags;
+        found = true;
+      }
+    ::freeifaddrs(list);
+    return found;
+  }
+  int m_fd = -1;
+  bool m_failed = false;
+};
 
 // Launches xdg-open in a grandchild so that no child is left to reap.
 bool LaunchBrowser(const std::string& url) {
@@ -81,13 +229,6 @@ bool LaunchBrowser(const std::string& url) {
     return false;
   }
   return true;
-}
-
-std::string ReadAll(const char* path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 }  // namespace
@@ -137,43 +278,19 @@ void Device::ClearVibrations() { D().vibrations.clear(); }
 
 bool Device::HasDefaultRoute(std::string_view ipv4Routes, std::string_view ipv6Routes,
                              const std::vector<std::string>& interfacesUp) {
-  std::istringstream v4{std::string(ipv4Routes)};
-  std::string line;
-  std::getline(v4, line);  // header
-  while (std::getline(v4, line)) {
-    std::istringstream f(line);
-    std::string iface, dest, gateway, flags, refcnt, use, metric, mask;
-    if (!(f >> iface >> dest >> gateway >> flags >> refcnt >> use >> metric >> mask)) continue;
-    unsigned fl = 0;
-    if (dest != "00000000" || mask != "00000000" || !ParseHex(flags, fl)) continue;
-    if ((fl & kRouteUp) && !(fl & kRouteReject) && IsUp(interfacesUp, iface)) return true;
-  }
-  std::istringstream v6{std::string(ipv6Routes)};
-  while (std::getline(v6, line)) {
-    std::istringstream f(line);
-    std::string dest, destLen, src, srcLen, next, metric, refcnt, use, flags, iface;
-    if (!(f >> dest >> destLen >> src >> srcLen >> next >> metric >> refcnt >> use >> flags >> iface)) continue;
-    unsigned fl = 0;
-    if (dest != std::string(32, '0') || destLen != "00" || !ParseHex(flags, fl)) continue;
-    if ((fl & kRouteUp) && !(fl & kRouteReject) && IsUp(interfacesUp, iface)) return true;
-  }
-  return false;
+  return ScanRoutes([&](auto&& onLine) { return ForEachLine(ipv4Routes, onLine); },
+                    [&](auto&& onLine) { return ForEachLine(ipv6Routes, onLine); },
+                    [&](std::string_view iface) {
+                      return std::find(interfacesUp.begin(), interfacesUp.end(), iface) != interfacesUp.end();
+                    });
 }
 
 bool Device::IsNetworkReachable() {
   if (D().offline) return false;
-  std::vector<std::string> up;
-  ifaddrs* list = nullptr;
-  if (::getifaddrs(&list) == 0) {
-    for (ifaddrs* a = list; a; a = a->ifa_next) {
-      unsigned fl = a->ifa_flags;
-      if (!a->ifa_name || (fl & IFF_LOOPBACK) || !(fl & IFF_UP) || !(fl & IFF_RUNNING)) continue;
-      if (!IsUp(up, a->ifa_name)) up.emplace_back(a->ifa_name);
-    }
-    ::freeifaddrs(list);
-  }
-  if (up.empty()) return false;
-  return HasDefaultRoute(ReadAll("/proc/net/route"), ReadAll("/proc/net/ipv6_route"), up);
+  InterfaceFlags flags;
+  return ScanRoutes([](auto&& onLine) { return ForEachFileLine("/proc/net/route", onLine); },
+                    [](auto&& onLine) { return ForEachFileLine("/proc/net/ipv6_route", onLine); },
+                    [&](std::string_view iface) { return flags.Usable(iface); });
 }
 
 void Device::SetOffline(bool offline) {

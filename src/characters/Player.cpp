@@ -1,6 +1,9 @@
 #include "src/characters/Player.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -51,6 +54,17 @@ constexpr float kKeySteerSpeed = 4.0f;  // local units per second for the arrow 
 constexpr float kFormFade = 0.3f;
 const Color kFlash{1, 1, 1, 0};
 const Color kPlain{0, 0, 0, 0};
+
+// A log line formatted on the stack: life and speed change many times a run.
+[[gnu::format(printf, 1, 2)]] void LogInfoF(const char* format, ...) {
+  char line[128];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  if (n < 0) return;
+  engine::Log::Info(std::string_view(line, std::min(static_cast<size_t>(n), sizeof line - 1)));
+}
 
 // The emission colour between fade steps is held in 8-bit channels.
 Color Quantize(Color c) {
@@ -222,7 +236,7 @@ const char* Player::RunAniOfLife(int life) {
 void Player::SetLife(int value) {
   if (!Data) return;
   Data->Life += value;
-  engine::Log::Info("SetLife   " + std::to_string(Data->Life) + " change " + std::to_string(value));
+  LogInfoF("SetLife   %d change %d", Data->Life, value);
   if (Data->Life <= 0) Data->Life = 0;
   GameMain::Instance()->SendMessage(
       ReferencePool::Acquire<EventMsgArgs_Energy>()->Fill(value > 0, Data->Life, PlayerDefine::MaxLife));
@@ -276,10 +290,7 @@ void Player::SetSpeed(float value) {
   if (!Data) return;
   Data->Speed += value;
   if (Data->Speed < PlayerDefine::MinSpeed) Data->Speed = PlayerDefine::MinSpeed;
-  std::string line = " 当前速度移动  ";
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", Data->Speed);
-  engine::Log::Info(line + buf);
+  LogInfoF(" 当前速度移动  %g", Data->Speed);
 }
 
 void Player::SetDiamond(int value, bool uiRefresh) {

@@ -42,12 +42,13 @@ struct AdSdkAbout {
   }
 };
 
-// The project settings record, read from the text resource "Project" on every access.
+// The project settings record from the text resource "Project"; read again whenever the
+// resource is loaded anew (other content roots).
 struct Project {
   ProjectSetting Setting;
   ::AdSdkAbout AdSdkAbout;
   static void Map(engine::JsonMapper<Project>& m) { m("Setting", &Project::Setting)("AdSdkAbout", &Project::AdSdkAbout); }
-  static Project Instance();
+  static const Project& Instance();
 };
 
 // The same layout as a plain value record; read by no code.

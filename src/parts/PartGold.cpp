@@ -65,14 +65,12 @@ void PartGold::StartPingPong() {
   PingPong(true);
 }
 
-// Up over 1.5 s, down over 1.5 s, for ever; each leg starts the next when it completes.
+// Up over 1.5 s, down over 1.5 s, for ever: one yoyo tween, so a bobbing coin costs nothing
+// per leg.
 void PartGold::PingPong(bool up) {
-  engine::Ref<PartGold> self(this);
   m_bob = engine::Tween::LocalMoveY(transform(), up ? m_Y + kBobHeight : m_Y, kBobTime)
               .SetEase(engine::Ease::Linear)
-              .OnComplete([self, up] {
-                if (PartGold* g = self.get()) g->PingPong(!up);
-              });
+              .SetLoops(-1, engine::LoopType::Yoyo);
 }
 
 engine::Vector3 PartGold::GetPos() const {
