@@ -12,15 +12,12 @@
 namespace engine {
 
 namespace {
-// Global, so a handle from an earlier world never matches a record of this one.
-uint32_t g_nextSerial = 0;
 // The tolerance of routine waits, so a timer and a wait of one length end together.
 constexpr double kEps = 1e-7;
 }  // namespace
 
 TimerSystem::TimerSystem() {
-  m_records.reserve(64);
-  m_free.reserve(64);
+  m_pool.Reserve(64);
   m_active.reserve(64);
   m_lastTime = Time::timeAsDouble;
   m_lastUnscaledTime = Time::unscaledTimeAsDouble;
@@ -39,18 +36,8 @@ TimerSystem* TimerSystem::ForNewTimer() {
 }
 
 TimerId TimerSystem::Create(TimerKind kind) {
-  uint32_t index;
-  if (!m_free.empty()) {
-    index = m_free.back();
-    m_free.pop_back();
-  } else {
-    index = static_cast<uint32_t>(m_records.size());
-    m_records.push_back(std::make_unique<TimerRecord>());
-  }
+  uint32_t index = m_pool.Take();
   TimerRecord& r = At(index);
-  r.serial = ++g_nextSerial;
-  if (r.serial == 0) r.serial = ++g_nextSerial;  // 0 names nothing
-  r.inUse = true;
   r.cancelled = false;
   r.kind = kind;
   r.createdFrame = Time::frameCount;
@@ -59,10 +46,8 @@ TimerId TimerSystem::Create(TimerKind kind) {
 }
 
 TimerRecord* TimerSystem::Lookup(TimerId id) {
-  if (id.serial == 0 || id.index >= m_records.size()) return nullptr;
-  TimerRecord& r = At(id.index);
-  if (!r.inUse || r.cancelled || r.serial != id.serial) return nullptr;
-  return &r;
+  TimerRecord* r = m_pool.Find(id.index, id.serial);
+  return r && !r->cancelled ? r : nullptr;
 }
 
 void TimerSystem::Cancel(TimerId id) {
@@ -88,7 +73,7 @@ int TimerSystem::CancelOwner(const Object* owner) {
 size_t TimerSystem::activeCount() const {
   size_t n = 0;
   for (uint32_t index : m_active) {
-    const TimerRecord& r = *m_records[index];
+    const TimerRecord& r = m_pool.At(index);
     if (r.inUse && !r.cancelled) ++n;
   }
   return n;
@@ -99,7 +84,7 @@ size_t TimerSystem::activeCount() const {
 void TimerSystem::Release(uint32_t index) {
   TimerRecord& r = At(index);
   r = TimerRecord{};
-  m_free.push_back(index);
+  m_pool.Give(index);
 }
 
 bool TimerSystem::OwnerLost(const TimerRecord& r) const {

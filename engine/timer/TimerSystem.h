@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/RecordPool.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
@@ -58,18 +60,17 @@ class TimerSystem : public System {
   int CancelOwner(const Object* owner);
 
   size_t activeCount() const;
-  size_t poolSize() const { return m_records.size(); }
+  size_t poolSize() const { return m_pool.size(); }
 
  private:
-  TimerRecord& At(uint32_t index) { return *m_records[index]; }
+  TimerRecord& At(uint32_t index) { return m_pool.At(index); }
   bool OwnerLost(const TimerRecord& r) const;
   void Step(TimerRecord& r, double dt);
   bool Call(TimerRecord& r, const std::function<void()>& fn);
   bool Call(TimerRecord& r, const std::function<void(float)>& fn, float arg);
   void Release(uint32_t index);
 
-  std::vector<std::unique_ptr<TimerRecord>> m_records;
-  std::vector<uint32_t> m_free;
+  RecordPool<TimerRecord> m_pool;
   std::vector<uint32_t> m_active;  // creation order
   double m_lastTime = 0;
   double m_lastUnscaledTime = 0;

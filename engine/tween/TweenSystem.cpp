@@ -14,9 +14,6 @@ namespace engine {
 
 namespace {
 
-// Serials are global, so a handle from an earlier world never matches a record of this one.
-uint32_t g_nextSerial = 0;
-
 // The same tolerance as routine waits, so a tween and a wait of one length end together.
 constexpr double kEps = 1e-7;
 
@@ -70,26 +67,15 @@ TweenSystem* TweenSystem::ForNewTween() {
 }
 
 void TweenSystem::Reserve(size_t records) {
-  m_records.reserve(records);
-  m_free.reserve(records);
+  m_pool.Reserve(records);
   m_active.reserve(records);
 }
 
 // ---- records ------------------------------------------------------------------------
 
 TweenId TweenSystem::Create(TweenKind kind) {
-  uint32_t index;
-  if (!m_free.empty()) {
-    index = m_free.back();
-    m_free.pop_back();
-  } else {
-    index = static_cast<uint32_t>(m_records.size());
-    m_records.push_back(std::make_unique<TweenRecord>());
-  }
+  uint32_t index = m_pool.Take();
   TweenRecord& r = At(index);
-  r.serial = ++g_nextSerial;
-  if (r.serial == 0) r.serial = ++g_nextSerial;  // 0 names nothing
-  r.inUse = true;
   r.killed = false;
   r.nested = false;
   r.paused = false;
@@ -100,10 +86,8 @@ TweenId TweenSystem::Create(TweenKind kind) {
 }
 
 TweenRecord* TweenSystem::Lookup(TweenId id) {
-  if (id.serial == 0 || id.index >= m_records.size()) return nullptr;
-  TweenRecord& r = At(id.index);
-  if (!r.inUse || r.killed || r.serial != id.serial) return nullptr;
-  return &r;
+  TweenRecord* r = m_pool.Find(id.index, id.serial);
+  return r && !r->killed ? r : nullptr;
 }
 
 const TweenRecord* TweenSystem::Lookup(TweenId id) const {
@@ -139,11 +123,10 @@ void TweenSystem::Release(uint32_t index) {
   r.def.items = std::move(items);
   r.run.waypoints = std::move(waypoints);
   r.run.distances = std::move(distances);
-  r.inUse = false;
   r.killed = false;
   r.nested = false;
   r.paused = false;
-  m_free.push_back(index);
+  m_pool.Give(index);
 }
 
 void TweenSystem::Compact() {
@@ -164,7 +147,7 @@ void TweenSystem::Compact() {
 size_t TweenSystem::activeCount() const {
   size_t n = 0;
   for (uint32_t index : m_active) {
-    const TweenRecord& r = *m_records[index];
+    const TweenRecord& r = m_pool.At(index);
     if (r.inUse && !r.killed && !r.nested) ++n;
   }
   return n;
@@ -220,7 +203,7 @@ int TweenSystem::CountTarget(const Object* target) const {
   if (!target) return 0;
   int n = 0;
   for (uint32_t index : m_active) {
-    const TweenRecord& r = *m_records[index];
+    const TweenRecord& r = m_pool.At(index);
     if (r.inUse && !r.killed && !r.nested && r.def.hasTarget && r.def.target.get() == target) ++n;
   }
   return n;

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/RecordPool.h"
+
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/System.h"
@@ -118,11 +120,11 @@ class TweenSystem : public System {
   bool AddIntervalToSequence(TweenId sequence, double seconds, bool prepend);
 
   size_t activeCount() const;  // top-level tweens and sequences alive
-  size_t poolSize() const { return m_records.size(); }
+  size_t poolSize() const { return m_pool.size(); }
   void Reserve(size_t records);
 
  private:
-  TweenRecord& At(uint32_t index) { return *m_records[index]; }
+  TweenRecord& At(uint32_t index) { return m_pool.At(index); }
   void Advance(TweenRecord& r, double dt);
   bool Goto(TweenRecord& r, double t, bool fire);
   void RenderValue(TweenRecord& r, int cycle, double local, bool fire);
@@ -139,8 +141,7 @@ class TweenSystem : public System {
   void Compact();
   TweenRecord* Sequenceable(TweenId id, const char* what);
 
-  std::vector<std::unique_ptr<TweenRecord>> m_records;
-  std::vector<uint32_t> m_free;
+  RecordPool<TweenRecord> m_pool;
   std::vector<uint32_t> m_active;  // top-level, creation order
   double m_lastTime = 0;
   double m_lastUnscaledTime = 0;
