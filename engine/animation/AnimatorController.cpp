@@ -3,8 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "engine/core/JsonPointer.h"
-
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -51,67 +50,36 @@ float AnimatorController::StateLength(int state) const {
   return c ? c->length : 1.0f;
 }
 
-namespace {
-struct ParseError {
-  std::string message;
-};
-
-}  // namespace
-
-class ControllerParser {
+class ControllerParser : public JsonReader {
  public:
-  ControllerParser(std::string file, AnimatorController& out) : m_file(std::move(file)), m_out(out) {}
+  ControllerParser(std::string file, AnimatorController& out) : JsonReader(std::move(file)), m_out(out) {}
 
   void Root(const json& j) {
-    Object(j, "", {"parameters", "clips", "states", "defaultState", "transitions"});
+    Keys(j, "", {"parameters", "clips", "states", "defaultState", "transitions"});
     if (auto* p = Find(j, "parameters")) {
       Array(*p, "/parameters");
-      for (size_t i = 0; i < p->size(); ++i) Parameter((*p)[i], "/parameters/" + std::to_string(i));
+      for (size_t i = 0; i < p->size(); ++i) Parameter((*p)[i], Index("/parameters", i));
     }
     if (auto* c = Find(j, "clips")) {
       Array(*c, "/clips");
-      for (size_t i = 0; i < c->size(); ++i) Clip((*c)[i], "/clips/" + std::to_string(i));
+      for (size_t i = 0; i < c->size(); ++i) Clip((*c)[i], Index("/clips", i));
     }
     const json* s = Find(j, "states");
     if (!s) Fail("/states", "a controller needs a list of states");
     Array(*s, "/states");
     if (s->empty()) Fail("/states", "a controller needs at least one state");
-    for (size_t i = 0; i < s->size(); ++i) State((*s)[i], "/states/" + std::to_string(i));
+    for (size_t i = 0; i < s->size(); ++i) State((*s)[i], Index("/states", i));
     if (auto* d = Find(j, "defaultState")) {
       m_out.m_defaultState = m_out.FindState(String(*d, "/defaultState"));
       if (m_out.m_defaultState < 0) Fail("/defaultState", "no state named '" + d->get<std::string>() + "'");
     }
     if (auto* t = Find(j, "transitions")) {
       Array(*t, "/transitions");
-      for (size_t i = 0; i < t->size(); ++i) Transition((*t)[i], "/transitions/" + std::to_string(i));
+      for (size_t i = 0; i < t->size(); ++i) Transition((*t)[i], Index("/transitions", i));
     }
   }
 
  private:
-  [[noreturn]] void Fail(const std::string& ptr, const std::string& what) {
-    throw ParseError{m_file + ": " + (ptr.empty() ? "/" : ptr) + ": " + what};
-  }
-
-  static const json* Find(const json& j, const char* key) {
-    auto it = j.find(key);
-    return it == j.end() ? nullptr : &*it;
-  }
-
-  void Object(const json& j, const std::string& ptr, std::initializer_list<const char*> allowed) {
-    if (!j.is_object()) Fail(ptr, "expected an object");
-    for (auto& [k, v] : j.items()) {
-      bool ok = false;
-      for (const char* a : allowed) ok = ok || k == a;
-      if (!ok) Fail(ptr + "/" + JsonPointerEscape(k), "unknown key");
-    }
-  }
-  void Array(const json& j, const std::string& ptr) {
-    if (!j.is_array()) Fail(ptr, "expected a list");
-  }
-  std::string String(const json& j, const std::string& ptr) {
-    if (!j.is_string()) Fail(ptr, "expected a string");
-    return j.get<std::string>();
-  }
   std::string Name(const json& j, const std::string& ptr) {
     const json* n = Find(j, "name");
     if (!n) Fail(ptr + "/name", "missing name");
@@ -119,25 +87,9 @@ class ControllerParser {
     if (s.empty()) Fail(ptr + "/name", "empty name");
     return s;
   }
-  float Number(const json& j, const std::string& ptr) {
-    if (!j.is_number()) Fail(ptr, "expected a number");
-    double d = j.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > 1e9) Fail(ptr, "number out of range");
-    return static_cast<float>(d);
-  }
-  int Integer(const json& j, const std::string& ptr) {
-    if (!j.is_number_integer()) Fail(ptr, "expected an integer");
-    long long v = j.get<long long>();
-    if (v < -2147483647LL || v > 2147483647LL) Fail(ptr, "integer out of range");
-    return static_cast<int>(v);
-  }
-  bool Bool(const json& j, const std::string& ptr) {
-    if (!j.is_boolean()) Fail(ptr, "expected true or false");
-    return j.get<bool>();
-  }
 
   void Parameter(const json& j, const std::string& ptr) {
-    Object(j, ptr, {"name", "type", "default"});
+    Keys(j, ptr, {"name", "type", "default"});
     AnimatorParameter p;
     p.name = Name(j, ptr);
     if (m_out.FindParameter(p.name) >= 0) Fail(ptr + "/name", "duplicate parameter '" + p.name + "'");
@@ -149,31 +101,31 @@ class ControllerParser {
     else Fail(ptr + "/type", "unknown parameter type '" + type + "' (int or trigger)");
     if (const json* d = Find(j, "default")) {
       if (p.type != AnimatorParameterType::Int) Fail(ptr + "/default", "only int parameters have a default");
-      p.defaultInt = Integer(*d, ptr + "/default");
+      p.defaultInt = Int(*d, ptr + "/default");
     }
     m_out.m_parameters.push_back(std::move(p));
   }
 
   void Clip(const json& j, const std::string& ptr) {
-    Object(j, ptr, {"name", "length", "loop", "tracks"});
+    Keys(j, ptr, {"name", "length", "loop", "tracks"});
     AnimationClip c;
     c.name = Name(j, ptr);
     for (const AnimationClip& o : m_out.m_clips)
       if (o.name == c.name) Fail(ptr + "/name", "duplicate clip '" + c.name + "'");
     const json* len = Find(j, "length");
     if (!len) Fail(ptr + "/length", "missing length in seconds");
-    c.length = Number(*len, ptr + "/length");
+    c.length = Float(*len, ptr + "/length");
     if (c.length <= 0) Fail(ptr + "/length", "length must be above 0");
     if (const json* l = Find(j, "loop")) c.loop = Bool(*l, ptr + "/loop");
     if (const json* ts = Find(j, "tracks")) {
       Array(*ts, ptr + "/tracks");
-      for (size_t i = 0; i < ts->size(); ++i) c.tracks.push_back(Track((*ts)[i], ptr + "/tracks/" + std::to_string(i)));
+      for (size_t i = 0; i < ts->size(); ++i) c.tracks.push_back(Track((*ts)[i], Index(ptr + "/tracks", i)));
     }
     m_out.m_clips.push_back(std::move(c));
   }
 
   AnimationTrack Track(const json& j, const std::string& ptr) {
-    Object(j, ptr, {"path", "property", "keys"});
+    Keys(j, ptr, {"path", "property", "keys"});
     AnimationTrack t;
     if (const json* p = Find(j, "path")) t.path = String(*p, ptr + "/path");
     const json* prop = Find(j, "property");
@@ -188,12 +140,12 @@ class ControllerParser {
     Array(*keys, ptr + "/keys");
     if (keys->empty()) Fail(ptr + "/keys", "a track needs at least one key");
     for (size_t i = 0; i < keys->size(); ++i) {
-      std::string kp = ptr + "/keys/" + std::to_string(i);
+      std::string kp = Index(ptr + "/keys", i);
       const json& k = (*keys)[i];
       if (!k.is_array() || k.size() != 4) Fail(kp, "a key is [time, x, y, z]");
       AnimationKey key;
-      key.time = Number(k[0], kp + "/0");
-      key.value = {Number(k[1], kp + "/1"), Number(k[2], kp + "/2"), Number(k[3], kp + "/3")};
+      key.time = Float(k[0], kp + "/0");
+      key.value = {Float(k[1], kp + "/1"), Float(k[2], kp + "/2"), Float(k[3], kp + "/3")};
       if (key.time < 0) Fail(kp + "/0", "key time below 0");
       if (!t.keys.empty() && key.time < t.keys.back().time) Fail(kp + "/0", "key times must not decrease");
       t.keys.push_back(key);
@@ -202,7 +154,7 @@ class ControllerParser {
   }
 
   void State(const json& j, const std::string& ptr) {
-    Object(j, ptr, {"name", "clip", "speed"});
+    Keys(j, ptr, {"name", "clip", "speed"});
     AnimatorState s;
     s.name = Name(j, ptr);
     if (s.name == "*") Fail(ptr + "/name", "'*' is reserved for transitions from any state");
@@ -221,7 +173,7 @@ class ControllerParser {
     } else {
       s.clip = findClip(s.name);  // a clip named after the state, when there is one
     }
-    if (const json* sp = Find(j, "speed")) s.speed = Number(*sp, ptr + "/speed");
+    if (const json* sp = Find(j, "speed")) s.speed = Float(*sp, ptr + "/speed");
     m_out.m_states.push_back(std::move(s));
   }
 
@@ -234,7 +186,7 @@ class ControllerParser {
   }
 
   void Transition(const json& j, const std::string& ptr) {
-    Object(j, ptr, {"from", "to", "conditions", "exitTime", "duration"});
+    Keys(j, ptr, {"from", "to", "conditions", "exitTime", "duration"});
     AnimatorTransition t;
     const json* from = Find(j, "from");
     if (!from) Fail(ptr + "/from", "missing source state ('*' for any state)");
@@ -244,16 +196,16 @@ class ControllerParser {
     t.to = StateRef(*to, ptr + "/to", false);
     if (const json* e = Find(j, "exitTime")) {
       t.hasExitTime = true;
-      t.exitTime = Number(*e, ptr + "/exitTime");
+      t.exitTime = Float(*e, ptr + "/exitTime");
       if (t.exitTime < 0) Fail(ptr + "/exitTime", "exit time below 0");
     }
     if (const json* d = Find(j, "duration")) {
-      t.duration = Number(*d, ptr + "/duration");
+      t.duration = Float(*d, ptr + "/duration");
       if (t.duration < 0) Fail(ptr + "/duration", "duration below 0");
     }
     if (const json* cs = Find(j, "conditions")) {
       Array(*cs, ptr + "/conditions");
-      for (size_t i = 0; i < cs->size(); ++i) t.conditions.push_back(Condition((*cs)[i], ptr + "/conditions/" + std::to_string(i)));
+      for (size_t i = 0; i < cs->size(); ++i) t.conditions.push_back(Condition((*cs)[i], Index(ptr + "/conditions", i)));
     }
     // Without either it would fire every frame.
     if (t.conditions.empty() && !t.hasExitTime) Fail(ptr, "a transition needs conditions or an exit time");
@@ -263,7 +215,7 @@ class ControllerParser {
   }
 
   TransitionCondition Condition(const json& j, const std::string& ptr) {
-    Object(j, ptr, {"parameter", "mode", "value"});
+    Keys(j, ptr, {"parameter", "mode", "value"});
     TransitionCondition c;
     const json* p = Find(j, "parameter");
     if (!p) Fail(ptr + "/parameter", "missing parameter");
@@ -289,32 +241,19 @@ class ControllerParser {
       if (v) Fail(ptr + "/value", "a trigger condition takes no value");
     } else {
       if (!v) Fail(ptr + "/value", "missing value");
-      c.value = Integer(*v, ptr + "/value");
+      c.value = Int(*v, ptr + "/value");
     }
     return c;
   }
 
-  std::string m_file;
   AnimatorController& m_out;
 };
 
 std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view text, std::string_view file, std::string* error) {
-  json j = json::parse(text.begin(), text.end(), nullptr, false);
-  if (j.is_discarded()) {
-    if (error) *error = std::string(file) + ": not valid JSON";
-    return nullptr;
-  }
   auto c = std::make_shared<AnimatorController>();
   c->m_path = std::string(file);
-  try {
-    ControllerParser(std::string(file), *c).Root(j);
-  } catch (const ParseError& e) {
-    if (error) *error = e.message;
-    return nullptr;
-  } catch (const json::exception& e) {
-    if (error) *error = std::string(file) + ": " + e.what();
-    return nullptr;
-  }
+  ControllerParser parser(std::string(file), *c);
+  if (!parser.Read(text, error, [&](const json& j) { parser.Root(j); })) return nullptr;
   return c;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
-#include "engine/core/JsonPointer.h"
+#include "engine/core/JsonReader.h"
 
 namespace engine {
 
@@ -16,10 +16,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMaxSeconds = 60;
 constexpr size_t kMaxEvents = 20000;
-
-struct Fault {
-  std::string message;
-};
 
 enum class Wave { Sine, Square, Saw, Triangle, Noise };
 
@@ -48,50 +44,23 @@ struct Layer {
 };
 
 
-class RecipeReader {
+class RecipeReader : public JsonReader {
  public:
-  explicit RecipeReader(std::string file) : m_file(std::move(file)) {}
+  using JsonReader::JsonReader;
 
-  [[noreturn]] void Fail(const std::string& ptr, const std::string& what) const {
-    throw Fault{m_file + ": " + (ptr.empty() ? "/" : ptr) + ": " + what};
-  }
-
-  void Keys(const json& j, const std::string& ptr, std::initializer_list<const char*> allowed) const {
-    if (!j.is_object()) Fail(ptr, "expected an object");
-    for (auto& [k, v] : j.items()) {
-      bool ok = false;
-      for (const char* a : allowed) ok = ok || k == a;
-      if (!ok) Fail(ptr + "/" + JsonPointerEscape(k), "unknown key");
-    }
-  }
-
+  // The optional number `key` of `j`, `def` when absent.
   double Num(const json& j, const char* key, const std::string& ptr, double def, double lo, double hi) const {
-    auto it = j.find(key);
-    if (it == j.end()) return def;
-    return NumValue(*it, ptr + "/" + key, lo, hi);
-  }
-
-  double NumValue(const json& v, const std::string& ptr, double lo, double hi) const {
-    if (!v.is_number()) Fail(ptr, "expected a number");
-    double d = v.get<double>();
-    if (!std::isfinite(d) || d < lo || d > hi) Fail(ptr, "must lie in [" + Short(lo) + ", " + Short(hi) + "]");
-    return d;
-  }
-
-  static std::string Short(double d) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", d);
-    return buf;
+    const json* v = Find(j, key);
+    return v ? Number(*v, Member(ptr, key), lo, hi) : def;
   }
 
   Layer ReadLayer(const json& j, const std::string& ptr, double& end) const {
     Keys(j, ptr, {"wave", "volume", "start", "transpose", "frequency", "frequencyEnd", "duration", "repeat", "every",
                   "melody", "step", "gate", "glide", "envelope", "duty", "vibrato", "arpeggio", "filter"});
     Layer l;
-    auto w = j.find("wave");
-    if (w == j.end()) Fail(ptr + "/wave", "missing wave (sine, square, saw, triangle or noise)");
-    if (!w->is_string()) Fail(ptr + "/wave", "expected a string");
-    const std::string wave = w->get<std::string>();
+    const json* w = Find(j, "wave");
+    if (!w) Fail(ptr + "/wave", "missing wave (sine, square, saw, triangle or noise)");
+    const std::string wave = String(*w, ptr + "/wave");
     if (wave == "sine") l.wave = Wave::Sine;
     else if (wave == "square") l.wave = Wave::Square;
     else if (wave == "saw") l.wave = Wave::Saw;
@@ -123,7 +92,7 @@ class RecipeReader {
       auto s = a->find("semitones");
       if (s == a->end() || !s->is_array() || s->empty()) Fail(ap + "/semitones", "expected a list of semitone offsets");
       for (size_t i = 0; i < s->size(); ++i)
-        l.arpeggio.push_back(std::pow(2.0, NumValue((*s)[i], ap + "/semitones/" + std::to_string(i), -48, 48) / 12.0));
+        l.arpeggio.push_back(std::pow(2.0, Number((*s)[i], Index(ap + "/semitones", i), -48, 48) / 12.0));
       l.arpeggioRate = Num(*a, "rate", ap, 20, 0.1, 200);
     }
     if (auto f = j.find("filter"); f != j.end()) {
@@ -144,9 +113,9 @@ class RecipeReader {
     if (auto f = j.find("frequency"); f != j.end()) {
       if (f->is_array()) {
         if (f->empty()) Fail(ptr + "/frequency", "expected at least one frequency");
-        for (size_t i = 0; i < f->size(); ++i) freq.push_back(NumValue((*f)[i], ptr + "/frequency/" + std::to_string(i), 1, 20000));
+        for (size_t i = 0; i < f->size(); ++i) freq.push_back(Number((*f)[i], Index(ptr + "/frequency", i), 1, 20000));
       } else {
-        freq.push_back(NumValue(*f, ptr + "/frequency", 1, 20000));
+        freq.push_back(Number(*f, ptr + "/frequency", 1, 20000));
       }
     }
     if (j.contains("frequencyEnd")) {
@@ -168,7 +137,7 @@ class RecipeReader {
       if (m.is_string()) Split(m.get<std::string>(), tokens);
       else if (m.is_array()) {
         for (size_t i = 0; i < m.size(); ++i) {
-          if (!m[i].is_string()) Fail(ptr + "/melody/" + std::to_string(i), "expected a string of notes");
+          if (!m[i].is_string()) Fail(Index(ptr + "/melody", i), "expected a string of notes");
           Split(m[i].get<std::string>(), tokens);
         }
       } else {
@@ -203,7 +172,7 @@ class RecipeReader {
     } else {
       auto d = j.find("duration");
       if (d == j.end()) Fail(ptr + "/duration", "a tone needs a duration (or the layer a melody)");
-      const double hold = NumValue(*d, ptr + "/duration", 0.001, kMaxSeconds);
+      const double hold = Number(*d, ptr + "/duration", 0.001, kMaxSeconds);
       if (freq.empty()) {
         if (l.wave != Wave::Noise) Fail(ptr + "/frequency", "missing frequency");
         freq.push_back(440);
@@ -218,7 +187,7 @@ class RecipeReader {
       }
     }
     for (const Note& n : l.notes) end = std::max(end, l.start + n.start + n.hold + l.env.release);
-    if (end > kMaxSeconds) Fail(ptr, "the sound would last over " + Short(kMaxSeconds) + " seconds");
+    if (end > kMaxSeconds) Fail(ptr, "the sound would last over " + std::to_string(static_cast<int>(kMaxSeconds)) + " seconds");
     return l;
   }
 
@@ -245,8 +214,6 @@ class RecipeReader {
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
   }
 
- private:
-  std::string m_file;
 };
 
 double PolyBlep(double t, double dt) {
@@ -344,14 +311,9 @@ void Render(const Layer& l, const Note& n, int rate, uint32_t& noise, std::vecto
 
 bool SynthesizeRecipe(std::string_view text, std::string_view file, std::vector<float>& samples, int& sampleRate,
                       std::string* error) {
-  json j = json::parse(text.begin(), text.end(), nullptr, false);
-  if (j.is_discarded()) {
-    if (error) *error = std::string(file) + ": not valid JSON";
-    return false;
-  }
   RecipeReader r{std::string(file)};
-  try {
-    if (!j.is_object()) r.Fail("", "expected an object");
+  return r.Read(text, error, [&](const json& j) {
+    r.Object(j, "");
     const bool single = !j.contains("layers");
     std::vector<Layer> layers;
     double end = 0;
@@ -365,15 +327,12 @@ bool SynthesizeRecipe(std::string_view text, std::string_view file, std::vector<
       r.Keys(j, "", {"sampleRate", "volume", "duration", "loop", "seed", "layers"});
       const json& ls = j["layers"];
       if (!ls.is_array() || ls.empty()) r.Fail("/layers", "expected a list of at least one layer");
-      for (size_t i = 0; i < ls.size(); ++i) layers.push_back(r.ReadLayer(ls[i], "/layers/" + std::to_string(i), end));
+      for (size_t i = 0; i < ls.size(); ++i) layers.push_back(r.ReadLayer(ls[i], RecipeReader::Index("/layers", i), end));
     }
     const int rate = static_cast<int>(r.Num(j, "sampleRate", "", 44100, 8000, 96000));
     const double peak = r.Num(j, "volume", "", 0.8, 0.01, 1);
     bool loop = false;
-    if (auto l = j.find("loop"); l != j.end()) {
-      if (!l->is_boolean()) r.Fail("/loop", "expected true or false");
-      loop = l->get<bool>();
-    }
+    if (const json* l = RecipeReader::Find(j, "loop")) loop = r.Bool(*l, "/loop");
     double duration = end;
     if (!single && j.contains("duration")) duration = r.Num(j, "duration", "", 0, 0.01, kMaxSeconds);
     uint32_t seed = static_cast<uint32_t>(r.Num(j, "seed", "", 22222, 1, 4294967295.0));
@@ -391,14 +350,7 @@ bool SynthesizeRecipe(std::string_view text, std::string_view file, std::vector<
     const double gain = peak / maxAbs;
     for (size_t i = 0; i < total; ++i) samples[i] = static_cast<float>(mix[i] * gain);
     sampleRate = rate;
-  } catch (const Fault& f) {
-    if (error) *error = f.message;
-    return false;
-  } catch (const json::exception& e) {
-    if (error) *error = std::string(file) + ": " + e.what();
-    return false;
-  }
-  return true;
+  });
 }
 
 }  // namespace engine

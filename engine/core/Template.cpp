@@ -2,9 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/JsonPointer.h"
-
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
@@ -15,43 +14,25 @@ using json = nlohmann::json;
 
 namespace {
 
-const char* JsonTypeName(const json& j) {
-  switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "bool";
-    case json::value_t::string: return "string";
-    case json::value_t::array: return "array";
-    case json::value_t::object: return "object";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "integer";
-    case json::value_t::number_float: return "number";
-    default: return "value";
-  }
-}
-
-struct ParseError {
-  std::string message;
-};
-
 thread_local std::vector<std::string> t_loading;  // nested templates being read, for cycles
 
 }  // namespace
 
-class TemplateParser {
+class TemplateParser : public JsonReader {
  public:
-  TemplateParser(std::string file, Template& out) : m_file(std::move(file)), m_out(out) {}
+  TemplateParser(std::string file, Template& out) : JsonReader(std::move(file)), m_out(out) {}
 
   void ParseRoot(const json& j, bool scene) {
-    if (!j.is_object()) Fail("", std::string("expected an object, got ") + JsonTypeName(j));
+    Object(j, "");
     if (scene) {
       for (auto& [k, v] : j.items())
-        if (k != "roots" && k != "name") Fail("/" + JsonPointerEscape(k), "unknown key");
+        if (k != "roots" && k != "name") Fail(Member("", k), "unknown key");
       auto it = j.find("roots");
       if (it == j.end() || !it->is_array()) Fail("/roots", "a scene needs a list of roots");
       for (size_t i = 0; i < it->size(); ++i) {
         int idx = static_cast<int>(m_out.m_nodes.size());
         m_out.m_roots.push_back(idx);
-        ParseNode((*it)[i], "/roots/" + std::to_string(i), -1, idx);
+        ParseNode((*it)[i], Index("/roots", i), -1, idx);
       }
     } else {
       m_out.m_roots.push_back(0);
@@ -60,31 +41,24 @@ class TemplateParser {
   }
 
  private:
-  [[noreturn]] void Fail(const std::string& ptr, const std::string& what) {
-    throw ParseError{m_file + ": " + (ptr.empty() ? "/" : ptr) + ": " + what};
-  }
-
-  float Number(const json& j, const std::string& ptr) {
-    if (!j.is_number()) Fail(ptr, std::string("expected a number, got ") + JsonTypeName(j));
-    return j.get<float>();
-  }
+  float Coordinate(const json& j, const std::string& ptr) { return static_cast<float>(Number(j, ptr)); }
 
   Vector4 Vec(const json& j, int n, const std::string& ptr) {
     static const char* names[] = {"x", "y", "z", "w"};
     float c[4] = {0, 0, 0, 0};
     if (j.is_array()) {
       if (static_cast<int>(j.size()) != n) Fail(ptr, "expected " + std::to_string(n) + " numbers");
-      for (int i = 0; i < n; ++i) c[i] = Number(j[static_cast<size_t>(i)], ptr + "/" + std::to_string(i));
+      for (int i = 0; i < n; ++i) c[i] = Coordinate(j[static_cast<size_t>(i)], Index(ptr, static_cast<size_t>(i)));
     } else if (j.is_object()) {
       for (auto& [k, v] : j.items()) {
         int idx = -1;
         for (int i = 0; i < n; ++i)
           if (k == names[i]) idx = i;
-        if (idx < 0) Fail(ptr + "/" + JsonPointerEscape(k), "unknown component of a vector");
-        c[idx] = Number(v, ptr + "/" + JsonPointerEscape(k));
+        if (idx < 0) Fail(Member(ptr, k), "unknown component of a vector");
+        c[idx] = Coordinate(v, Member(ptr, k));
       }
     } else {
-      Fail(ptr, std::string("expected a vector, got ") + JsonTypeName(j));
+      Fail(ptr, std::string("expected a vector, got ") + TypeName(j));
     }
     return {c[0], c[1], c[2], c[3]};
   }
@@ -102,7 +76,7 @@ class TemplateParser {
     FieldValue v;
     v.kind = kind;
     auto wrong = [&](const char* expected) {
-      Fail(ptr, "field '" + f.name + "' expects " + expected + ", got " + JsonTypeName(j));
+      Fail(ptr, "field '" + f.name + "' expects " + expected + ", got " + TypeName(j));
     };
     switch (kind) {
       case FieldKind::Bool:
@@ -168,7 +142,7 @@ class TemplateParser {
 
   Template::ComponentSpec Component(const json& j, const std::string& ptr, const TypeInfo* fixedType) {
     Template::ComponentSpec spec;
-    if (!j.is_object()) Fail(ptr, std::string("expected a component object, got ") + JsonTypeName(j));
+    if (!j.is_object()) Fail(ptr, std::string("expected a component object, got ") + TypeName(j));
     if (fixedType) {
       spec.type = fixedType;
     } else {
@@ -179,7 +153,7 @@ class TemplateParser {
       if (!spec.type->create) Fail(ptr + "/type", "component type '" + spec.type->name + "' cannot be created");
     }
     for (auto& [k, v] : j.items()) {
-      std::string fp = ptr + "/" + JsonPointerEscape(k);
+      std::string fp = Member(ptr, k);
       if (k == "type" && !fixedType) continue;
       if (k == "enabled") {
         if (!v.is_boolean()) Fail(fp, "'enabled' expects a bool");
@@ -191,9 +165,9 @@ class TemplateParser {
       Template::Assign a;
       a.field = f;
       if (f->isList) {
-        if (!v.is_array()) Fail(fp, "field '" + k + "' expects a list, got " + JsonTypeName(v));
+        if (!v.is_array()) Fail(fp, "field '" + k + "' expects a list, got " + TypeName(v));
         a.value.kind = f->kind;
-        for (size_t i = 0; i < v.size(); ++i) a.value.list.push_back(Value(*f, f->kind, v[i], fp + "/" + std::to_string(i)));
+        for (size_t i = 0; i < v.size(); ++i) a.value.list.push_back(Value(*f, f->kind, v[i], Index(fp, i)));
       } else {
         a.value = Value(*f, f->kind, v, fp);
       }
@@ -204,7 +178,7 @@ class TemplateParser {
 
   void Head(Template::Node& n, const json& j, const std::string& ptr) {
     for (auto& [k, v] : j.items()) {
-      std::string fp = ptr + "/" + JsonPointerEscape(k);
+      std::string fp = Member(ptr, k);
       if (k == "name") {
         if (!v.is_string()) Fail(fp, "'name' expects a string");
         n.name = v.get<std::string>();
@@ -227,7 +201,7 @@ class TemplateParser {
       } else if (k == "transform") {
         if (!v.is_object()) Fail(fp, "'transform' expects an object");
         for (auto& [tk, tv] : v.items()) {
-          std::string tp = fp + "/" + JsonPointerEscape(tk);
+          std::string tp = Member(fp, tk);
           if (tk == "position") {
             Vector4 p = Vec(tv, 3, tp);
             n.position = {p.x, p.y, p.z};
@@ -257,18 +231,18 @@ class TemplateParser {
     if (auto c = j.find("components"); c != j.end()) {
       if (!c->is_array()) Fail(ptr + "/components", "expects a list");
       for (size_t i = 0; i < c->size(); ++i) {
-        auto spec = Component((*c)[i], ptr + "/components/" + std::to_string(i), nullptr);
+        auto spec = Component((*c)[i], Index(ptr + "/components", i), nullptr);
         m_out.m_nodes[static_cast<size_t>(self)].components.push_back(std::move(spec));
       }
     }
     if (auto ch = j.find("children"); ch != j.end()) {
       if (!ch->is_array()) Fail(ptr + "/children", "expects a list");
-      for (size_t i = 0; i < ch->size(); ++i) ParseNode((*ch)[i], ptr + "/children/" + std::to_string(i), self, refRoot);
+      for (size_t i = 0; i < ch->size(); ++i) ParseNode((*ch)[i], Index(ptr + "/children", i), self, refRoot);
     }
   }
 
   void ParseNode(const json& j, const std::string& ptr, int parent, int refRoot) {
-    if (!j.is_object()) Fail(ptr, std::string("expected an object, got ") + JsonTypeName(j));
+    Object(j, ptr);
     int self = static_cast<int>(m_out.m_nodes.size());
     if (parent < 0) refRoot = self;
     if (auto t = j.find("template"); t != j.end()) {
@@ -299,31 +273,22 @@ class TemplateParser {
     Tail(self, j, ptr, refRoot);
   }
 
-  std::string m_file;
   Template& m_out;
 };
 
 std::shared_ptr<Template> Template::Parse(std::string_view text, std::string_view file, bool scene, std::string* error) {
   auto t = std::make_shared<Template>();
   t->m_path = std::string(file);
-  json j = json::parse(text.begin(), text.end(), nullptr, false);
-  if (j.is_discarded()) {
-    if (error) *error = std::string(file) + ": not valid JSON";
-    return nullptr;
-  }
-  t_loading.push_back(std::string(file));
-  try {
-    TemplateParser(std::string(file), *t).ParseRoot(j, scene);
-  } catch (const ParseError& e) {
-    t_loading.pop_back();
-    if (error) *error = e.message;
-    return nullptr;
-  } catch (const json::exception& e) {
-    t_loading.pop_back();
-    if (error) *error = std::string(file) + ": " + e.what();
-    return nullptr;
-  }
-  t_loading.pop_back();
+  TemplateParser parser(std::string(file), *t);
+  bool ok = parser.Read(text, error, [&](const json& j) {
+    // Popped however the read ends, so that a failed nested template does not look like a cycle.
+    struct Loading {
+      explicit Loading(std::string f) { t_loading.push_back(std::move(f)); }
+      ~Loading() { t_loading.pop_back(); }
+    } loading{std::string(file)};
+    parser.ParseRoot(j, scene);
+  });
+  if (!ok) return nullptr;
   if (t->m_nodes.empty() && !scene) {
     if (error) *error = std::string(file) + ": empty template";
     return nullptr;
