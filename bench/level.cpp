@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "bench/common/AllocCounter.h"
+#include "bench/common/BenchGame.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
@@ -13,6 +14,7 @@
 #include "engine/platform/Device.h"
 #include "src/characters/Player.h"
 #include "src/core/TableDataMgr.h"
+#include "src/game/GameBoot.h"
 #include "src/game/GameLevelMgr.h"
 #include "src/game/LevelConfig.h"
 #include "src/services/Ads.h"
@@ -21,26 +23,10 @@
 
 namespace {
 
-struct Game {
-  std::filesystem::path data = std::filesystem::temp_directory_path() / "chaserun-bench-level";
-  std::unique_ptr<engine::World> world;
-  Game() {
-    engine::Log::SetStderr(false);
-    std::filesystem::remove_all(data);
-    std::filesystem::create_directories(data);
-    engine::Resources::SetRoots({engine::Resources::DefaultRoot()});
-    engine::StoredSettings::Open(data);
-    Sdks::Configure(data.string());
-    engine::Device::SetOffline(false);
-    AdNetwork::Set(std::make_unique<TestAdNetwork>());
-    world = std::make_unique<engine::World>();
-    world->LoadSceneNow("Scenes/Init");
+struct Game : BenchGame {
+  Game() : BenchGame("chaserun-bench-level") {
+    boot->LoadStartScene();
     world->StepFrames(90, 1 / 60.f);
-  }
-  ~Game() {
-    world.reset();
-    engine::StoredSettings::Close();
-    std::filesystem::remove_all(data);
   }
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/common/AllocCounter.h"
+#include "bench/common/BenchGame.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
@@ -20,6 +21,7 @@
 #include "src/core/EventMsg.h"
 #include "src/core/ReferencePool.h"
 #include "src/game/Bot.h"
+#include "src/game/GameBoot.h"
 #include "src/game/GameLevelMgr.h"
 #include "src/game/GameMain.h"
 #include "src/services/Ads.h"
@@ -33,31 +35,17 @@ using Clock = std::chrono::steady_clock;
 constexpr float kDt = 1.0f / 60.0f;
 
 // The game booted headless on the real resources with fresh data, the bot playing.
-struct Game {
-  fs::path data;
-  std::unique_ptr<engine::World> world;
+struct Game : BenchGame {
   Bot* bot = nullptr;
 
-  Game() {
-    engine::Log::SetStderr(false);
-    engine::Random::InitState(11);
-    data = fs::temp_directory_path() / "chaserun-bench-run";
-    fs::remove_all(data);
-    fs::create_directories(data);
-    engine::Resources::SetRoots({engine::Resources::DefaultRoot()});
-    engine::StoredSettings::Open(data);
-    Sdks::Configure(data.string());
-    engine::Device::SetOffline(false);
-    AdNetwork::Set(std::make_unique<TestAdNetwork>());
-    world = std::make_unique<engine::World>();
+  Game() : BenchGame("chaserun-bench-run", Seeded(11)) {
     bot = Bot::Create();
-    world->LoadSceneNow("Scenes/Init");
+    boot->LoadStartScene();
   }
-  ~Game() {
-    world.reset();
-    engine::StoredSettings::Close();
-    std::error_code ec;
-    fs::remove_all(data, ec);
+  static GameConfig Seeded(uint64_t seed) {
+    GameConfig c;
+    c.seed = seed;
+    return c;
   }
 
   Player* player() const {

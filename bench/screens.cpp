@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "bench/common/AllocCounter.h"
+#include "bench/common/BenchGame.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/StoredSettings.h"
 #include "engine/core/World.h"
 #include "engine/ui/UISystem.h"
+#include "src/game/GameBoot.h"
 #include "src/game/GameMain.h"
 #include "src/services/AdNetwork.h"
 #include "src/services/Sdk.h"
@@ -25,27 +27,11 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
-struct Game {
-  std::filesystem::path data;
-  std::unique_ptr<engine::World> world;
-  Game() {
-    engine::Log::SetStderr(false);
-    data = std::filesystem::temp_directory_path() / "chaserun_bench_screens";
-    std::filesystem::remove_all(data);
-    std::filesystem::create_directories(data);
-    engine::Resources::SetRoots({engine::Resources::DefaultRoot()});
-    engine::StoredSettings::Open(data);
-    Sdks::Configure(data.string());
-    AdNetwork::Set(std::make_unique<TestAdNetwork>());
-    world = std::make_unique<engine::World>();
-    world->LoadSceneNow("Scenes/Init");
+struct Game : BenchGame {
+  Game() : BenchGame("chaserun_bench_screens") {
+    boot->LoadStartScene();
     for (int i = 0; i < 600 && !(GameMain::HasInstance() && GameMain::Instance()->mainUI()); ++i) world->Step(kDt);
     world->StepFrames(60, kDt);
-  }
-  ~Game() {
-    world.reset();
-    engine::StoredSettings::Close();
-    std::filesystem::remove_all(data);
   }
   MainUI* hud() const { return GameMain::Instance()->mainUI(); }
 };

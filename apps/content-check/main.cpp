@@ -1,33 +1,19 @@
 // content-check: reads every resource the game loads and lists each problem with its file.
-#include <CLI/CLI.hpp>
-
 #include <filesystem>
 #include <iostream>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "src/game/tools/CommandLine.h"
 #include "src/game/tools/ContentCheck.h"
 
-static const char* kUsage = "usage: content-check [ROOT]";
-
 int main(int argc, char** argv) {
-  CLI::App app{"content-check"};
+  CommandLine cl("content-check", "usage: content-check [ROOT]");
   std::string root = engine::Resources::DefaultRoot().string();
-  app.add_option("ROOT", root, "content root (default: the project's resources)");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
-    return 0;
-  } catch (const CLI::ParseError& e) {
-    std::cerr << "content-check: " << e.what() << "\n" << kUsage << "\n";
-    return 2;
-  }
+  cl.app.add_option("ROOT", root, "content root (default: the project's resources)");
+  if (auto code = cl.Parse(argc, argv)) return *code;
   std::error_code ec;
-  if (!std::filesystem::is_directory(root, ec)) {
-    std::cerr << "content-check: " << root << " is not a folder\n" << kUsage << "\n";
-    return 2;
-  }
+  if (!std::filesystem::is_directory(root, ec)) return cl.Fail(root + " is not a folder");
   // Loading errors are reported as problems below; the engine's own lines would repeat them.
   engine::Log::SetStderr(false);
   ContentCheck check(std::filesystem::absolute(root));

@@ -1,28 +1,18 @@
 // level-export: turns the editing scenes into the level file.
-#include <CLI/CLI.hpp>
-
 #include <iostream>
 
 #include "engine/core/Resources.h"
+#include "src/game/tools/CommandLine.h"
 #include "src/game/tools/ExportLevelGroupMono.h"
 
-static const char* kUsage = "usage: level-export [--editing DIR] [--out FILE]";
-
 int main(int argc, char** argv) {
-  CLI::App app{"level-export"};
+  CommandLine cl("level-export", "usage: level-export [--editing DIR] [--out FILE]");
+  CLI::App& app = cl.app;
   std::string editing = (engine::Resources::DefaultRoot().parent_path() / "content" / "editing").string();
   std::string out = ExportLevelGroupMono::DefaultJsonPath().string();
   app.add_option("--editing", editing, "folder of editing scenes (*.json)");
   app.add_option("--out", out, "level file to write");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
-    return 0;
-  } catch (const CLI::ParseError& e) {
-    std::cerr << "level-export: " << e.what() << "\n" << kUsage << "\n";
-    return 2;
-  }
+  if (auto code = cl.Parse(argc, argv)) return *code;
   std::string error;
   auto scene = EditingScene::LoadDir(editing, &error);
   if (!scene) {

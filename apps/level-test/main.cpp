@@ -1,7 +1,4 @@
 // level-test: sets the saved level and money, or wipes the stored settings.
-#include <CLI/CLI.hpp>
-
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -9,20 +6,13 @@
 #include "engine/core/StoredSettings.h"
 #include "engine/core/World.h"
 #include "src/core/User.h"
+#include "src/game/GameBoot.h"
+#include "src/game/tools/CommandLine.h"
 #include "src/game/tools/TestLevelMono.h"
 
-namespace fs = std::filesystem;
-
-static const char* kUsage = "usage: level-test --level N --money M [--remove-game-data] [--data-dir D]";
-
-static fs::path DefaultDataDir() {
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "chaserun";
-  if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local/share/chaserun";
-  return fs::path(".chaserun");
-}
-
 int main(int argc, char** argv) {
-  CLI::App app{"level-test"};
+  CommandLine cl("level-test", "usage: level-test --level N --money M [--remove-game-data] [--data-dir D]");
+  CLI::App& app = cl.app;
   int level = 0, money = 0;
   bool remove = false;
   std::string dataDir = DefaultDataDir().string();
@@ -30,17 +20,11 @@ int main(int argc, char** argv) {
   auto* moneyOpt = app.add_option("--money", money, "money to set")->check(CLI::NonNegativeNumber);
   auto* removeOpt = app.add_flag("--remove-game-data", remove, "delete every stored setting first");
   app.add_option("--data-dir", dataDir, "folder of the saved data");
-  try {
-    app.parse(argc, argv);
+  auto check = [&] {
     if (levelOpt->count() != moneyOpt->count()) throw CLI::ValidationError("--level and --money go together");
     if (!levelOpt->count() && !removeOpt->count()) throw CLI::ValidationError("nothing to do");
-  } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
-    return 0;
-  } catch (const CLI::Error& e) {
-    std::cerr << "level-test: " << e.what() << "\n" << kUsage << "\n";
-    return 2;
-  }
+  };
+  if (auto code = cl.Parse(argc, argv, check)) return *code;
   if (!engine::StoredSettings::Open(dataDir)) {
     std::cerr << "level-test: cannot open the stored settings in " << dataDir << "\n";
     return 1;

@@ -7,35 +7,22 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "src/services/TestAdNetwork.h"
-#include "tests/common/TestWorld.h"
+#include "tests/common/BootedGame.h"
 
 class MainUI;
 
 namespace screens_test {
 
-struct BootedGame {
+struct BootedGame : testing_support::BootedGame {
   explicit BootedGame(TestAdSettings ads = QuickAds());
-  ~BootedGame();
-  BootedGame(const BootedGame&) = delete;
-  BootedGame& operator=(const BootedGame&) = delete;
 
   // Ads that load at once and pay rewarded videos after a short view.
   static TestAdSettings QuickAds();
-  void Seconds(float s);
-  void Frames(int n);
   // A tap at the centre of a UI object, taken in the next frame; false when it is not shown.
   bool Tap(const std::string& path);
   bool Shown(const std::string& path) const;
   std::string TextAt(const std::string& path) const;
   MainUI& hud() const;
-  TestAdNetwork& ads() const { return *m_ads; }
-
-  testing_support::TempDir data;
-  engine::LogCapture log;
-  std::unique_ptr<engine::World> world;
-
- private:
-  TestAdNetwork* m_ads = nullptr;
 };
 
 }  // namespace screens_test

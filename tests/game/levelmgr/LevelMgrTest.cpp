@@ -23,41 +23,20 @@
 #include "src/services/Ads.h"
 #include "src/services/Sdk.h"
 #include "src/services/TestAdNetwork.h"
-#include "tests/common/TestWorld.h"
+#include "tests/common/BootedGame.h"
 
 namespace {
 
 // The real game booted headless; `overlay` (searched first) may replace the tables or the
 // level file.
-struct BootedGame {
-  testing_support::TempDir data;
-  engine::LogCapture log;
-  std::unique_ptr<engine::World> world;
-  explicit BootedGame(const std::filesystem::path& overlay = {}) {
-    std::vector<std::filesystem::path> roots;
-    if (!overlay.empty()) roots.push_back(overlay);
-    roots.push_back(engine::Resources::DefaultRoot());
-    engine::Resources::SetRoots(roots);
-    engine::Resources::ClearCache();
-    engine::StoredSettings::Open(data.path());
-    Sdks::Configure(data.path().string());
-    engine::Device::SetOffline(false);
-    AdNetwork::Set(std::make_unique<TestAdNetwork>());
-    world = std::make_unique<engine::World>();
-    EXPECT_TRUE(world->LoadSceneNow("Scenes/Init"));
+struct BootedGame : testing_support::BootedGame {
+  explicit BootedGame(const std::filesystem::path& overlay = {}) : testing_support::BootedGame(Overlaid(overlay)) {
     Seconds(1.5f);  // start-up waits, then the first level loads
   }
-  ~BootedGame() {
-    world.reset();
-    engine::Resources::SetRoots({engine::Resources::DefaultRoot()});
-    engine::Resources::ClearCache();
-    engine::StoredSettings::Close();
-  }
-  void Seconds(float s) { world->StepFrames(static_cast<int>(s * 60 + 0.5f), 1 / 60.f); }
-  bool Logged(const std::string& line) const {
-    for (const auto& l : log.lines())
-      if (l.text == line) return true;
-    return false;
+  static GameConfig Overlaid(const std::filesystem::path& overlay) {
+    GameConfig c;
+    if (!overlay.empty()) c.resources.push_back(overlay);
+    return c;
   }
   GameLevelMgr& mgr() const { return *GameLevelMgr::Instance(); }
 };

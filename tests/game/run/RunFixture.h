@@ -30,7 +30,7 @@
 #include "src/services/Sdk.h"
 #include "src/services/TestAdNetwork.h"
 #include "src/ui/SuckUI.h"
-#include "tests/common/TestWorld.h"
+#include "tests/common/BootedGame.h"
 
 namespace run_test {
 
@@ -41,11 +41,8 @@ struct Fired {
   int value = 0;
 };
 
-struct BootedGame {
+struct BootedGame : testing_support::BootedGame {
   static constexpr float kDt = 1.0f / 60.0f;
-  testing_support::TempDir data;
-  engine::LogCapture log;
-  std::unique_ptr<engine::World> world;
   std::vector<Fired> events;
   std::vector<std::pair<double, std::string>> anims;  // the player's animation changes
   std::vector<std::pair<double, std::string>> marks;  // log lines of the end sequence
@@ -53,24 +50,13 @@ struct BootedGame {
   bool fingerDown = false;
   engine::Vector2 finger;
 
-  explicit BootedGame(uint64_t seed = 7) {
-    engine::Random::InitState(seed);
-    engine::Resources::SetRoots({engine::Resources::DefaultRoot()});
-    engine::StoredSettings::Open(data.path());
-    Sdks::Configure(data.path().string());
-    engine::Device::SetOffline(false);
-    AdNetwork::Set(std::make_unique<TestAdNetwork>());
-    engine::Input::Reset();
-    world = std::make_unique<engine::World>();
-    ok = world->LoadSceneNow("Scenes/Init");
+  explicit BootedGame(uint64_t seed = 7) : testing_support::BootedGame(Seeded(seed)) {}
+  ~BootedGame() { s_current = nullptr; }
+  static GameConfig Seeded(uint64_t seed) {
+    GameConfig c;
+    c.seed = seed;
+    return c;
   }
-  ~BootedGame() {
-    s_current = nullptr;
-    engine::Input::Reset();
-    world.reset();
-    engine::StoredSettings::Close();
-  }
-  bool ok = false;
 
   void Hook() {
     GameMain* gm = GameMain::Instance();

@@ -19,30 +19,12 @@
 #include "src/services/Sdk.h"
 #include "src/services/TestAdNetwork.h"
 #include "src/ui/NoNetWarningUI.h"
-#include "tests/common/TestWorld.h"
+#include "tests/common/BootedGame.h"
 
 namespace {
 
 // The real game booted headless on the real resources, with its data in a fresh folder.
-struct BootedGame {
-  testing_support::TempDir data;
-  engine::LogCapture log;
-  std::unique_ptr<engine::World> world;
-  BootedGame() {
-    engine::Resources::SetRoots({engine::Resources::DefaultRoot()});
-    engine::StoredSettings::Open(data.path());
-    Sdks::Configure(data.path().string());
-    engine::Device::SetOffline(false);
-    AdNetwork::Set(std::make_unique<TestAdNetwork>());
-    world = std::make_unique<engine::World>();
-    EXPECT_TRUE(world->LoadSceneNow("Scenes/Init"));
-  }
-  ~BootedGame() {
-    world.reset();
-    engine::Device::SetOffline(false);
-    engine::StoredSettings::Close();
-  }
-  void Seconds(float s) { world->StepFrames(static_cast<int>(s * 60 + 0.5f), 1 / 60.f); }
+struct BootedGame : testing_support::BootedGame {
   int IndexOf(const std::string& line) const {
     const auto& l = log.lines();
     for (size_t i = 0; i < l.size(); ++i)
