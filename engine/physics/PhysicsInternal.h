@@ -1,0 +1,254 @@
+#pragma once
+// Inside the physics system, shared by the engine/physics sources only (Bullet inside): the
+// records behind colliders and bodies, and the world that PhysicsSystem runs. Each concern is
+// a file of its own: registration and lookups (PhysicsRegistry.cpp), shapes and placement
+// (PhysicsShapes.cpp), sync from the scene and write-back (PhysicsSync.cpp), contact and
+// trigger events (PhysicsContacts.cpp), controller sweeps (PhysicsSweeps.cpp), queries
+// (PhysicsQueries.cpp).
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+namespace physics_detail {
+
+struct BodyRec;
+
+// The exact shape parameters a Bullet shape was built from; a change rebuilds it.
+struct ShapeKey {
+  ColliderShape::Kind kind = ColliderShape::Kind::Box;
+  Vector3 center, size, scale;
+  float radius = 0, height = 0, pointSum = 0;
+  int axis = 0;
+  const void* points = nullptr;
+  size_t pointCount = 0;
+
+  bool operator==(const ShapeKey& o) const {
+    auto same = [](Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    return kind == o.kind && same(center, o.center) && same(size, o.size) && same(scale, o.scale) &&
+           radius == o.radius && height == o.height && pointSum == o.pointSum && axis == o.axis &&
+           points == o.points && pointCount == o.pointCount;
+  }
+};
+
+struct ColliderRec {
+  Collider* collider = nullptr;
+  uint32_t serial = 0;
+  bool controller = false;
+  std::unique_ptr<btCollisionShape> shape;  // null when the collider has no usable shape
+  ShapeKey key;
+  bool built = false;
+  // Where it is: a child of its owner's compound, or an object of its own (static or trigger).
+  BodyRec* owner = nullptr;
+  bool trigger = false;
+  int childIndex = -1;
+  std::unique_ptr<btCollisionObject> object;
+  bool objectInWorld = false;
+  bool placed = false;
+  Vector3 pos;  // last world placement (own object) or placement relative to the body (child)
+  Quaternion rot;
+  int layer = 0;
+};
+
+struct BodyRec {
+  Rigidbody* rb = nullptr;                   // null for a controller's own body
+  CharacterController* controller = nullptr; // set for a controller's own body
+  GameObject* go = nullptr;
+  uint32_t serial = 0;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> body;
+  std::vector<ColliderRec*> solids;
+  // One collider at the body's origin is the body's shape itself: pairs with a compound cost
+  // an allocation each in Bullet, and most bodies have a single collider.
+  bool direct = false;
+  bool inWorld = false;
+  bool configured = false;
+  bool kinematic = true;
+  bool gravity = true;
+  float mass = 1;
+  float drag = -1, angularDrag = -1;
+  int constraints = -1;
+  CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
+  bool placed = false;
+  Vector3 pos;
+  Quaternion rot;
+  int layer = 0;
+  // A controller's position at the last fixed step, where its next carried sweep starts.
+  bool sweepPlaced = false;
+  Vector3 sweepFrom;
+  // Colliders met by the last carried sweep: still being passed through, not reported again.
+  std::array<uint32_t, 16> touching{};
+  int touchingCount = 0;
+};
+
+inline constexpr int kTagBody = 1;
+inline constexpr int kTagCollider = 2;
+inline constexpr float kTriggerDepth = 0.0f;      // a trigger overlaps once shapes touch
+inline constexpr float kContactOffset = 0.01f;    // solids touch within this gap
+inline constexpr float kMinExtent = 1e-3f;
+
+inline btVector3 Bt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline btQuaternion Bt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline Vector3 Ev(const btVector3& v) { return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())}; }
+inline Quaternion Eq(const btQuaternion& q) {
+  return {static_cast<float>(q.x()), static_cast<float>(q.y()), static_cast<float>(q.z()), static_cast<float>(q.w())};
+}
+inline bool Same(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+inline bool Same(Quaternion a, Quaternion b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+inline Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+inline bool IsTriggerObject(const btCollisionObject* o) {
+  return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+}
+
+inline uint64_t PairKey(uint32_t a, uint32_t b) {
+  if (a > b) std::swap(a, b);
+  return (static_cast<uint64_t>(a) << 32) | b;
+}
+
+struct TriggerPair {
+  uint64_t key;
+  ColliderRec* a;
+  ColliderRec* b;
+  bool operator<(const TriggerPair& o) const { return key < o.key; }
+};
+
+struct ContactPair {
+  uint64_t key;
+  ColliderRec* a;
+  ColliderRec* b;
+  Vector3 relativeVelocity;  // a's side minus b's
+  int count;
+  std::array<ContactPoint, 4> points;  // normals point from b to a
+  bool operator<(const ContactPair& o) const { return key < o.key; }
+};
+
+enum class EventKind { TriggerEnter, TriggerExit, CollisionEnter, ControllerHit };
+
+struct Event {
+  EventKind kind;
+  Ref<Collider> a;
+  Ref<Collider> b;
+  ContactPair contact;  // CollisionEnter
+  ControllerColliderHit hit;  // ControllerHit; pointers re-read from the refs
+};
+
+// Calls `fn` on every component of `go`, surviving callbacks that add, remove or destroy.
+template <class Fn>
+void ForEachComponent(GameObject& go, Fn&& fn) {
+  Ref<GameObject> keep(&go);
+  for (size_t i = 1; keep && i < go.components().size(); ++i) fn(*go.components()[i]);
+}
+
+}  // namespace physics_detail
+
+using physics_detail::BodyRec;
+using physics_detail::ColliderRec;
+using physics_detail::ContactPair;
+using physics_detail::Event;
+using physics_detail::EventKind;
+using physics_detail::ShapeKey;
+using physics_detail::TriggerPair;
+
+struct PhysicsSystem::Impl {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+  struct Filter : btOverlapFilterCallback {
+    Impl* impl = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      return impl->ShouldPair(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                              static_cast<const btCollisionObject*>(p1->m_clientObject));
+    }
+  } filter;
+
+  std::vector<std::unique_ptr<ColliderRec>> colliders;  // registration order
+  std::vector<std::unique_ptr<BodyRec>> bodies;
+  std::vector<std::pair<const GameObject*, BodyRec*>> bodyByObject;  // rigid bodies, sorted for lookup
+  uint32_t nextSerial = 1;
+  uint32_t ignore[32] = {};
+
+  std::vector<TriggerPair> triggers, triggersNow;
+  std::vector<ContactPair> contacts, contactsNow;
+  std::vector<Event> events, dispatching;
+  Vector3 gravity{0, -9.81f, 0};
+  Impl();
+  ~Impl();
+
+  // lookups and registration (PhysicsRegistry.cpp)
+  static ColliderRec* OwnCollider(const btCollisionObject* o);
+  static BodyRec* OwnerOf(const btCollisionObject* o);
+  static ColliderRec* ColliderOf(const btCollisionObject* o, int child);
+  static int LayerOf(const btCollisionObject* o);
+  bool Ignored(int a, int b) const { return a >= 0 && a < 32 && b >= 0 && b < 32 && ((ignore[a] >> b) & 1u); }
+  static bool Dynamic(const BodyRec* b) { return b && !b->kinematic; }
+  bool ShouldPair(const btCollisionObject* o0, const btCollisionObject* o1) const;
+  BodyRec* FindOwner(const GameObject& go) const;
+  void RebuildBodyIndex();
+  BodyRec* AddBody(Rigidbody* rb, CharacterController* cc, GameObject& go);
+  void RemoveBody(BodyRec* b);
+  ColliderRec* AddCollider(Collider& c);
+  BodyRec* ControllerBody(const ColliderRec& c) const;
+  void RemoveCollider(ColliderRec* c);
+  void ForgetPairs(ColliderRec* c, BodyRec* b);
+
+  // shapes and placement (PhysicsShapes.cpp)
+  static ShapeKey MakeKey(const Collider& c, const ColliderShape& s);
+  static std::unique_ptr<btCollisionShape> BuildShape(const Collider& c, const ColliderShape& s, Vector3 scale);
+  static void ShapePose(const Collider& c, const ColliderShape& s, Vector3& pos, Quaternion& rot);
+  static btTransform Pose(Vector3 p, Quaternion q) { return btTransform(physics_detail::Bt(q), physics_detail::Bt(p)); }
+  void Detach(ColliderRec& c);
+  void Attach(ColliderRec& c, BodyRec* owner, bool trigger, const ColliderShape& s);
+  static void BodyPose(const BodyRec& b, Vector3& p, Quaternion& q);
+  static void RelativePose(const BodyRec& b, const ColliderRec& c, Vector3& p, Quaternion& q);
+  static bool AtOrigin(const ColliderRec& c);
+  void RebuildCompound(BodyRec& b);
+  void ApplyMass(BodyRec& b);
+
+  // sync from the scene, and back after the step (PhysicsSync.cpp)
+  void SyncColliders();
+  void SyncBodies(bool stepping);
+  void Configure(BodyRec& b);
+  void AddToWorld(BodyRec& b);
+  void ApplyPending(BodyRec& b);
+  void Sync(bool stepping);
+  void WriteBack();
+
+  // contacts, triggers and their callbacks (PhysicsContacts.cpp)
+  static Vector3 VelocityOf(const btCollisionObject* o);
+  void CollectPairs();
+  void CollectTriggerPoints(const btPersistentManifold& mf);
+  void CollectContact(const btPersistentManifold& mf);
+  void SortPairs();
+  void PushContactEvents();
+  void PushTriggerEvents();
+  void PushTrigger(EventKind kind, const TriggerPair& p);
+  static bool Live(const Ref<Collider>& r);
+  static void DeliverTrigger(bool enter, const Ref<Collider>& self, const Ref<Collider>& other);
+  static void DeliverCollision(const Ref<Collider>& self, const Ref<Collider>& other, const ContactPair& cp, bool flip);
+  static void DeliverHit(const Ref<Collider>& controller, const Ref<Collider>& other, ControllerColliderHit hit);
+  void Dispatch();
+
+  // character controller sweeps (PhysicsSweeps.cpp)
+  struct SweepHits;
+  ColliderRec* ControllerRec(const BodyRec& b) const;
+  void PrepareSweep(SweepHits& cb, const BodyRec& b, btVector3 dir) const;
+  void SweepCarried(BodyRec& b, Vector3 from, Vector3 to, Quaternion rot);
+  int Move(CharacterController& cc, Vector3 motion);
+};
+
+}  // namespace engine

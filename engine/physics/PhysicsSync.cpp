@@ -1,0 +1,260 @@
+#include "engine/physics/PhysicsInternal.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+using namespace physics_detail;
+
+void PhysicsSystem::Impl::SyncColliders() {
+  for (size_t i = 0; i < colliders.size(); ++i) {
+    ColliderRec& c = *colliders[i];
+    Collider& col = *c.collider;
+    ColliderShape s = col.shape();
+    ShapeKey key = MakeKey(col, s);
+    BodyRec* want = c.controller ? ControllerBody(c) : FindOwner(col.gameObject());
+    bool trig = !c.controller && col.isTrigger;
+    bool attached = c.objectInWorld || c.childIndex >= 0;
+    if (!c.built || !(key == c.key)) {
+      Detach(c);
+      c.shape = BuildShape(col, s, key.scale);
+      if (c.shape) c.shape->setUserPointer(&c);
+      c.key = key;
+      c.built = true;
+      attached = false;
+    } else if (attached && (want != c.owner || trig != c.trigger)) {
+      Detach(c);
+      attached = false;
+    }
+    if (!c.shape) continue;
+    if (!attached) {
+      Attach(c, want, trig, s);
+      continue;
+    }
+    int layer = col.gameObject().layer();
+    if (c.objectInWorld) {
+      if (layer != c.layer) {
+        c.layer = layer;
+        world.refreshBroadphaseProxy(c.object.get());
+      }
+      Vector3 p;
+      Quaternion q;
+      ShapePose(col, s, p, q);
+      if (!Same(p, c.pos) || !Same(q, c.rot)) {
+        c.object->setWorldTransform(Pose(p, q));
+        world.updateSingleAabb(c.object.get());
+        c.pos = p;
+        c.rot = q;
+      }
+    } else {
+      c.layer = layer;
+    }
+  }
+}
+
+void PhysicsSystem::Impl::SyncBodies(bool stepping) {
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    BodyRec& b = *bodies[i];
+    Configure(b);
+    Transform& t = b.go->transform();
+    if (b.rb && b.rb->m_hasMovePosition) {
+      t.SetPosition(b.rb->m_movePosition);
+      b.rb->m_hasMovePosition = false;
+    }
+    if (b.rb && b.rb->m_hasMoveRotation) {
+      t.SetRotation(b.rb->m_moveRotation);
+      b.rb->m_hasMoveRotation = false;
+    }
+    // Children that moved inside the body.
+    for (size_t k = 0; k < b.solids.size(); ++k) {
+      ColliderRec& c = *b.solids[k];
+      Vector3 p;
+      Quaternion q;
+      RelativePose(b, c, p, q);
+      if (!Same(p, c.pos) || !Same(q, c.rot)) {
+        c.pos = p;
+        c.rot = q;
+        b.compound->updateChildTransform(c.childIndex, Pose(p, q), true);
+        if (b.direct != (b.solids.size() == 1 && AtOrigin(c))) RebuildCompound(b);
+      }
+    }
+    Vector3 p;
+    Quaternion q;
+    BodyPose(b, p, q);
+    bool moved = !b.placed || !Same(p, b.pos) || !Same(q, b.rot);
+    if (b.controller && stepping) {
+      if (b.sweepPlaced && !Same(p, b.sweepFrom)) SweepCarried(b, b.sweepFrom, p, q);
+      b.sweepFrom = p;
+      b.sweepPlaced = true;
+    }
+    if (moved) {
+      btTransform pose = Pose(p, q);
+      btRigidBody& body = *b.body;
+      // A kinematic body moves (Bullet derives its velocity from the previous step's pose);
+      // a dynamic one is placed there and keeps its velocity.
+      if (!b.placed || !b.kinematic) body.setInterpolationWorldTransform(pose);
+      body.setWorldTransform(pose);
+      if (!b.kinematic) {
+        body.updateInertiaTensor();
+        body.activate(true);
+      }
+      if (b.inWorld) world.updateSingleAabb(&body);
+      b.pos = p;
+      b.rot = q;
+      b.placed = true;
+    }
+    if (!b.inWorld) {
+      AddToWorld(b);
+    }
+    if (b.rb) ApplyPending(b);
+  }
+}
+
+// Reads a body's settings; a change of kind re-enters the world so pairs are re-filtered.
+void PhysicsSystem::Impl::Configure(BodyRec& b) {
+  bool kin = true, grav = false;
+  float mass = 0, drag = 0, adrag = 0;
+  int cons = 0;
+  CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
+  if (Rigidbody* rb = b.rb) {
+    CharacterController* cc = b.go->GetComponent<CharacterController>();
+    kin = rb->isKinematic || (cc && cc->isActiveAndEnabled());
+    grav = rb->useGravity;
+    mass = rb->mass;
+    drag = rb->drag;
+    adrag = rb->angularDrag;
+    cons = rb->constraints;
+    ccd = rb->collisionDetectionMode;
+  }
+  if (b.configured && kin == b.kinematic && grav == b.gravity && mass == b.mass && drag == b.drag &&
+      adrag == b.angularDrag && cons == b.constraints && ccd == b.ccd && b.go->layer() == b.layer)
+    return;
+  bool reenter = b.inWorld && (!b.configured || kin != b.kinematic || b.go->layer() != b.layer);
+  btRigidBody& body = *b.body;
+  if (reenter) {
+    world.removeRigidBody(&body);
+    b.inWorld = false;
+  }
+  bool kindChanged = !b.configured || kin != b.kinematic;
+  b.kinematic = kin;
+  b.gravity = grav;
+  b.mass = mass;
+  b.drag = drag;
+  b.angularDrag = adrag;
+  b.constraints = cons;
+  b.ccd = ccd;
+  b.layer = b.go->layer();
+  b.configured = true;
+  int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+  if (kin) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  body.setCollisionFlags(flags);
+  ApplyMass(b);
+  if (kindChanged) {
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.forceActivationState(kin ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    body.setDeactivationTime(0);
+    if (b.rb) {
+      b.rb->m_velocity = {};
+      b.rb->m_angularVelocity = {};
+    }
+  }
+  body.setFlags(grav ? (body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY) : (body.getFlags() | BT_DISABLE_WORLD_GRAVITY));
+  body.setGravity(grav && !kin ? Bt(gravity) : btVector3(0, 0, 0));
+  // Drag per second as the fraction of speed lost per second.
+  body.setDamping(1.0f - std::exp(-std::max(0.0f, drag)), 1.0f - std::exp(-std::max(0.0f, adrag)));
+  auto free = [cons](int flag) { return (cons & flag) ? 0.0f : 1.0f; };
+  body.setLinearFactor(btVector3(free(kFreezePositionX), free(kFreezePositionY), free(kFreezePositionZ)));
+  body.setAngularFactor(btVector3(free(kFreezeRotationX), free(kFreezeRotationY), free(kFreezeRotationZ)));
+  if (!kin) {
+    body.setLinearVelocity(body.getLinearVelocity() * body.getLinearFactor());
+    body.setAngularVelocity(body.getAngularVelocity() * body.getAngularFactor());
+  }
+  if (ccd != CollisionDetectionMode::Discrete && !b.solids.empty()) {
+    btVector3 lo, hi;
+    b.body->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+    btVector3 ext = hi - lo;
+    btScalar smallest = std::max<btScalar>(kMinExtent, ext[ext.minAxis()]);
+    body.setCcdMotionThreshold(smallest * 0.5f);
+    body.setCcdSweptSphereRadius(smallest * 0.4f);
+  } else {
+    body.setCcdMotionThreshold(0);
+  }
+  if (reenter) AddToWorld(b);
+}
+
+void PhysicsSystem::Impl::AddToWorld(BodyRec& b) {
+  world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  if (b.kinematic) b.body->forceActivationState(DISABLE_DEACTIVATION);
+  b.inWorld = true;
+}
+
+void PhysicsSystem::Impl::ApplyPending(BodyRec& b) {
+  Rigidbody& rb = *b.rb;
+  btRigidBody& body = *b.body;
+  if (!b.kinematic) {
+    bool wake = false;
+    if (rb.m_hasSetVelocity) body.setLinearVelocity(Bt(rb.m_setVelocity) * body.getLinearFactor()), wake = true;
+    if (rb.m_hasSetAngularVelocity)
+      body.setAngularVelocity(Bt(rb.m_setAngularVelocity) * body.getAngularFactor()), wake = true;
+    if (rb.m_velocityChange.sqrMagnitude() > 0 || rb.m_angularChange.sqrMagnitude() > 0) {
+      body.setLinearVelocity(body.getLinearVelocity() + Bt(rb.m_velocityChange) * body.getLinearFactor());
+      body.setAngularVelocity(body.getAngularVelocity() + Bt(rb.m_angularChange) * body.getAngularFactor());
+      wake = true;
+    }
+    if (rb.m_impulse.sqrMagnitude() > 0 || rb.m_angularImpulse.sqrMagnitude() > 0) {
+      body.applyCentralImpulse(Bt(rb.m_impulse));
+      body.applyTorqueImpulse(Bt(rb.m_angularImpulse));
+      wake = true;
+    }
+    if (rb.m_force.sqrMagnitude() > 0 || rb.m_torque.sqrMagnitude() > 0) {
+      body.applyCentralForce(Bt(rb.m_force));
+      body.applyTorque(Bt(rb.m_torque));
+      wake = true;
+    }
+    if (rb.m_sleepRequest) {
+      body.setLinearVelocity(btVector3(0, 0, 0));
+      body.setAngularVelocity(btVector3(0, 0, 0));
+      body.setActivationState(ISLAND_SLEEPING);
+      rb.m_sleeping = true;
+    } else if (wake || rb.m_wakeRequest) {
+      body.activate(true);
+      rb.m_sleeping = false;
+    }
+  }
+  rb.m_force = rb.m_torque = rb.m_impulse = rb.m_angularImpulse = rb.m_velocityChange = rb.m_angularChange = {};
+  rb.m_hasSetVelocity = rb.m_hasSetAngularVelocity = false;
+  rb.m_sleepRequest = rb.m_wakeRequest = false;
+}
+
+void PhysicsSystem::Impl::Sync(bool stepping) {
+  SyncColliders();
+  SyncBodies(stepping);
+}
+
+void PhysicsSystem::Impl::WriteBack() {
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    BodyRec& b = *bodies[i];
+    if (b.kinematic || !b.inWorld || !b.rb) continue;
+    btRigidBody& body = *b.body;
+    Rigidbody& rb = *b.rb;
+    rb.m_sleeping = !body.isActive();
+    if (rb.m_sleeping) {
+      rb.m_velocity = {};
+      rb.m_angularVelocity = {};
+      continue;
+    }
+    const btTransform& tr = body.getWorldTransform();
+    Transform& t = b.go->transform();
+    t.SetPositionAndRotation(Ev(tr.getOrigin()), Eq(tr.getRotation()));
+    b.pos = t.position();
+    b.rot = t.rotation();
+    rb.m_velocity = Ev(body.getLinearVelocity());
+    rb.m_angularVelocity = Ev(body.getAngularVelocity());
+  }
+}
+
+}  // namespace engine
