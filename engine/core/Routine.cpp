@@ -1,22 +1,12 @@
 #include "engine/core/Routine.h"
 
-#include <exception>
-#include <string>
 
-#include "engine/core/Log.h"
+#include "engine/core/SafeCall.h"
 #include "engine/core/Time.h"
 
 namespace engine {
 
-void Routine::promise_type::unhandled_exception() {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    Log::Error(std::string("routine stopped by an exception: ") + e.what());
-  } catch (...) {
-    Log::Error("routine stopped by an exception");
-  }
-}
+void Routine::promise_type::unhandled_exception() { LogCurrentException("routine stopped by an exception"); }
 
 Routine& Routine::operator=(Routine&& o) noexcept {
   if (this != &o) {

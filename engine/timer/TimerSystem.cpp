@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/SafeCall.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 
@@ -94,32 +93,16 @@ bool TimerSystem::OwnerLost(const TimerRecord& r) const {
   return true;  // destroyed
 }
 
+// A callback that throws cancels its timer.
 bool TimerSystem::Call(TimerRecord& r, const std::function<void()>& fn) {
-  if (!fn) return true;
-  try {
-    fn();
-    return true;
-  } catch (const std::exception& e) {
-    Log::Error(std::string("timer cancelled: its callback failed: ") + e.what());
-  } catch (...) {
-    Log::Error("timer cancelled: its callback failed");
-  }
+  if (!fn || SafeCall("timer cancelled: its callback failed", fn)) return true;
   r.cancelled = true;
   return false;
 }
 
 bool TimerSystem::Call(TimerRecord& r, const std::function<void(float)>& fn, float arg) {
   if (!fn) return true;
-  try {
-    fn(arg);
-    return true;
-  } catch (const std::exception& e) {
-    Log::Error(std::string("timer cancelled: its callback failed: ") + e.what());
-  } catch (...) {
-    Log::Error("timer cancelled: its callback failed");
-  }
-  r.cancelled = true;
-  return false;
+  return Call(r, [&] { fn(arg); });
 }
 
 void TimerSystem::LateSystems() {

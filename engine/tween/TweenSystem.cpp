@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/SafeCall.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -230,16 +230,9 @@ void TweenSystem::Complete(TweenRecord& r) {
   Call(r, r.def.onComplete);
 }
 
+// A callback that throws stops its tween.
 bool TweenSystem::Call(TweenRecord& owner, const std::function<void()>& fn) {
-  if (!fn) return true;
-  try {
-    fn();
-    return true;
-  } catch (const std::exception& e) {
-    Log::Error(std::string("tween stopped: its callback failed: ") + e.what());
-  } catch (...) {
-    Log::Error("tween stopped: its callback failed");
-  }
+  if (!fn || SafeCall("tween stopped: its callback failed", fn)) return true;
   MarkKilled(owner);
   return false;
 }
@@ -323,20 +316,15 @@ void TweenSystem::RenderValue(TweenRecord& r, int cycle, double local, bool fire
 }
 
 bool TweenSystem::Read(TweenRecord& r, TweenValue& out) {
-  try {
+  bool ok = SafeCall("tween stopped: its getter failed", [&] {
     if (r.def.get) {
       out = r.def.get(*r.def.subject);
     } else if (r.def.customGet) {
       out = r.def.customGet();
     }
-    return true;
-  } catch (const std::exception& e) {
-    Log::Error(std::string("tween stopped: its getter failed: ") + e.what());
-  } catch (...) {
-    Log::Error("tween stopped: its getter failed");
-  }
-  MarkKilled(r);
-  return false;
+  });
+  if (!ok) MarkKilled(r);
+  return ok;
 }
 
 void TweenSystem::Begin(TweenRecord& r) {
@@ -389,18 +377,13 @@ void TweenSystem::Write(TweenRecord& r, float eased, bool forward) {
   } else {
     for (int i = 0; i < 4; ++i) v.v[i] = LerpComponent(from.v[i], to.v[i], eased);
   }
-  try {
+  bool ok = SafeCall("tween stopped: its setter failed", [&] {
     if (r.def.set)
       r.def.set(*r.def.subject, v);
     else if (r.def.customSet)
       r.def.customSet(v);
-  } catch (const std::exception& e) {
-    Log::Error(std::string("tween stopped: its setter failed: ") + e.what());
-    MarkKilled(r);
-  } catch (...) {
-    Log::Error("tween stopped: its setter failed");
-    MarkKilled(r);
-  }
+  });
+  if (!ok) MarkKilled(r);
 }
 
 void TweenSystem::WritePath(TweenRecord& r, float eased, bool forward) {

@@ -1,9 +1,8 @@
 #include "src/core/MonoTimer.h"
 
-#include <exception>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/core/SafeCall.h"
 #include "engine/core/Time.h"
 
 ENGINE_REGISTER_COMPONENT(MonoTimer, engine::Component) {}
@@ -57,15 +56,7 @@ void MonoTimer::OnDisable() { Destroy(); }
 
 // A failing callback ends the timer after its completion action.
 bool MonoTimer::Call(const std::function<void()>& f) {
-  if (!f) return true;
-  try {
-    f();
-    return true;
-  } catch (const std::exception& e) {
-    engine::Log::Error(std::string("timer callback failed: ") + e.what());
-  } catch (...) {
-    engine::Log::Error("timer callback failed");
-  }
+  if (!f || engine::SafeCall("timer callback failed", f)) return true;
   if (m_complate) m_complate();
   Destroy();
   return false;
