@@ -42,15 +42,20 @@ std::shared_ptr<Texture> DecodePicture(const std::string& bytes) {
 }  // namespace
 
 HttpRequest HttpRequest::Get(std::string url, HttpFields query) {
-  return HttpRequest{HttpMethod::Get, std::move(url), std::move(query), {}};
+  return HttpRequest{HttpMethod::Get, std::move(url), std::move(query), {}, {}};
 }
 
 HttpRequest HttpRequest::Post(std::string url, HttpFields form) {
-  return HttpRequest{HttpMethod::Post, std::move(url), std::move(form), {}};
+  return HttpRequest{HttpMethod::Post, std::move(url), std::move(form), {}, {}};
 }
 
 HttpRequest& HttpRequest::Header(std::string name, std::string value) {
   headers.emplace_back(std::move(name), std::move(value));
+  return *this;
+}
+
+HttpRequest& HttpRequest::TrustCertificate(std::string pem) {
+  trustedCertificatePem = std::move(pem);
   return *this;
 }
 

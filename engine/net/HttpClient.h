@@ -27,10 +27,13 @@ struct HttpRequest {
   std::string url;
   HttpFields fields;
   HttpFields headers;
+  // PEM of authorities this request trusts besides the system's store ("" for none).
+  std::string trustedCertificatePem;
 
   static HttpRequest Get(std::string url, HttpFields query = {});
   static HttpRequest Post(std::string url, HttpFields form = {});
   HttpRequest& Header(std::string name, std::string value);
+  HttpRequest& TrustCertificate(std::string pem);
 };
 
 // Process-wide limits of every transfer.
@@ -40,7 +43,6 @@ struct HttpSettings {
   size_t maxBodyBytes = 8u << 20;
   size_t maxPicturePixels = 4096u * 4096u;
   int maxRedirects = 5;
-  bool verifyTls = true;
 };
 
 struct HttpHandle {
@@ -52,7 +54,9 @@ template <class Result>
 class HttpAwaiter;
 
 // HTTP on libcurl's multi interface, polled once per frame by HttpSystem (early in the frame),
-// so every reply is delivered on the main thread inside the frame. A request belongs to a host
+// so every reply is delivered on the main thread inside the frame. Addresses are https, or http
+// to a loopback host (127.0.0.0/8, localhost, [::1]) only; certificates are always checked; a
+// redirect is checked like a new address and never leaves https. A request belongs to a host
 // component: once the host is destroyed or its object deactivated the transfer is dropped and
 // its callback never runs. A failure (network error, HTTP status 400 and above, a body over
 // the cap) logs one error line "address\nerror text" and calls back with none.
@@ -82,6 +86,9 @@ class HttpClient {
   static std::string EncodeFields(const HttpFields& fields);
   // `url` plus "?" and the encoded query; no "?" without fields.
   static std::string WithQuery(std::string_view url, const HttpFields& query);
+  // Why `url` may not be fetched ("" when it may): not https and not http to a loopback host.
+  static std::string SchemeRefusal(std::string_view url);
+  static bool IsLoopbackHost(std::string_view host);
 
   // Blocks for at most `timeoutMs` until a transfer has socket activity (tools and tests that
   // wait on real sockets between frames). Returns at once when nothing is in flight.

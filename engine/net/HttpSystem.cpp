@@ -2,6 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -29,12 +33,23 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
 
 bool HasLineBreakOrNul(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
 
+std::string UrlPart(std::string_view url, CURLUPart part) {
+  CURLU* h = curl_url();
+  std::string out;
+  char* value = nullptr;
+  if (h && curl_url_set(h, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK &&
+      curl_url_get(h, part, &value, 0) == CURLUE_OK && value)
+    out = value;
+  curl_free(value);
+  curl_url_cleanup(h);
+  return out;
+}
+
 // Why a request cannot be sent at all, or "" when it can.
 std::string Refusal(const HttpRequest& r) {
   if (HttpClient::offline()) return "offline: the network is switched off";
-  if (!StartsWithNoCase(r.url, "http://") && !StartsWithNoCase(r.url, "https://"))
-    return "only http and https addresses are fetched";
   if (HasLineBreakOrNul(r.url) || r.url.find(' ') != std::string::npos) return "the address holds a space or a line break";
+  if (std::string why = HttpClient::SchemeRefusal(r.url); !why.empty()) return why;
   for (const auto& [name, value] : r.headers) {
     if (name.empty() || name.find(':') != std::string::npos || name.find(' ') != std::string::npos || HasLineBreakOrNul(name))
       return "bad request header name \"" + name + "\"";
@@ -48,13 +63,60 @@ bool HostAlive(const Ref<Component>& host) {
   return c && c->gameObject().activeInHierarchy();
 }
 
+bool IsRedirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+// Adds the request's own authority to the store curl has already filled from the system's.
+CURLcode AddTrustedCertificate(CURL*, void* sslctx, void* user) {
+  const auto* pem = static_cast<const std::string*>(user);
+  BIO* bio = BIO_new_mem_buf(pem->data(), static_cast<int>(pem->size()));
+  if (!bio) return CURLE_OUT_OF_MEMORY;
+  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslctx));
+  int added = 0;
+  while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+    if (X509_STORE_add_cert(store, cert) == 1) ++added;
+    X509_free(cert);
+  }
+  BIO_free(bio);
+  return added > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+}
+
 }  // namespace
+
+bool HttpClient::IsLoopbackHost(std::string_view host) {
+  if (host == "localhost" || host == "[::1]" || host == "::1") return true;
+  // 127.0.0.0/8 in dotted form: four decimal parts, the first 127.
+  int parts = 0, value = -1;
+  std::string_view rest = host;
+  if (!rest.starts_with("127.")) return false;
+  for (char c : host) {
+    if (c == '.') {
+      if (value < 0) return false;
+      ++parts;
+      value = -1;
+    } else if (c >= '0' && c <= '9') {
+      value = (value < 0 ? 0 : value * 10) + (c - '0');
+      if (value > 255) return false;
+    } else {
+      return false;
+    }
+  }
+  return parts == 3 && value >= 0;
+}
+
+std::string HttpClient::SchemeRefusal(std::string_view url) {
+  std::string scheme = UrlPart(url, CURLUPART_SCHEME);
+  if (StartsWithNoCase(scheme, "https") && scheme.size() == 5) return {};
+  if (StartsWithNoCase(scheme, "http") && scheme.size() == 4 && IsLoopbackHost(UrlPart(url, CURLUPART_HOST))) return {};
+  return "only https addresses are fetched (plain http only to a loopback host)";
+}
 
 struct HttpSystem::Impl {
   struct Transfer {
     uint64_t id = 0;
     Ref<Component> host;
     std::string url;  // as the caller gave it, without the query: the log line names it
+    HttpRequest request;  // the current hop, kept for redirects
+    int redirects = 0;
     Done done;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
@@ -108,6 +170,14 @@ struct HttpSystem::Impl {
   std::string Configure(Transfer& t, const HttpRequest& r) {
     const HttpSettings& s = HttpClient::settings();
     t.cap = s.maxBodyBytes;
+    t.body.clear();
+    t.overCap = false;
+    t.finished = false;
+    t.result = CURLE_OK;
+    t.errbuf[0] = '\0';
+    if (t.easy) curl_easy_cleanup(t.easy);
+    if (t.headers) curl_slist_free_all(t.headers);
+    t.headers = nullptr;
     t.easy = curl_easy_init();
     if (!t.easy) return "cannot make a transfer";
     CURL* e = t.easy;
@@ -117,14 +187,19 @@ struct HttpSystem::Impl {
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errbuf);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, s.maxRedirects)));
+    // Redirects are followed here, hop by hop, so that each target meets the address rules.
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connectTimeoutSeconds * 1000));
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(s.totalTimeoutSeconds * 1000));
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.maxBodyBytes));
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, s.verifyTls ? 1L : 0L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, s.verifyTls ? 2L : 0L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!r.trustedCertificatePem.empty()) {
+      // A store of its own: the shared cached store must not learn this authority.
+      curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+      curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &AddTrustedCertificate);
+      curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &t.request.trustedCertificatePem);
+    }
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
     for (const auto& [name, value] : r.headers) {
@@ -154,6 +229,43 @@ struct HttpSystem::Impl {
     return {};
   }
 
+  // A finished 3xx with a Location becomes the next hop, or a refusal when the target breaks
+  // the rules: over the limit, not an allowed address, or from https to anything else.
+  void FollowRedirect(Transfer& t) {
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    char* location = nullptr;
+    curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
+    if (!IsRedirect(status) || !location) return;
+    std::string next = location;
+    Detach(t);
+    if (t.redirects >= std::max(0, HttpClient::settings().maxRedirects)) {
+      t.refusal = "too many redirects";
+      return;
+    }
+    bool fromHttps = StartsWithNoCase(t.request.url, "https:");
+    HttpRequest hop = t.request;
+    hop.url = next;
+    if (fromHttps && !StartsWithNoCase(next, "https:")) {
+      t.refusal = "a redirect may not leave https";
+      return;
+    }
+    if (std::string why = Refusal(hop); !why.empty()) {
+      t.refusal = "redirect refused: " + why;
+      return;
+    }
+    // The target carries its own query; a POST answered with 301, 302 or 303 goes on as a GET.
+    if (hop.method == HttpMethod::Get || status <= 303) {
+      hop.method = HttpMethod::Get;
+      hop.fields.clear();
+    }
+    if (UrlPart(next, CURLUPART_HOST) != UrlPart(t.request.url, CURLUPART_HOST))
+      std::erase_if(hop.headers, [](const auto& h) { return StartsWithNoCase(h.first, "authorization") && h.first.size() == 13; });
+    ++t.redirects;
+    t.request = std::move(hop);
+    if (std::string problem = Configure(t, t.request); !problem.empty()) t.refusal = std::move(problem);
+  }
+
   void DropDeadHosts() {
     for (auto& t : transfers)
       if (!HostAlive(t->host)) {
@@ -177,6 +289,8 @@ struct HttpSystem::Impl {
       t->finished = true;
       t->result = msg->data.result;
     }
+    for (auto& t : transfers)
+      if (t->finished && t->result == CURLE_OK && !t->overCap) FollowRedirect(*t);
     delivering.clear();
     for (auto& t : transfers)
       if (t->finished || !t->refusal.empty()) {
@@ -219,8 +333,9 @@ HttpHandle HttpSystem::Start(Component& host, HttpRequest request, Done done) {
   t->url = request.url;
   t->done = std::move(done);
   t->refusal = Refusal(request);
+  t->request = std::move(request);
   if (t->refusal.empty()) {
-    std::string problem = m_impl->Configure(*t, request);
+    std::string problem = m_impl->Configure(*t, t->request);
     if (!problem.empty()) {
       m_impl->Detach(*t);
       t->refusal = std::move(problem);

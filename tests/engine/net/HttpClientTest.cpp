@@ -383,3 +383,73 @@ TEST_F(HttpClientTest, CancelledRequestGetsNoCallback) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HttpAddressRuleTest, OnlyHttpsOrPlainHttpToALoopbackHostIsFetched) {
+  struct Case {
+    const char* url;
+    bool allowed;
+  } cases[] = {
+      {"https://nft.example.invalid/api/v1/", true},
+      {"HTTPS://nft.example.invalid/", true},
+      {"http://127.0.0.1:8080/x", true},
+      {"http://127.5.6.7/x", true},
+      {"http://localhost:9/x", true},
+      {"http://[::1]:9/x", true},
+      {"http://nft.example.invalid/api/v1/", false},
+      {"http://128.0.0.1/x", false},
+      {"http://127.0.0.1.example.invalid/x", false},
+      {"http://10.0.0.1/x", false},
+      {"ftp://127.0.0.1/x", false},
+      {"127.0.0.1/x", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(HttpClient::SchemeRefusal(c.url).empty(), c.allowed);
+  }
+}
+
+TEST_F(HttpClientTest, PlainHttpToAnotherHostIsRefusedWithOneErrorLine) {
+  LogCapture log;
+  TextReply reply;
+  HttpClient::Send(*host, HttpRequest::Get("http://nft.example.invalid/api/v1/server:status"), reply.Callback());
+  world.Step(1.0f / 60.0f);
+  EXPECT_EQ(reply.calls, 1);
+  EXPECT_EQ(reply.text, std::nullopt);
+  ASSERT_EQ(ErrorLines(log), 1);
+  EXPECT_NE(log.lines().back().text.find("http://nft.example.invalid/api/v1/server:status\n"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, RedirectToAPlainHttpHostOffLoopbackIsRefused) {
+  LoopbackServer server([](const LoopbackServer::Request&) {
+    Response res{302, ""};
+    res.extraHeaders = {"Location: http://nft.example.invalid/final"};
+    return res;
+  });
+  LogCapture log;
+  TextReply reply;
+  HttpClient::Send(*host, HttpRequest::Get(server.Url("/away")), reply.Callback());
+  ASSERT_TRUE(StepUntil(world, [&] { return reply.calls > 0; }));
+  EXPECT_EQ(reply.text, std::nullopt);
+  EXPECT_EQ(ErrorLines(log), 1);
+}
+
+TEST_F(HttpClientTest, PostAnswered303GoesOnAsGetToTheSameHostWithItsToken) {
+  LoopbackServer server([](const LoopbackServer::Request& r) {
+    if (r.target == "/post") {
+      Response res{303, ""};
+      res.extraHeaders = {"Location: /done"};
+      return res;
+    }
+    return Response{200, r.method + (r.Has("authorization") ? " with token" : "")};
+  });
+  TextReply reply;
+  HttpClient::Send(*host, HttpRequest::Post(server.Url("/post"), {{"a", "1"}}).Header("authorization", "t"),
+                   reply.Callback());
+  ASSERT_TRUE(StepUntil(world, [&] { return reply.calls > 0; }));
+  // Same host: the token goes along.
+  EXPECT_EQ(reply.text, "GET with token");
+}
+
+}  // namespace
