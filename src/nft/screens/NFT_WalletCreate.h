@@ -1,0 +1,27 @@
+#pragma once
+#include <functional>
+
+#include "src/nft/screens/NFTScreenBase.h"
+
+namespace NFT {
+
+// The first onboarding screen: create a wallet, or go to the import.
+class NFT_WalletCreate : public NFTScreenBase {
+  ENGINE_COMPONENT(NFT_WalletCreate)
+ public:
+  engine::Ref<engine::Button> RegisterBtn;
+  engine::Ref<engine::Button> LoginBtn;
+  std::function<void(bool)> Complete;  // handed on; runs once per onboarding
+
+  void OnRegisterBtn();
+  void OnLoginBtn();
+  bool locked() const { return _lock; }
+
+ protected:
+  void WireButtons() override;
+
+ private:
+  bool _lock = false;  // a registration is outstanding: every button waits for it
+};
+
+}  // namespace NFT
