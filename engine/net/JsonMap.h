@@ -116,6 +116,9 @@ template <class T>
 class JsonMapper {
  public:
   JsonMapper(const JsonNode& in, T& target) : m_in(&in), m_target(&target) {}
+  // Lenient reading: a field of the wrong type keeps its value and its name goes to `badFields`.
+  JsonMapper(const JsonNode& in, T& target, std::vector<std::string>* badFields)
+      : m_in(&in), m_target(&target), m_badFields(badFields) {}
   JsonMapper(JsonOut out, const T& source) : m_out(out), m_source(&source) {}
 
   template <class M>
@@ -123,7 +126,16 @@ class JsonMapper {
     if (m_target) {
       if (!m_ok) return *this;
       JsonNode f = m_in->Find(name);
-      if (f.exists() && !f.isNull() && !json_detail::Read(f, m_target->*member)) m_ok = false;
+      if (!f.exists() || f.isNull()) return *this;
+      if (m_badFields) {
+        M value = m_target->*member;  // a failed read may have written part of it
+        if (json_detail::Read(f, value))
+          m_target->*member = std::move(value);
+        else
+          m_badFields->push_back(name);
+      } else if (!json_detail::Read(f, m_target->*member)) {
+        m_ok = false;
+      }
     } else {
       const M& value = m_source->*member;
       if constexpr (requires { value.has_value(); }) {
@@ -140,6 +152,7 @@ class JsonMapper {
   T* m_target = nullptr;
   JsonOut m_out{nullptr};
   const T* m_source = nullptr;
+  std::vector<std::string>* m_badFields = nullptr;
   bool m_ok = true;
 };
 
@@ -162,6 +175,19 @@ class JsonMap {
   template <class T>
   static std::string Write(const T& value) {
     return Build([&](JsonOut root) { json_detail::Write(root, value); });
+  }
+  // One record from a parsed node, field by field: a field of the wrong type keeps the value
+  // it had and is named in `badFields`. False only when the node is not an object.
+  template <json_detail::Record T>
+  static bool ReadLenient(const JsonNode& node, T& out, std::vector<std::string>& badFields) {
+    if (!node.isObject()) return false;
+    JsonMapper<T> m(node, out, &badFields);
+    T::Map(m);
+    return true;
+  }
+  // Parses `text` and hands the root to `visit`; false when the text is not JSON or `visit` says so.
+  static bool Visit(std::string_view text, const std::function<bool(const JsonNode&)>& visit) {
+    return Parse(text, visit);
   }
   // True when `text` is one well-formed JSON value.
   static bool IsValid(std::string_view text);

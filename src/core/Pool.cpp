@@ -27,7 +27,15 @@ void Pool::Recycle(engine::GameObject* go) {
     engine::Log::Error(" 对象池没有这个对象 " + go->name());
     return;
   }
-  m_dic[it->second].emplace_back(go);
+  auto& queue = m_dic[it->second];
+  // A second recycle would queue it twice, and two later Gets would hand out the same object.
+  for (const auto& idle : queue) {
+    if (idle.get() == go) {
+      engine::Log::Error("pool: " + go->name() + " is already idle; the second recycle is refused");
+      return;
+    }
+  }
+  queue.emplace_back(go);
   go->transform().SetParent(&transform(), true);
   if (go->activeSelf()) go->SetActive(false);
 }

@@ -31,15 +31,37 @@ void LevelTable::Map(engine::JsonMapper<LevelTable>& m) {
 
 void ParamTable::Map(engine::JsonMapper<ParamTable>& m) { m("ID", IdOf<ParamTable>())("Value", &ParamTable::Value); }
 
+// Row by row and field by field, so that one bad value costs only itself: the field keeps its
+// default and the error names the table, the row and the field.
 template <class T>
 bool TableDataReader<T>::DeserializeObject(const std::string& content) {
-  auto list = engine::JsonMap::Read<TableList<T>>(content);
-  if (!list) {
+  std::vector<T> rows;
+  bool ok = engine::JsonMap::Visit(content, [&](const engine::JsonNode& root) {
+    if (!root.isObject()) return false;
+    engine::JsonNode list = root.Find("tables");
+    if (!list.exists() || list.isNull()) return true;
+    if (!list.isArray()) return false;
+    for (size_t i = 0; i < list.size(); ++i) {
+      T row{};
+      std::vector<std::string> bad;
+      std::string where = "table " + m_resName + " row " + std::to_string(i);
+      if (!engine::JsonMap::ReadLenient(list.at(i), row, bad)) {
+        engine::Log::Error(where + " is not an object; it is skipped");
+        continue;
+      }
+      for (const std::string& field : bad)
+        engine::Log::Error(where + " (ID " + std::to_string(row.ID) + "): field " + field +
+                           " has the wrong type; it keeps its default");
+      rows.push_back(std::move(row));
+    }
+    return true;
+  });
+  if (!ok) {
     engine::Log::Error("table " + m_resName + " is not valid table JSON; it has no rows");
     return false;
   }
   m_mapDatas.clear();
-  m_lstDatas = std::move(list->tables);
+  m_lstDatas = std::move(rows);
   for (size_t i = 0; i < m_lstDatas.size(); ++i) {
     // A repeated id keeps its first row; the later one stays in the list but is not found by id.
     if (!m_mapDatas.emplace(m_lstDatas[i].ID, i).second)

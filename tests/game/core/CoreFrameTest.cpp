@@ -52,6 +52,23 @@ TEST(PoolTest, RecyclingAnObjectNotFromThePoolLogsAndLeavesItActive) {
   EXPECT_EQ(go->transform().parent(), nullptr);
 }
 
+TEST(PoolTest, ASecondRecycleOfAnIdleObjectIsRefusedSoTwoGetsNeverShareIt) {
+  engine::World world;
+  FixtureRoots roots;
+  engine::LogCapture log;
+  Pool* pool = Pool::Instance();
+  engine::GameObject* a = pool->Get("Thing/box");
+  ASSERT_TRUE(a);
+  pool->Recycle(a);
+  pool->Recycle(a);
+  EXPECT_TRUE(log.Contains("pool: " + a->name() + " is already idle; the second recycle is refused", engine::LogLevel::Error));
+  EXPECT_EQ(pool->IdleCount("Thing/box"), 1);
+  engine::GameObject* first = pool->Get("Thing/box");
+  engine::GameObject* second = pool->Get("Thing/box");
+  EXPECT_EQ(first, a);
+  EXPECT_NE(second, a);
+}
+
 TEST(MonoSingletonTest, InstanceBeforeTheSceneCopyMakesAFreshObjectAndTheSecondRemovesItself) {
   engine::World world;
   Pool* first = Pool::Instance();
@@ -144,6 +161,35 @@ TEST(TableDataTest, RowsKeepFileOrderAreFoundByIdAndUnreadTablesStayText) {
   EXPECT_TRUE(log.Contains("解析end  "));
   t->Init();  // a second start-up keeps what is loaded
   EXPECT_EQ(t->GetValues<LevelTable>().size(), 3u);
+}
+
+TEST(TableDataTest, AFieldOfTheWrongTypeKeepsItsDefaultAndTheRestOfTheTableLoads) {
+  engine::LogCapture log;
+  TableDataReader<LevelTable> reader("LevelTable");
+  ASSERT_TRUE(reader.DeserializeObject(R"({"tables": [
+    {"ID": 1, "RoadRes": "road_a", "SkyColor": 112233, "Group1": ["a"]},
+    {"ID": 2, "RoadRes": "road_b", "Group2": "b", "Group3": ["c"]},
+    7,
+    {"ID": 3, "RoadRes": "road_c"}
+  ]})"));
+  ASSERT_EQ(reader.GetValues().size(), 3u);
+  const LevelTable* one = reader.GetValue(1);
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(one->RoadRes, "road_a");
+  EXPECT_EQ(one->SkyColor, "");
+  EXPECT_EQ(one->Group1, (std::vector<std::string>{"a"}));
+  const LevelTable* two = reader.GetValue(2);
+  ASSERT_NE(two, nullptr);
+  EXPECT_TRUE(two->Group2.empty());
+  EXPECT_EQ(two->Group3, (std::vector<std::string>{"c"}));
+  EXPECT_EQ(reader.GetValue(3)->RoadRes, "road_c");
+  EXPECT_TRUE(log.Contains("table LevelTable row 0 (ID 1): field SkyColor has the wrong type; it keeps its default",
+                           engine::LogLevel::Error));
+  EXPECT_TRUE(log.Contains("table LevelTable row 1 (ID 2): field Group2 has the wrong type; it keeps its default",
+                           engine::LogLevel::Error));
+  EXPECT_TRUE(log.Contains("table LevelTable row 2 is not an object; it is skipped", engine::LogLevel::Error));
+  // Text that is no table at all still has no rows.
+  EXPECT_FALSE(reader.DeserializeObject("{not json"));
 }
 
 TEST(SavedDataTest, DefaultsWriteExactlyTheStoredLayout) {
