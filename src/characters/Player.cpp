@@ -255,8 +255,9 @@ void Player::FadeForm(engine::SkinnedMeshRenderer& r, Color from, Color to, bool
   }
 }
 
-engine::Routine Player::ShowFormLater(int key) {
+engine::Routine Player::ShowFormLater(int key, int change) {
   co_await engine::Wait(kFormFade);
+  if (change != m_formChange) co_return;  // a later life change chose again
   auto* r = Avatar(key);
   if (!r) co_return;
   r->gameObject().SetActive(true);
@@ -273,15 +274,24 @@ void Player::UpdateAvatar(bool ani) {
       SetAni(RunAniOfLife(Data->Life), true);
     }
   }
+  // The fades of an earlier change end here, so that they cannot show or hide a form behind
+  // this choice: the body shown is always the one this life selects, alone.
+  ++m_formChange;
   for (auto& [key, ref] : m_avatarDic) {
     auto* r = ref.get();
     if (!r) continue;
+    engine::Tweens::Kill(r);
     bool shown = r->gameObject().activeSelf();
-    if (shown == (key == form)) continue;
+    Color now = r->GetPropertyColor("_EmissionColor");
+    if (shown == (key == form)) {
+      // Chosen again while it was flashing out: it settles back.
+      if (shown && now != kPlain) FadeForm(*r, now, kPlain, false);
+      continue;
+    }
     if (key == form) {
-      StartRoutine(ShowFormLater(key));
+      StartRoutine(ShowFormLater(key, m_formChange));
     } else {
-      FadeForm(*r, kPlain, kFlash, true);
+      FadeForm(*r, now, kFlash, true);
     }
   }
 }

@@ -160,7 +160,7 @@ class Player : public engine::Component {
   engine::Routine StartThrow(float time);
   engine::Routine EffectOver();
   engine::Routine OpenResultUI(float time);
-  engine::Routine ShowFormLater(int key);
+  engine::Routine ShowFormLater(int key, int change);
   void SpawnGrabEffectAndDoll();
   void SetFormsDrawn(bool on);
 
@@ -173,6 +173,7 @@ class Player : public engine::Component {
   engine::Ref<engine::CharacterController> m_cc;
   engine::Ref<engine::Rigidbody> m_rigidbody;
   std::map<int, engine::Ref<engine::SkinnedMeshRenderer>> m_avatarDic;
+  int m_formChange = 0;  // counts UpdateAvatar calls; a pending show of an older one gives up
   std::map<Decorate, engine::Ref<engine::Transform>> m_decorateDic;
   engine::Ref<Girlbuwawa> m_girlbuwawa;
   engine::Sequence m_throwSeq;

@@ -61,6 +61,30 @@ TEST(PlayerForms, LifeNineToTwelveSwapsFormOneForTwoWithFlashes) {
   EXPECT_EQ(f.player->oldAniName(), "Run2");
 }
 
+// A second change inside the 0.3 s fades: whatever ran before, the body shown at the end is
+// the one the last life selects, alone.
+TEST(PlayerForms, ASecondChangeDuringTheFadesLeavesOnlyTheChosenForm) {
+  struct Case {
+    int first, second;
+    int form;
+  } cases[] = {{+3, -3, 1}, {+13, -10, 2}, {+3, +10, 3}, {+32, -32, 1}};
+  for (const auto& c : cases) {
+    CharacterFixture f(9);
+    f.w.Frames(30);
+    f.StartRun();
+    f.player->SetLife(c.first);
+    f.w.Frames(3);  // 0.05 s
+    f.player->SetLife(c.second);
+    for (int i = 0; i < 60; ++i) {
+      f.w.Frames(1);
+      std::vector<int> shown = f.ActiveForms();
+      EXPECT_LE(shown.size(), 1u) << c.first << " " << c.second << " frame " << i;
+    }
+    EXPECT_EQ(f.ActiveForms(), std::vector<int>{c.form}) << c.first << " " << c.second;
+    EXPECT_EQ(f.player->Avatar(c.form)->GetPropertyColor("_EmissionColor"), engine::Color(0, 0, 0, 0));
+  }
+}
+
 TEST(PlayerForms, HoldingTheGirlOnlySetsDragState) {
   CharacterFixture f(9);
   f.StartRun();
