@@ -83,17 +83,6 @@ CameraFollow* CameraRig() {
   return cam ? cam->GetComponent<CameraFollow>() : nullptr;
 }
 
-void TweenRig(Vector3 euler, Vector3 pos, std::function<void()> moved = {}) {
-  CameraFollow* rig = CameraRig();
-  if (!rig) {
-    if (moved) moved();
-    return;
-  }
-  engine::Tween::Rotate(rig->transform(), euler, kIntroTween);
-  auto h = engine::Tween::Move(rig->transform(), pos, kIntroTween);
-  if (moved) h.OnComplete(std::move(moved));
-}
-
 void PlaySound(const char* name, bool bg = false, bool loop = false) {
   if (bg)
     SoundExtension::PlayBGSound(SoundMgr::Instance(), name, loop);
@@ -102,6 +91,19 @@ void PlaySound(const char* name, bool bg = false, bool loop = false) {
 }
 
 }  // namespace
+
+void GameLevelMgr::TweenRig(Vector3 euler, Vector3 pos, std::function<void()> moved) {
+  std::erase_if(m_tweens, [](const engine::TweenHandle& h) { return !h.IsActive(); });
+  CameraFollow* rig = CameraRig();
+  if (!rig) {
+    if (moved) moved();
+    return;
+  }
+  m_tweens.push_back(engine::Tween::Rotate(rig->transform(), euler, kIntroTween));
+  auto h = engine::Tween::Move(rig->transform(), pos, kIntroTween);
+  if (moved) h.OnComplete(std::move(moved));
+  m_tweens.push_back(h);
+}
 
 void GameLevelMgr::Awake() {
   if (!InitSingleton()) return;
@@ -130,6 +132,8 @@ void GameLevelMgr::LoadLevel(int levelID) {
   m_wpsIndex = 0;
   IsBeGrab = false;
   StopAllRoutines();
+  for (const engine::TweenHandle& h : m_tweens) h.Kill();
+  m_tweens.clear();
   m_wps.clear();
   m_levelID = levelID;
   engine::Log::Info("levelID  " + std::to_string(levelID));

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/tween/TweenHandle.h"
 #include "engine/core/Routine.h"
 #include "src/core/MonoSingleton.h"
 #include "src/core/TableData.h"
@@ -92,6 +94,7 @@ class GameLevelMgr : public MonoSingleton<GameLevelMgr> {
   void CreateParts(const std::vector<Record>& list, engine::Transform& group);
   PartBase* CreateFixedPart(const std::string& resName, engine::Vector3 localPos, bool keepPlacement);
   void MoveStance();
+  void TweenRig(engine::Vector3 euler, engine::Vector3 pos, std::function<void()> moved = {});
   engine::Routine Delay_1();
   engine::Routine Delay_2();
   engine::Routine CameraFollowDelay();
@@ -108,4 +111,7 @@ class GameLevelMgr : public MonoSingleton<GameLevelMgr> {
   engine::Vector3 m_MoveDir{0, 0, 1};
   engine::Ref<PartPreStart> m_PartPreStart;
   engine::Ref<PartEnd> m_partEnd;
+  // The intro's camera tweens: LoadLevel ends them with the routines, so that a completion
+  // of the old intro never starts the next step on a new level.
+  std::vector<engine::TweenHandle> m_tweens;
 };

@@ -138,6 +138,21 @@ TEST(LevelManager, GameStartRunComesAfterTheIntroOfTheLevel) {
   }
 }
 
+TEST(LevelManager, ALoadDuringTheLongIntroEndsItsTweensSoTheOldIntroNeverStartsTheRun) {
+  BootedGame g;
+  g.mgr().LoadLevel(1);
+  g.Seconds(0.1f);
+  g.mgr().GameStart();
+  g.Seconds(1.3f);  // Delay_1's camera move is under way; its completion would start Delay_2
+  RunWatch watch;
+  g.mgr().LoadLevel(3);
+  g.Seconds(5.0f);
+  EXPECT_EQ(watch.count, 0);
+  Player* p = g.mgr().Own.get();
+  ASSERT_NE(p, nullptr);
+  EXPECT_NE(p->transform().parent(), &g.mgr().stanceGO->transform());
+}
+
 TEST(LevelManager, TheCarrierAdvancesBySpeedTimesFrameTimeAlongAStraightRoad) {
   BootedGame g;
   g.mgr().LoadLevel(3);  // a straight road, short intro
