@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   int level = 0, money = 0;
   bool remove = false;
   std::string dataDir = DefaultDataDir().string();
-  auto* levelOpt = app.add_option("--level", level, "level number to jump to")->check(CLI::PositiveNumber);
+  auto* levelOpt = app.add_option("--level", level, "level number to jump to (0 or less changes nothing)");
   auto* moneyOpt = app.add_option("--money", money, "money to set")->check(CLI::NonNegativeNumber);
   auto* removeOpt = app.add_flag("--remove-game-data", remove, "delete every stored setting first");
   app.add_option("--data-dir", dataDir, "folder of the saved data");
@@ -38,7 +38,9 @@ int main(int argc, char** argv) {
       std::cout << "level-test: removed every stored setting in " << dataDir << "\n";
       User::Instance()->load();
     }
-    if (levelOpt->count()) {
+    if (levelOpt->count() && level <= 0) {
+      std::cout << "level-test: level id " << level << " is 0 or less; nothing was changed\n";
+    } else if (levelOpt->count()) {
       tester->levelID = level;
       tester->money = money;
       tester->LoadLevel();

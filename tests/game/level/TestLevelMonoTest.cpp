@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/StoredSettings.h"
@@ -45,6 +50,36 @@ TEST(TestLevelMonoTest, LoadLevelSavesLevelAndMoneyAndKeepsTheRest) {
     EXPECT_EQ(d.level, c.savedLevel);
     EXPECT_EQ(d.money, c.savedMoney);
     EXPECT_EQ(d.AddSpeed, 5);
+  }
+}
+
+// The built tool, when the build folder is known (ctest sets it).
+TEST(TestLevelMonoTest, TheToolGivenALevelOfZeroOrLessSaysSoAndChangesNothing) {
+  const char* build = std::getenv("CHASERUN_BUILD_DIR");
+  if (!build || !std::filesystem::exists(std::filesystem::path(build) / "level-test"))
+    GTEST_SKIP() << "level-test is not built here";
+  for (const char* level : {"0", "-3"}) {
+    SCOPED_TRACE(level);
+    TempDir dir;
+    engine::StoredSettings::Open(dir.path());
+    engine::StoredSettings::SetString(User::Key(), R"({"level": 3, "money": 40})");
+    engine::StoredSettings::Close();
+    std::string cmd = (std::filesystem::path(build) / "level-test").string() + " --level " + level +
+                      " --money 900 --data-dir '" + dir.path().string() + "' 2>&1";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[256];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    int rc = pclose(p);
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 0) << out;
+    EXPECT_EQ(out, std::string("level-test: level id ") + level + " is 0 or less; nothing was changed\n");
+    engine::StoredSettings::Open(dir.path());
+    GameData d = Store::Saved();
+    engine::StoredSettings::Close();
+    EXPECT_EQ(d.level, 3);
+    EXPECT_EQ(d.money, 40);
   }
 }
 
