@@ -33,7 +33,8 @@ class Text : public Graphic {
   bool bold = false;
 
   Text();
-  void SetText(std::string_view t) { text.assign(t.data(), t.size()); }
+  // Virtual so that a label with a size rule of its own applies it whenever its text is set.
+  virtual void SetText(std::string_view t) { text.assign(t.data(), t.size()); }
   float preferredWidth() const { return TextMetrics::Width(text, static_cast<float>(fontSize)); }
   float preferredHeight() const;
   // The size drawn: fontSize, or with best fit the largest size within min..max that fits.

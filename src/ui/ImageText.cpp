@@ -22,8 +22,8 @@ void ImageText::OnEnable() {
   if (engine::RectTransform* r = rect.get()) originWidth = r->rect().width;
 }
 
-void ImageText::SetImageText(std::string_view value) {
-  SetText(value);
+void ImageText::SetText(std::string_view value) {
+  engine::Text::SetText(value);
   NFontSize(fontSize);
 }
 

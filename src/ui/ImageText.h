@@ -18,7 +18,8 @@ class ImageText : public engine::Text {
 
   void Awake() override;
   void OnEnable() override;
-  void SetImageText(std::string_view value);
+  // Stores the text, then applies the size rule.
+  void SetText(std::string_view value) override;
   // The size rule for a wanted font size.
   void NFontSize(int value);
 };

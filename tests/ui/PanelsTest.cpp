@@ -13,6 +13,7 @@
 #include "src/ui/LotteryUI.h"
 #include "src/ui/MainUI.h"
 #include "src/ui/SpriteArray.h"
+#include "src/ui/ImageText.h"
 #include "src/ui/SuckUI.h"
 #include "tests/ui/ScreensFixture.h"
 
@@ -140,6 +141,23 @@ TEST(SpriteArrayTest, AnIndexPastThePicturesLogsAndKeepsThePicture) {
   SpriteArray* empty = go->AddComponent<SpriteArray>();
   empty->SetIndex(5);  // without pictures: nothing, not even a line
   EXPECT_EQ(log.Count(" 超出索引 "), 2);
+}
+
+TEST(ImageTextTest, SettingTheTextAppliesTheSizeRule) {
+  engine::World world;
+  engine::GameObject* go = engine::GameObject::CreateUI("Label");
+  static_cast<engine::RectTransform&>(go->transform()).SetSizeDelta({100, 28});
+  auto* label = go->AddComponent<ImageText>();
+  label->fontLineHeight = 28;
+  label->fontSize = 56;
+  label->originWidth = 100;
+  label->NFontSize(56);
+  EXPECT_FLOAT_EQ(go->transform().localScale().x, 2.0f);  // 56 / 28
+  label->resizeTextForBestFit = true;
+  engine::Text* asText = label;  // any caller that sets a label's text
+  asText->SetText("ABCDEFGHIJ");  // 10 × 56 × 0.5 = 280 wide, in a 100-wide box
+  EXPECT_FLOAT_EQ(go->transform().localScale().x, 100.0f / 280.0f);
+  EXPECT_FLOAT_EQ(static_cast<engine::RectTransform&>(go->transform()).sizeDelta().y, 28.0f);
 }
 
 }  // namespace
