@@ -184,7 +184,7 @@ void Bot::HandlerEnterGame(EventMsgArgs*) {
 void Bot::Update() {
   if (m_finished) return;
   HookBus();
-  CloseAds();
+  WatchAds();
   double now = engine::Time::timeAsDouble;
   Player* player = CurrentPlayer();
 
@@ -515,10 +515,4 @@ void Bot::LeaveResult() {
 
 void Bot::FireEnterGame(bool next) {
   GameMain::Instance()->SendMessage(ReferencePool::Acquire<EventMsgArgs_EnterGame>()->Fill(next));
-}
-
-void Bot::CloseAds() {
-  // Test ads show their close button only in windowed runs; headless ones answer on their own.
-  if (m_fingerDown) return;
-  if (engine::GameObject* close = engine::UISystem::FindByPath(kAdClosePath)) TapObject(close);
 }

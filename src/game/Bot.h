@@ -97,7 +97,8 @@ class Bot : public engine::Component {
   void PlayLottery();
   void LeaveResult();
   void FireEnterGame(bool next);
-  void CloseAds();
+  // A full-screen test ad up: watched the way the scripted answer says (BotAds.cpp).
+  void WatchAds();
   void LogOnce(bool& flag, const std::string& line);
 
   Phase m_phase = Phase::Boot;

@@ -36,6 +36,19 @@ bool TestAdSettings::ParseAnswer(const std::string& s, TestAdAnswer& out) {
 
 TestAdNetwork::TestAdNetwork(TestAdSettings s) : settings(s) { m_pending.reserve(16); }
 
+TestAdNetwork::~TestAdNetwork() { Suspend(false); }
+
+void TestAdNetwork::Suspend(bool on) {
+  if (on == m_suspended) return;
+  m_suspended = on;
+  if (on) {
+    m_timeScaleBefore = engine::Time::timeScale;
+    engine::Time::timeScale = 0;
+  } else {
+    engine::Time::timeScale = m_timeScaleBefore;
+  }
+}
+
 void TestAdNetwork::After(float delay, std::function<void()> fn) {
   TestAdDriver::Instance();  // make sure something ticks us
   m_pending.push_back({m_now + delay, std::move(fn)});
@@ -56,6 +69,7 @@ void TestAdNetwork::Tick(float dt) {
   if (!m_showing.active) return;
   m_showing.elapsed += dt;
   if (m_showing.rewarded && m_showing.rewardLeft > 0) m_showing.rewardLeft = std::max(0.0f, m_showing.rewardLeft - dt);
+  if (!m_showing.displayed) return;
   if (settings.interactive && settings.answer == TestAdAnswer::Auto) return;  // the player closes it
   bool rewardedAuto = m_showing.rewarded && (settings.answer == TestAdAnswer::Auto || settings.answer == TestAdAnswer::Reward);
   float stay = rewardedAuto ? std::max(settings.viewSeconds, settings.rewardCountdown) : settings.viewSeconds;
@@ -151,7 +165,11 @@ void TestAdNetwork::Show(const std::string& unit, bool rewarded) {
   m_showing.rewarded = rewarded;
   m_showing.unit = unit;
   m_showing.rewardLeft = rewarded ? settings.rewardCountdown : 0;
-  After(0.1f, [this, &n, unit] {
+  m_showing.serial = ++m_showSerial;
+  After(0.1f, [this, &n, unit, serial = m_showing.serial] {
+    if (!m_showing.active || m_showing.serial != serial) return;
+    m_showing.displayed = true;
+    Suspend(true);
     if (n.displayed) n.displayed(unit, Info(unit));
     if (n.revenuePaid) n.revenuePaid(unit, Info(unit));
   });
@@ -161,12 +179,15 @@ void TestAdNetwork::ShowInterstitial(const std::string& unit) { Show(unit, false
 void TestAdNetwork::ShowRewardedAd(const std::string& unit) { Show(unit, true); }
 
 void TestAdNetwork::CloseShowing() {
-  if (m_showing.active) FinishShowing();
+  // Before its display notice the ad has no close button: a close then would answer
+  // "closed before displayed" and ask for a reload on top of the one the display asks for.
+  if (m_showing.active && m_showing.displayed) FinishShowing();
 }
 
 void TestAdNetwork::FinishShowing() {
   Showing s = m_showing;
   m_showing = {};
+  Suspend(false);
   auto& n = s.rewarded ? rewarded : interstitial;
   bool pays = s.rewarded && s.rewardLeft <= 0 && settings.answer != TestAdAnswer::Display;
   if (pays && n.rewardReceived) n.rewardReceived(s.unit, Info(s.unit));
@@ -204,6 +225,7 @@ void TestAdDriver::ShowViews(TestAdNetwork& net) {
   set("Banner", net.bannerVisible());
   set("Mrec", net.mrecVisible());
   set("Screen", net.showing());
+  set("Screen/CloseBtn", net.showingDisplayed());
   if (net.showing())
     if (engine::Transform* t = v->transform().Find("Screen/Countdown"))
       if (auto* txt = t->gameObject().GetComponent<engine::Text>()) {

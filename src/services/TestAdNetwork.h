@@ -34,6 +34,7 @@ struct TestAdSettings {
 class TestAdNetwork : public AdNetwork {
  public:
   explicit TestAdNetwork(TestAdSettings s = {});
+  ~TestAdNetwork() override;
   TestAdSettings settings;
 
   void SetSdkKey(const std::string& key) override { m_keySet = !key.empty(); }
@@ -57,8 +58,11 @@ class TestAdNetwork : public AdNetwork {
   // Advanced by TestAdDriver every frame with real time.
   void Tick(float realDelta);
   // The full-screen test ad's close button; a rewarded ad pays when its countdown is over.
+  // It works only once the ad has been displayed.
   void CloseShowing();
   bool showing() const { return m_showing.active; }
+  // The display notice of the showing ad has gone out: the game is suspended behind it.
+  bool showingDisplayed() const { return m_showing.active && m_showing.displayed; }
   bool showingRewarded() const { return m_showing.rewarded; }
   float rewardLeft() const { return m_showing.rewardLeft; }
   bool bannerVisible() const { return m_bannerVisible; }
@@ -74,6 +78,8 @@ class TestAdNetwork : public AdNetwork {
     bool active = false;
     bool rewarded = false;
     bool rewardGiven = false;
+    bool displayed = false;
+    unsigned serial = 0;
     std::string unit;
     float elapsed = 0;
     float rewardLeft = 0;
@@ -82,6 +88,8 @@ class TestAdNetwork : public AdNetwork {
   void Load(const std::string& unit, bool rewarded);
   void Show(const std::string& unit, bool rewarded);
   void FinishShowing();
+  // A full-screen ad suspends the game: game time stands still from its display to its close.
+  void Suspend(bool on);
   AdInfo Info(const std::string& unit) const;
 
   float m_now = 0;
@@ -92,6 +100,9 @@ class TestAdNetwork : public AdNetwork {
   bool m_bannerVisible = false, m_mrecVisible = false, m_bannerCreated = false, m_mrecCreated = false;
   engine::Color m_bannerColor;
   Showing m_showing;
+  unsigned m_showSerial = 0;
+  bool m_suspended = false;
+  float m_timeScaleBefore = 1;
   int m_loadRequests = 0;
   unsigned m_fillCounter = 0;
 };

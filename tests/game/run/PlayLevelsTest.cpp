@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -63,6 +64,32 @@ TEST(PlayLevels, OneWellFormedLinePerLevelInOrderThenExitZero) {
     } else {
       EXPECT_EQ(j["reward"], 0);
     }
+  }
+}
+
+// Every second result shows an interstitial (the parameter table's gap of 2): the bot watches
+// it as the scripted answer says, so a displayed ad reaches the level-finish event as AdOk.
+TEST(PlayLevels, TheBotWatchesTheInterstitialTheWayTheScriptedAnswerSays) {
+  if (!std::getenv("CHASERUN_BUILD_DIR")) GTEST_SKIP() << "CHASERUN_BUILD_DIR is not set";
+  struct Case {
+    const char* answer;
+    const char* second;
+  } cases[] = {{"auto", "AdOk"}, {"display", "AdOk"}, {"close", "AdNo"}, {"failure", "AdNo"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    testing_support::TempDir data;
+    ProcessRun r = Chaserun(std::string("--headless --seed 3 --play-levels 1-3 --ads ready --ad-answer ") + c.answer +
+                            " --data-dir '" + data.path().string() + "'");
+    EXPECT_EQ(r.code, 0);
+    std::vector<std::string> finished;
+    std::ifstream in(data.path() / "analytics.jsonl");
+    for (std::string line; std::getline(in, line);) {
+      auto j = nlohmann::json::parse(line, nullptr, false);
+      if (j.is_object() && j.value("status", "") == "Complete") finished.push_back(j.value("progression02", ""));
+    }
+    ASSERT_GE(finished.size(), 2u);
+    EXPECT_EQ(finished[0], "AdNo");  // no interstitial due after the first result
+    EXPECT_EQ(finished[1], c.second);
   }
 }
 

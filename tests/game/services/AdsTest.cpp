@@ -114,6 +114,41 @@ TEST(AdPacingTest, TheTimeOutCountsGameTimeSoAPausedGameWaits) {
   EXPECT_EQ(answers, std::vector<bool>{false});
 }
 
+// A player in a window: the close button works only after the display notice, and game time
+// stands still behind the ad, so the 15 s time-out cannot fire under an ad that is showing.
+TEST(AdPacingTest, AShowingAdClosesOnlyAfterItsDisplayAndHoldsGameTimeStill) {
+  TestAdSettings s = AdWorld::ReadySettings();
+  s.interactive = true;
+  AdWorld w(s);
+  for (bool rewarded : {false, true}) {
+    SCOPED_TRACE(rewarded);
+    std::vector<bool> answers;
+    int noInter = 0;
+    if (rewarded) {
+      VideoADPlayMgr::Instance()->Open([&](bool v) { answers.push_back(v); });
+    } else {
+      InsertADPlayMgr::Instance()->SetInterADGap(1);
+      InsertADPlayMgr::Instance()->Open([&](bool v) { answers.push_back(v); }, [&] { ++noInter; });
+    }
+    ASSERT_TRUE(w.net->showing());
+    w.net->CloseShowing();  // before the display notice: the ad stays up
+    EXPECT_TRUE(w.net->showing());
+    w.Frames(12);
+    ASSERT_TRUE(w.net->showingDisplayed());
+    EXPECT_EQ(engine::Time::timeScale, 0);
+    float gameTime = engine::Time::time;
+    w.Frames(20 * 60);  // 20 s of real time behind the ad
+    EXPECT_EQ(engine::Time::time, gameTime);
+    EXPECT_EQ(answers, rewarded ? std::vector<bool>{} : std::vector<bool>{true});  // AdOk at display
+    w.net->CloseShowing();
+    EXPECT_FALSE(w.net->showing());
+    EXPECT_EQ(engine::Time::timeScale, 1);
+    w.Frames(16 * 60);
+    EXPECT_EQ(answers, std::vector<bool>{true});  // one answer; the countdown was over, so it paid
+    EXPECT_EQ(noInter, 0);
+  }
+}
+
 TEST(AdPacingTest, WithAdsOffNoInterstitialIsDueAndTheRewardIsGrantedAtOnce) {
   AdWorld w;
   GameMain::Instance()->Ad = false;
