@@ -13,7 +13,7 @@ class Animator;
 class AnimationSystem : public System {
  public:
   void LateSystems() override;
-  int order() const override { return -100; }
+  SystemOrder order() const override { return SystemOrder::Animation; }
 
   void Add(Animator& a);
   void Remove(Animator& a);

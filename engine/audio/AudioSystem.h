@@ -15,7 +15,7 @@ class AudioSystem : public System {
  public:
   void EarlyUpdate() override;
   void Render() override;
-  int order() const override { return 900; }
+  SystemOrder order() const override { return SystemOrder::Audio; }
 
   // The sound device's callback (any thread): overwrites `frames` stereo frames.
   static void MixInto(float* interleavedStereo, int frames, int sampleRate);

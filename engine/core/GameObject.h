@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/Tags.h"
 
 namespace engine {
 
@@ -84,7 +85,7 @@ class GameObject final : public Object {
   void RefreshActive();  // recomputes active-in-hierarchy below here and runs enable/disable
 
   std::string m_name;
-  std::string m_tag = "Untagged";
+  std::string m_tag = Tags::Untagged;
   int m_layer = 0;
   bool m_activeSelf = true;
   bool m_activeInHierarchy = false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Tags.h"
 #include "engine/core/TypeInfo.h"
 
 namespace engine {
@@ -41,7 +42,7 @@ class Template {
   };
   struct Node {
     std::string name;
-    std::string tag = "Untagged";
+    std::string tag = Tags::Untagged;
     int layer = 0;
     bool active = true;
     int parent = -1;   // index into the node list; -1 for a root

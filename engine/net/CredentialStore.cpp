@@ -368,7 +368,7 @@ Outcome RunAndWait(Op op, std::string key, std::string secret) {
 class CredentialSystem : public System {
  public:
   void EarlyUpdate() override { CredentialStore::Drain(); }
-  int order() const override { return -90; }
+  SystemOrder order() const override { return SystemOrder::Credentials; }
 };
 
 namespace {

@@ -30,7 +30,7 @@ class HttpSystem : public System {
   void WaitForActivity(int timeoutMs);
 
   void EarlyUpdate() override;
-  int order() const override { return -100; }
+  SystemOrder order() const override { return SystemOrder::Http; }
 
  private:
   struct Impl;

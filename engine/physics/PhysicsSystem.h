@@ -28,7 +28,7 @@ class PhysicsSystem : public System {
 
   void FixedStep(float dt) override;
   void OnObjectDestroyed(GameObject& go) override;
-  int order() const override { return -100; }
+  SystemOrder order() const override { return SystemOrder::Physics; }
 
   // Brings the physics world up to date with the transforms (queries do this themselves).
   void SyncTransforms();

@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Tags.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -36,7 +37,7 @@ Camera::~Camera() {
 
 Camera* Camera::main() {
   for (Camera* c : AllCameras())
-    if (c->isActiveAndEnabled() && c->CompareTag("MainCamera")) return c;
+    if (c->isActiveAndEnabled() && c->CompareTag(Tags::MainCamera)) return c;
   return nullptr;
 }
 

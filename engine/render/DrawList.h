@@ -106,11 +106,11 @@ struct DrawList {
   }
 };
 
-// Owns the frame's draw list: cleared first in the render phase; renderers (order 0) and the
-// UI (order 100) fill it; the platform reads it after the frame.
+// Owns the frame's draw list: cleared first in the render phase; renderers (SystemOrder::Render)
+// and the UI (SystemOrder::UI) fill it; the platform reads it after the frame.
 class DrawListSystem : public System {
  public:
-  int order() const override { return -1000; }
+  SystemOrder order() const override { return SystemOrder::DrawList; }
   void Render() override { list.Clear(); }
   DrawList list;
   // Off when nothing reads the list (a headless run): renderers and the UI then skip filling it.

@@ -10,7 +10,7 @@ struct DrawList;
 class RenderSystem : public System {
  public:
   RenderSystem();
-  int order() const override { return 0; }
+  SystemOrder order() const override { return SystemOrder::Render; }
   void Render() override;
   // Renderers left out this frame because they lay outside the view.
   int culled() const { return m_culled; }

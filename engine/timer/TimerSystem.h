@@ -47,7 +47,7 @@ class TimerSystem : public System {
   TimerSystem();
 
   void LateSystems() override;
-  int order() const override { return 110; }
+  SystemOrder order() const override { return SystemOrder::Timer; }
 
   static TimerSystem& Get();
   static TimerSystem* Find();

@@ -97,7 +97,7 @@ class TweenSystem : public System {
   ~TweenSystem() override;
 
   void LateSystems() override;
-  int order() const override { return 100; }
+  SystemOrder order() const override { return SystemOrder::Tween; }
 
   // The current world's system, made on first use; Find() never makes one.
   static TweenSystem& Get();

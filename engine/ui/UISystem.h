@@ -33,7 +33,7 @@ class UISystem : public System {
   static constexpr float kDragThreshold = 8;  // pixels
 
   UISystem();
-  int order() const override { return 100; }
+  SystemOrder order() const override { return SystemOrder::UI; }
   void EarlyUpdate() override;
   void Render() override;
 

@@ -4,29 +4,13 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "src/characters/TagName.h"
 
 namespace engine {
 class MeshCollider;
 class Rigidbody;
 }  // namespace engine
 class PartBase;
-
-// Tags the game gives its objects.
-struct TagName {
-  static constexpr const char* Untagged = "Untagged";
-  static constexpr const char* Player = "Player";
-  static constexpr const char* Monster = "Monster";
-  static constexpr const char* Buwawa = "Buwawa";
-  static constexpr const char* Car = "Car";
-};
-
-// Layers the game names (defined as numbers by PartBase).
-struct LayerName {
-  static constexpr const char* Default = "Default";
-  static constexpr const char* Obstacle = "Obstacle";
-  static constexpr const char* Plane = "Plane";
-  static constexpr const char* Other = "Other";
-};
 
 // The sensor on a part's child collider: lets through the tag it checks and calls its part's
 // TriggerFloor (floor sensors) or TriggerEnter, at most once when CheckOnce.

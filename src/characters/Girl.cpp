@@ -12,6 +12,7 @@
 #include "engine/tween/Tween.h"
 #include "src/characters/CameraFollow.h"
 #include "src/characters/Player.h"
+#include "src/characters/TagName.h"
 #include "src/game/GameLevelMgr.h"
 
 using engine::Quaternion;
@@ -168,7 +169,7 @@ void Girlbuwawa::Init() {
     std::vector<engine::Rigidbody*> bodies;
     gameObject().GetComponentsInChildren<engine::Rigidbody>(bodies, true);
     for (auto* b : bodies) {
-      b->gameObject().SetTag("Buwawa");
+      b->gameObject().SetTag(TagName::Buwawa);
       m_rigArr.emplace_back(b);
     }
   }

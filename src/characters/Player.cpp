@@ -25,6 +25,7 @@
 #include "engine/tween/Tween.h"
 #include "src/characters/CameraFollow.h"
 #include "src/characters/Girl.h"
+#include "src/characters/TagName.h"
 #include "src/core/AssetPathUtil.h"
 #include "src/core/EventMsg.h"
 #include "src/core/Pool.h"
@@ -126,7 +127,7 @@ void Player::Init() {
     rb->isKinematic = true;
   }
 
-  gameObject().SetTag("Player");
+  gameObject().SetTag(TagName::Player);
 
   if (!m_CameraFollow) {
     if (auto* cam = engine::Camera::main()) m_CameraFollow = cam->GetComponent<CameraFollow>();
@@ -340,7 +341,7 @@ void Player::ResetAllTriggers(engine::Animator& animator) {
 void Player::OnControllerColliderHit(const engine::ControllerColliderHit& hit) {
   if (!hit.collider) return;
   engine::GameObject& other = hit.collider->gameObject();
-  if (!other.CompareTag("Car")) return;
+  if (!other.CompareTag(TagName::Car)) return;
   auto* body = other.GetComponent<engine::Rigidbody>();
   if (!body) return;
   Vector3 force{engine::Random::Range(-0.05f, 0.05f), 0.01f, 0.04f};

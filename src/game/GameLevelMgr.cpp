@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Tags.h"
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -79,7 +80,7 @@ engine::Transform* MainTransform() { return GameMain::HasInstance() ? &GameMain:
 CameraFollow* CameraRig() {
   if (!GameMain::HasInstance()) return nullptr;
   if (CameraFollow* rig = GameMain::Instance()->CameraFollow.get()) return rig;
-  engine::GameObject* cam = engine::GameObject::FindWithTag("MainCamera");
+  engine::GameObject* cam = engine::GameObject::FindWithTag(engine::Tags::MainCamera);
   return cam ? cam->GetComponent<CameraFollow>() : nullptr;
 }
 
@@ -200,7 +201,7 @@ void GameLevelMgr::SetFog() {
   engine::Transform* cam = nullptr;
   if (CameraFollow* rig = CameraRig()) cam = &rig->transform();
   if (!cam)
-    if (engine::GameObject* go = engine::GameObject::FindWithTag("MainCamera")) cam = &go->transform();
+    if (engine::GameObject* go = engine::GameObject::FindWithTag(engine::Tags::MainCamera)) cam = &go->transform();
   if (!cam) return;
   if (engine::Transform* fog = cam->Find("Fog"))
     if (auto* depthFog = fog->gameObject().GetComponent<engine::DepthFog>())

@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "src/characters/Player.h"
+#include "src/characters/TagName.h"
 #include "src/parts/PartFx.h"
 
 ENGINE_REGISTER_COMPONENT(PartBall, PartBase) {
@@ -27,7 +28,7 @@ void PartBall::Init() {
 }
 
 void PartBall::TriggerEnter(engine::Collider& other) {
-  if (!other.CompareTag("Player")) return;
+  if (!other.CompareTag(TagName::Player)) return;
   bool good = Value > 0;
   PartFx::ShakeShort();
   PartFx::PlaySound(good ? "get1" : "get2");

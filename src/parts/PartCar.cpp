@@ -31,7 +31,7 @@ void PartCar::TriggerFloor(engine::Collider&) {
 }
 
 void PartCar::TriggerEnter(engine::Collider& other) {
-  if (!other.CompareTag("Player")) return;
+  if (!other.CompareTag(TagName::Player)) return;
   engine::Vector3 at = transform().position();
   PartFx::AddEffect("effect_smoke", PartFx::GameMainTransform(), at + engine::Vector3(0, 0.2f, 0));
   PartFx::PlaySound("scream");

@@ -5,6 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/tween/Tween.h"
 #include "src/characters/Player.h"
+#include "src/characters/TagName.h"
 #include "src/parts/PartFx.h"
 
 ENGINE_REGISTER_COMPONENT(PartRunPeople, PartBase) {
@@ -44,7 +45,7 @@ void PartRunPeople::OnActive() {
 }
 
 void PartRunPeople::TriggerEnter(engine::Collider& other) {
-  if (!other.CompareTag("Player")) return;
+  if (!other.CompareTag(TagName::Player)) return;
   if (engine::GameObject* t = m_target.get()) engine::Tweens::Kill(&t->transform());
   if (engine::Animator* a = m_animator.get()) a->SetTrigger("Fall");
   if (::Player* p = Player()) PartFx::AddEffectLocal("effect_bomb", &p->transform(), {0, 1, 0});
