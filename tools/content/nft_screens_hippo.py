@@ -1,0 +1,425 @@
+#!/usr/bin/env python3
+"""Writes the NFT screens of the hippo collection, the level earnings with the potions, the
+exchange, the welcome gift and the community notice: resources/UI/NFT_*.prefab.json and their
+sprite recipes under resources/UI/Sprites/NFT/. The node helpers are the game screens' own
+(screens.py), so these screens share the game's look; the sprites live in a folder of their own.
+Layout is in the 720 x 1280 reference units of the UI canvas (540 x 960 in the window).
+Run from the repository root: python3 tools/content/nft_screens_hippo.py"""
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from screens import (BLUE, CYAN, GOLD, GREEN, ORANGE, PINK, PURPLE, RED, WHITE,  # noqa: E402
+                     image, label, nested, node, rect)
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "UI")
+SPRITE_DIR = os.path.join(ROOT, "Sprites", "NFT")
+SPRITES = {}
+PANEL = "#2B2F55F0"
+DIM = "#0B0D1AD8"
+SOFT = "#FFFFFFC8"
+VXT = "ICON/VXT"
+USDC = "ICON/USDC"
+
+
+def sprite(name, **recipe):
+    SPRITES[name] = recipe
+    return "UI/Sprites/NFT/" + name
+
+
+def roundbox(w, h, color, radius=None, border=0, border_color=None):
+    r = radius if radius is not None else min(w, h) * 0.3
+    name = "rb_%s_%dx%d_r%d" % (color.strip("#").lower(), w, h, r)
+    recipe = {"size": [w, h], "shape": "roundbox", "color": color, "radius": r}
+    if border:
+        recipe["border"] = border
+        recipe["borderColor"] = border_color
+        name += "_b%d_%s" % (border, border_color.strip("#").lower())
+    return sprite(name, **recipe)
+
+
+def circle(d, color, border=0, border_color=None):
+    name = "circle_%s_%d" % (color.strip("#").lower(), d)
+    recipe = {"size": [d, d], "shape": "circle", "color": color}
+    if border:
+        recipe["border"] = border
+        recipe["borderColor"] = border_color
+        name += "_b%d" % border
+    return sprite(name, **recipe)
+
+
+def panel(name, w, h, pos=(0, 0), color=PANEL, children=(), active=True, components=()):
+    return node(name, rect((0.5, 0.5), pos, (w, h)),
+                [image(roundbox(w, h, color, radius=44, border=6, border_color="#FFFFFF60"))] + list(components),
+                children, active=active)
+
+
+def button(name, w, h, color, caption, size=40, pos=(0, 0), anchor=(0.5, 0.5), active=True, children=()):
+    return node(name, rect(anchor, pos, (w, h)),
+                [image(roundbox(w, h, color, border=4, border_color="#FFFFFF90"), raycast=True), {"type": "Button"}],
+                [label("Txt", caption, size, box=(w - 24, h - 8))] + list(children), active=active)
+
+
+def close_button(pos, anchor=(0.5, 0.5)):
+    return node("CloseBtn", rect(anchor, pos, (84, 84)),
+                [image(circle(84, RED, 5, WHITE), raycast=True), {"type": "Button"}],
+                [label("X", "✕", 44, box=(84, 84))])
+
+
+def icon(name, path, size, pos=(0, 0), anchor=(0.5, 0.5)):
+    return node(name, rect(anchor, pos, (size, size)), [image(path, preserveAspect=True)])
+
+
+def ribbon(caption, pos, w=560, color=GOLD, ink="#7A3B00", size=46):
+    return node("Ribbon", rect((0.5, 0.5), pos, (w, 100)),
+                [image(roundbox(w, 100, color, radius=46, border=6, border_color=WHITE))],
+                [label("Txt", caption, size, box=(w - 40, 96), color=ink)])
+
+
+def bar(name, w, h, fill_color, pos=(0, 0), amount=1.0):
+    """A track with a horizontally filled image of the same size on top."""
+    return node(name + "Track", rect((0.5, 0.5), pos, (w, h)), [image(roundbox(w, h, "#00000080", radius=h / 2))], [
+        node(name, rect(stretch=True),
+             [image(roundbox(w, h, fill_color, radius=h / 2), imageType=3, fillMethod=0, fillAmount=amount)])])
+
+
+def write(name, tree):
+    with open(os.path.join(ROOT, name + ".prefab.json"), "w", encoding="utf-8") as f:
+        json.dump(tree, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+
+
+# ---- the picture, the card, the preview tile ----------------------------------------------
+
+def hippo_image():
+    # 13 stacked layers, layer 1 at the back; the first also shows a downloaded picture.
+    # Empty layers are clear; the code makes an image opaque when it puts a sprite in.
+    layers = [node("L%d" % (i + 1), rect(stretch=True), [image(color="#FFFFFF00", preserveAspect=True)])
+              for i in range(13)]
+    return node("NFT_HipposImage", rect((0.5, 0.5), (0, 0), (320, 320)),
+                [{"type": "NFT_HipposImage", "Images": ["L%d" % (i + 1) for i in range(13)]}], layers)
+
+
+def stat(name, caption, colour, y, x=0, w=220):
+    return node(name + "Row", rect((0.5, 0.5), (x, y), (w, 44)), children=[
+        label("Caption", caption, 22, pos=(-w / 4, 0), box=(w / 2, 40), color=colour, align=3),
+        label(name, "0", 28, pos=(w / 4, 0), box=(w / 2, 44), align=5),
+    ])
+
+
+def hippo_card():
+    # 460 x 220: the picture on the left, the card's values on the right.
+    return node("NFT_HipposCard", rect((0.5, 0.5), (0, 0), (460, 220)), [
+        image(roundbox(460, 220, "#3A3F70", radius=34, border=4, border_color="#FFFFFF50")),
+        {"type": "NFT_HipposCard", "Icon": "Icon", "TokenText": "Values/TokenText",
+         "EfficiencyText": "Values/EarnRow/EfficiencyText", "HealthText": "Values/HealthRow/HealthText",
+         "StaminaText": "Values/StaminaRow/StaminaText", "AdvTag": "AdvTag"}], [
+        nested("UI/NFT_HipposImage", name="Icon", rect=rect((0, 0.5), (110, 0), (196, 196))),
+        node("Values", rect((0, 0.5), (340, 0), (230, 200)), children=[
+            label("TokenText", "#0", 34, pos=(0, 70), box=(230, 48), color=GOLD),
+            stat("EfficiencyText", "EARN", CYAN, 18, w=230),
+            stat("HealthText", "HEALTH", PINK, -28, w=230),
+            stat("StaminaText", "STAMINA", GREEN, -74, w=230),
+        ]),
+        node("AdvTag", rect((0, 1), (64, -22), (112, 40)), [image(roundbox(112, 40, ORANGE, radius=20))],
+             [label("Txt", "ADV", 24, box=(104, 38))], active=False),
+    ])
+
+
+def hippo_preview_item():
+    return node("NFT_HipposPreviewItem", rect((0.5, 0.5), (0, 0), (160, 200)), [
+        image(roundbox(160, 200, "#3A3F70", radius=28, border=4, border_color="#FFFFFF50"), raycast=True),
+        {"type": "NFT_HipposPreviewItem", "Icon": "Icon", "NameText": "NameText"}], [
+        node("Icon", rect((0.5, 1), (0, -72), (128, 128)), [image(color="#FFFFFF00", preserveAspect=True)]),
+        label("NameText", "", 24, pos=(0, 26), box=(148, 40), anchor=(0.5, 0)),
+    ])
+
+
+# ---- the hippo list and its item ----------------------------------------------------------
+
+def hippo_item():
+    # The "IN USE" mark sits under the use button, so it shows exactly when the button is hidden.
+    return node("NFT_HipposItem", rect((0.5, 1), (0, 0), (660, 240)), [
+        image(roundbox(660, 240, PANEL, radius=40, border=4, border_color="#FFFFFF50")),
+        {"type": "NFT_HipposItem", "Hippo": "Hippo", "UseBtn": "UseBtn", "DetailsBtn": "DetailsBtn"},
+        {"type": "LayoutElement", "preferredHeight": 240, "preferredWidth": 660}], [
+        nested("UI/NFT_HipposCard", name="Hippo", rect=rect((0, 0.5), (245, 0), (460, 220))),
+        node("InUse", rect((1, 0.5), (-90, 50), (160, 70)), [image(roundbox(160, 70, "#00000050", radius=35))],
+             [label("Txt", "IN USE", 30, box=(150, 66), color=GREEN)]),
+        button("UseBtn", 160, 80, GREEN, "USE", 36, pos=(-90, 50), anchor=(1, 0.5)),
+        button("DetailsBtn", 160, 80, BLUE, "DETAILS", 28, pos=(-90, -50), anchor=(1, 0.5)),
+    ])
+
+
+def hippos_list():
+    return node("NFT_HipposList", rect(stretch=True), [
+        image(color=DIM, raycast=True),
+        {"type": "NFT_HipposList", "CloseBtn": "CloseBtn", "AbilityListRoot": "Scroll/Content",
+         "AbilityListTemplate": "ItemTemplate"}], [
+        ribbon("MY HIPPOS", (0, 530)),
+        close_button((-70, -70), anchor=(1, 1)),
+        node("Scroll", rect((0.5, 0.5), (0, -60), (690, 1000)), [
+            image(roundbox(690, 1000, "#00000040", radius=40), raycast=True), {"type": "Mask"},
+            {"type": "ScrollRect", "content": "Scroll/Content", "horizontal": False, "vertical": True}], [
+            node("Content", rect((0.5, 1), (0, 0), (690, 1000), pivot=(0.5, 1)), [
+                {"type": "VerticalLayoutGroup", "spacing": 16, "padding": [15, 15, 15, 15],
+                 "childAlignment": 1, "childForceExpandWidth": False, "childForceExpandHeight": False},
+                {"type": "ContentSizeFitter", "verticalFit": 2}])]),
+        nested("UI/NFT_HipposItem", name="ItemTemplate", active=False),
+    ], active=False)
+
+
+# ---- details --------------------------------------------------------------------------------
+
+def details_bar_row(name, caption, colour, y, btn, btn_colour):
+    return node(name + "Row", rect((0.5, 0.5), (0, y), (640, 90)), children=[
+        label("Caption", caption, 26, pos=(-230, 22), box=(180, 40), color=colour, align=3),
+        label(name + "Text", "0", 26, pos=(-30, 22), box=(220, 40), align=5),
+        bar(name + "Bar", 420, 28, colour, pos=(-110, -16)),
+        button(btn, 84, 84, btn_colour, "+", 48, pos=(268, 0)),
+    ])
+
+
+def hippos_details():
+    texts = lambda n: "Info/%sRow/%sText" % (n, n)  # noqa: E731
+    return node("NFT_HipposDetails", rect(stretch=True), [
+        image(color=DIM, raycast=True),
+        {"type": "NFT_HipposDetails", "Image": "Picture/Image",
+         "TokenTexts": ["Ribbon/Txt", "Picture/Token"],
+         "LevelTexts": ["Picture/Level", "Info/LevelRow/LevelText"],
+         "EfficiencyTexts": ["Info/EarnRow/EarnText"],
+         "HealthText": [texts("Health")], "StaminaTexts": [texts("Stamina")],
+         "HealthBars": ["Info/HealthRow/HealthBarTrack/HealthBar"],
+         "StaminaBars": ["Info/StaminaRow/StaminaBarTrack/StaminaBar"],
+         "LevelBars": ["Info/LevelRow/LevelBarTrack/LevelBar"],
+         "UpBtns": ["Info/LevelRow/UpBtn"], "HealthBtns": ["Info/HealthRow/HealthBtn"],
+         "StaminaBtns": ["Info/StaminaRow/StaminaBtn"],
+         "UseBtn": "Buttons/UseBtn", "GainMoreBtn": "Buttons/GainMoreBtn", "CloseBtn": "CloseBtn",
+         "AdvTag": "Picture/AdvTag", "LeftBtn": "Picture/LeftBtn", "RightBtn": "Picture/RightBtn"}], [
+        ribbon("#0", (0, 540)),
+        close_button((-70, -70), anchor=(1, 1)),
+        node("Picture", rect((0.5, 0.5), (0, 230), (660, 460)),
+             [image(roundbox(660, 460, PANEL, radius=44, border=6, border_color="#FFFFFF60"))], [
+                 nested("UI/NFT_HipposImage", name="Image", rect=rect((0.5, 0.5), (0, 10), (400, 400))),
+                 label("Token", "#0", 30, pos=(-230, 190), box=(180, 44), color=GOLD, align=3),
+                 label("Level", "LV.0", 30, pos=(230, 190), box=(180, 44), color=CYAN, align=5),
+                 node("AdvTag", rect((0.5, 0.5), (230, -190), (130, 44)),
+                      [image(roundbox(130, 44, ORANGE, radius=22))], [label("Txt", "ADV", 26, box=(120, 42))],
+                      active=False),
+                 node("LeftBtn", rect((0.5, 0.5), (-280, 10), (80, 120)),
+                      [image(roundbox(80, 120, "#00000070", radius=30), raycast=True), {"type": "Button"}],
+                      [label("Txt", "◀", 50, box=(80, 120))]),
+                 node("RightBtn", rect((0.5, 0.5), (280, 10), (80, 120)),
+                      [image(roundbox(80, 120, "#00000070", radius=30), raycast=True), {"type": "Button"}],
+                      [label("Txt", "▶", 50, box=(80, 120))]),
+             ]),
+        node("Info", rect((0.5, 0.5), (0, -220), (660, 400)),
+             [image(roundbox(660, 400, PANEL, radius=44, border=6, border_color="#FFFFFF60"))], [
+                 node("LevelRow", rect((0.5, 0.5), (0, 140), (640, 90)), children=[
+                     label("Caption", "LEVEL", 26, pos=(-230, 22), box=(180, 40), color=CYAN, align=3),
+                     label("LevelText", "LV.0", 26, pos=(-30, 22), box=(220, 40), align=5),
+                     bar("LevelBar", 420, 28, CYAN, pos=(-110, -16), amount=0.0),
+                     button("UpBtn", 84, 84, PURPLE, "▲", 40, pos=(268, 0)),
+                 ]),
+                 node("EarnRow", rect((0.5, 0.5), (0, 60), (640, 50)), children=[
+                     label("Caption", "EARN", 26, pos=(-230, 0), box=(180, 40), color=GOLD, align=3),
+                     label("EarnText", "0~0", 30, pos=(-30, 0), box=(220, 44), align=5),
+                     icon("Coin", VXT, 40, pos=(110, 0)),
+                 ]),
+                 details_bar_row("Health", "HEALTH", PINK, -30, "HealthBtn", PINK),
+                 details_bar_row("Stamina", "STAMINA", GREEN, -130, "StaminaBtn", GREEN),
+             ]),
+        node("Buttons", rect((0.5, 0.5), (0, -510), (660, 110)), children=[
+            node("InUse", rect((0.5, 0.5), (-165, 0), (300, 100)),
+                 [image(roundbox(300, 100, "#00000060", radius=50))],
+                 [label("Txt", "IN USE", 38, box=(280, 96), color=GREEN)]),
+            button("UseBtn", 300, 100, GREEN, "USE", 44, pos=(-165, 0)),
+            button("GainMoreBtn", 300, 100, ORANGE, "GET MORE", 38, pos=(165, 0)),
+        ]),
+    ], active=False)
+
+
+# ---- level earnings and the potions ---------------------------------------------------------
+
+def outcome(index, title, body, colour, btn=None):
+    kids = [label("Title", title, 36, pos=(0, 70), box=(600, 56), color=colour),
+            label("Body", body, 26, pos=(0, 10), box=(600, 70), color=SOFT)]
+    if btn:
+        kids.append(btn)
+    return panel("Result%d" % index, 640, 250, pos=(0, 40), color="#232748F0", children=kids, active=False)
+
+
+def nft_result():
+    panels = [
+        outcome(0, "OUT OF STAMINA", "A stamina potion lets your hippo\nearn again.", GREEN,
+                button("ReplenishStaminaBtn", 340, 80, GREEN, "BUY STAMINA", 32, pos=(0, -70))),
+        outcome(1, "POTION COOLING DOWN", "Your hippo is resting. Ask the\ncommunity what to do next.", CYAN,
+                button("DiscordBtn", 340, 80, PURPLE, "COMMUNITY", 32, pos=(0, -70))),
+        outcome(2, "HEALTH RAN OUT", "A health potion brings your\nhippo back to the race.", PINK,
+                button("RestoreHealthBtn", 340, 80, PINK, "RESTORE", 32, pos=(0, -70))),
+        outcome(3, "NO HIPPO TO EARN", "Join the community to get\na hippo that earns.", ORANGE,
+                button("JionDiscordBtn", 340, 80, PURPLE, "JOIN", 32, pos=(0, -70))),
+        outcome(4, "GREAT RUN!", "Your hippo earned VXT.\nSee it in your wallet.", GOLD,
+                button("WithdrawBtn", 340, 80, BLUE, "WALLET", 32, pos=(0, -70))),
+        outcome(5, "EARN MORE", "An active hippo earns more.\nFind one in the community.", GOLD,
+                button("DiscordBtn2", 340, 80, PURPLE, "COMMUNITY", 32, pos=(0, -70))),
+    ]
+    return node("NFT_Result", rect(stretch=True), [
+        image(color=DIM, raycast=True),
+        {"type": "NFT_Result", "RewardText": "Reward/RewardText", "TopRewardText": "Top/TopRewardText",
+         "ResultTypes": ["Result%d" % i for i in range(6)], "SkipBtn": "SkipBtn",
+         "ReplenishStaminaBtn": "Result0/ReplenishStaminaBtn", "RestoreHealthBtn": "Result2/RestoreHealthBtn",
+         "WithdrawBtn": "Result4/WithdrawBtn", "JionDiscordBtn": "Result3/JionDiscordBtn",
+         "DiscordBtn": "Result1/DiscordBtn", "DiscordBtn2": "Result5/DiscordBtn2"}], [
+        node("Top", rect((0.5, 1), (0, -70), (420, 76)), [image(roundbox(420, 76, "#00000080", radius=38))], [
+            icon("Coin", VXT, 56, pos=(-170, 0)),
+            label("TopRewardText", "0=$0", 34, pos=(30, 0), box=(340, 70), color=WHITE),
+        ]),
+        ribbon("LEVEL EARNINGS", (0, 420)),
+        panel("Reward", 520, 170, pos=(0, 250), children=[
+            label("Caption", "EARNED", 28, pos=(0, 50), box=(400, 44), color=SOFT),
+            icon("Coin", VXT, 80, pos=(-170, -20)),
+            label("RewardText", "", 76, pos=(30, -20), box=(340, 100), color=GOLD),
+        ]),
+    ] + panels + [
+        button("SkipBtn", 360, 110, ORANGE, "CONTINUE", 46, pos=(0, -170), active=False),
+    ], active=False)
+
+
+def potion(colour, pos):
+    """A round bottle with a cork and a shine."""
+    return node("Potion", rect((0.5, 0.5), pos, (180, 220)), children=[
+        node("Neck", rect((0.5, 0.5), (0, 62), (56, 70)), [image(roundbox(56, 70, "#DDEBFF", radius=14))]),
+        node("Cork", rect((0.5, 0.5), (0, 100), (64, 30)), [image(roundbox(64, 30, "#A0522D", radius=10))]),
+        node("Bottle", rect((0.5, 0.5), (0, -20), (170, 170)), [image(circle(170, colour, 8, "#DDEBFF"))]),
+        node("Shine", rect((0.5, 0.5), (-40, 10), (36, 56)), [image(roundbox(36, 56, "#FFFFFF90", radius=18))]),
+    ])
+
+
+def buy_stamina():
+    return node("NFT_BuyStamina", rect(stretch=True), [
+        image(color=DIM, raycast=True), {"type": "NFT_BuyStamina", "BuyBtn": "Panel/BuyBtn", "CloseBtn": "Panel/CloseBtn"}], [
+        panel("Panel", 620, 700, pos=(0, 60), children=[
+            label("Title", "STAMINA POTION", 44, pos=(0, 280), box=(560, 64), color=GREEN),
+            potion(GREEN, (0, 90)),
+            label("Body", "Fills your hippo's stamina\nso that every win earns again.", 28, pos=(0, -100),
+                  box=(560, 90), color=SOFT),
+            button("BuyBtn", 320, 100, GREEN, "BUY", 46, pos=(0, -240)),
+            close_button((290, 330)),
+        ]),
+    ], active=False)
+
+
+def renew():
+    return node("NFT_Renew", rect(stretch=True), [
+        image(color=DIM, raycast=True),
+        {"type": "NFT_Renew", "RenewBtn": "Panel/RenewBtn", "CloseBtn": "Panel/CloseBtn", "Hippo": "Panel/Hippo"}], [
+        panel("Panel", 620, 760, pos=(0, 60), children=[
+            label("Title", "HEALTH POTION", 44, pos=(0, 310), box=(560, 64), color=PINK),
+            nested("UI/NFT_HipposCard", name="Hippo", rect=rect((0.5, 0.5), (0, 150), (460, 220))),
+            potion(PINK, (0, -60)),
+            label("Body", "Restores the health of the hippo in use.", 26, pos=(0, -200), box=(560, 50), color=SOFT),
+            button("RenewBtn", 320, 100, PINK, "RENEW", 46, pos=(0, -290)),
+            close_button((290, 360)),
+        ]),
+    ], active=False)
+
+
+# ---- exchange, gift, community notice -------------------------------------------------------
+
+def currency_row(name, icon_path, caption, y, value):
+    return node(name, rect((0.5, 0.5), (0, y), (560, 110)), [image(roundbox(560, 110, "#00000060", radius=30))], [
+        icon("Icon", icon_path, 72, pos=(-225, 0)),
+        label("Name", caption, 34, pos=(-120, 0), box=(130, 60), align=3),
+    ] + value)
+
+
+def trade():
+    field = node("FormInput", rect((0.5, 0.5), (80, 0), (210, 76)), [
+        image(roundbox(210, 76, "#FFFFFF20", radius=20, border=3, border_color="#FFFFFF70"), raycast=True),
+        {"type": "InputField", "textComponent": "Text", "placeholder": "Placeholder", "contentType": 3,
+         "characterLimit": 18}], [
+        label("Placeholder", "0", 34, box=(190, 70), color="#FFFFFF60", align=5),
+        label("Text", "", 34, box=(190, 70), align=5),
+    ])
+    return node("NFT_Trade", rect(stretch=True), [
+        image(color=DIM, raycast=True),
+        {"type": "NFT_Trade", "FormInput": "Panel/From/FormInput", "FormBlanceText": "Panel/FormBlanceText",
+         "BNBText": "Panel/To/BNBText", "RateText": "Panel/RateText", "MaxBtn": "Panel/From/MaxBtn",
+         "TradeBtn": "Panel/TradeBtn", "CloseBtn": "Panel/CloseBtn"}], [
+        panel("Panel", 640, 820, pos=(0, 60), children=[
+            label("Title", "EXCHANGE", 50, pos=(0, 340), box=(560, 70), color=GOLD),
+            label("FromCaption", "FROM", 26, pos=(-200, 250), box=(200, 40), color=SOFT, align=3),
+            currency_row("From", VXT, "VXT", 180, [
+                field,
+                button("MaxBtn", 70, 60, ORANGE, "MAX", 22, pos=(238, 0)),
+            ]),
+            label("FormBlanceText", "0", 28, pos=(60, 100), box=(440, 44), color=SOFT, align=5),
+            node("Arrow", rect((0.5, 0.5), (0, 30), (80, 80)), [image(circle(80, BLUE, 5, WHITE))],
+                 [label("Txt", "▼", 40, box=(80, 80))]),
+            label("ToCaption", "TO", 26, pos=(-200, -30), box=(200, 40), color=SOFT, align=3),
+            currency_row("To", USDC, "USDC", -100, [
+                label("BNBText", "0.00", 36, pos=(120, 0), box=(290, 70), align=5, resizeTextForBestFit=True,
+                      resizeTextMinSize=20, resizeTextMaxSize=36),
+            ]),
+            label("RateText", "Exchange Rate Loading...", 28, pos=(0, -190), box=(560, 44), color=CYAN),
+            button("TradeBtn", 360, 110, GREEN, "EXCHANGE", 44, pos=(0, -310)),
+            close_button((300, 390)),
+        ]),
+    ], active=False)
+
+
+def gift():
+    return node("NFT_Gift", rect(stretch=True), [
+        image(color=DIM, raycast=True), {"type": "NFT_Gift", "CLAIMBtn": "Panel/CLAIMBtn", "Hippos": "Panel/Hippos"}], [
+        panel("Panel", 620, 700, pos=(0, 60), children=[
+            node("Glow", rect((0.5, 0.5), (0, 90), (520, 300)), [image(circle(300, "#FFD23F30"))]),
+            label("Title", "WELCOME GIFT", 50, pos=(0, 280), box=(560, 70), color=GOLD),
+            label("Body", "Your first hippo is here!", 30, pos=(0, 210), box=(560, 50), color=SOFT),
+            nested("UI/NFT_HipposCard", name="Hippos", rect=rect((0.5, 0.5), (0, 40), (460, 220))),
+            label("Hint", "It earns VXT for every level you win.", 26, pos=(0, -130), box=(560, 44), color=SOFT),
+            button("CLAIMBtn", 340, 110, GREEN, "CLAIM", 50, pos=(0, -250)),
+        ]),
+    ], active=False)
+
+
+def buy_tips():
+    return node("NFT_BuyTips", rect(stretch=True), [
+        image(color=DIM, raycast=True), {"type": "NFT_BuyTips", "JoinBtn": "Panel/JoinBtn", "CloseBtn": "Panel/CloseBtn"}], [
+        panel("Panel", 600, 520, pos=(0, 60), children=[
+            label("Title", "JOIN THE HERD", 46, pos=(0, 190), box=(540, 64), color=GOLD),
+            label("Body", "More hippos, news and events\nare waiting in our community.", 30, pos=(0, 60),
+                  box=(540, 100), color=SOFT),
+            button("JoinBtn", 320, 100, PURPLE, "JOIN", 46, pos=(0, -120)),
+            close_button((280, 240)),
+        ]),
+    ], active=False)
+
+
+def main():
+    os.makedirs(SPRITE_DIR, exist_ok=True)
+    # nested templates first: the screens copy them
+    write("NFT_HipposImage", hippo_image())
+    write("NFT_HipposCard", hippo_card())
+    write("NFT_HipposPreviewItem", hippo_preview_item())
+    write("NFT_HipposItem", hippo_item())
+    write("NFT_HipposList", hippos_list())
+    write("NFT_HipposDetails", hippos_details())
+    write("NFT_Result", nft_result())
+    write("NFT_BuyStamina", buy_stamina())
+    write("NFT_Renew", renew())
+    write("NFT_Trade", trade())
+    write("NFT_Gift", gift())
+    write("NFT_BuyTips", buy_tips())
+    for f in os.listdir(SPRITE_DIR):
+        if f.endswith(".sprite.json") and f[:-len(".sprite.json")] not in SPRITES:
+            os.remove(os.path.join(SPRITE_DIR, f))
+    for name, recipe in sorted(SPRITES.items()):
+        with open(os.path.join(SPRITE_DIR, name + ".sprite.json"), "w", encoding="utf-8") as f:
+            json.dump(recipe, f)
+            f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
