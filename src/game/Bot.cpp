@@ -117,7 +117,8 @@ std::string Bot::ToJson(const LevelResult& r) {
   std::string s = "{\"level\":" + std::to_string(r.level) + ",\"win\":" + (r.win ? "true" : "false") +
                   ",\"life\":" + std::to_string(r.life) + ",\"taps\":" + std::to_string(r.taps) +
                   ",\"multiple\":" + Number(r.multiple, 2) + ",\"reward\":" + std::to_string(r.reward) +
-                  ",\"seconds\":" + Number(r.seconds, 2);
+                  ",\"seconds\":" + Number(r.seconds, 2) +
+                  ",\"earned\":" + (r.earned ? std::to_string(*r.earned) : std::string("null"));
   if (r.timedOut) s += ",\"error\":\"no result\"";
   return s + "}";
 }
@@ -167,12 +168,19 @@ void Bot::HandlerResult(EventMsgArgs* args) {
   if (m_gaugeSeen && UIRoot::HasInstance())
     if (SuckUI* suck = UIRoot::Instance()->FindUI<SuckUI>()) r.taps = suck->count();
   m_results.push_back(r);
-  if (onResult) onResult(r);
+  m_pending = true;
+}
+
+void Bot::ReportPending() {
+  if (!m_pending) return;
+  m_pending = false;
+  if (onResult) onResult(m_results.back());
   if (m_nextLevel > 0 && m_playing >= m_lastLevel) m_finished = true;
 }
 
 void Bot::HandlerEnterGame(EventMsgArgs*) {
   // The game main object has rebuilt the level before this handler runs.
+  ReportPending();
   Release();
   m_phase = Phase::Boot;
   m_phaseSince = engine::Time::timeAsDouble;
@@ -185,6 +193,7 @@ void Bot::Update() {
   if (m_finished) return;
   HookBus();
   WatchAds();
+  if (LeaveNftScreens()) return;
   double now = engine::Time::timeAsDouble;
   Player* player = CurrentPlayer();
 
@@ -237,6 +246,7 @@ void Bot::Update() {
     r.level = m_playing;
     r.seconds = static_cast<float>(now - m_startTime);
     r.timedOut = true;
+    ReportPending();
     m_results.push_back(r);
     if (onResult) onResult(r);
     if (m_playing >= m_lastLevel) {

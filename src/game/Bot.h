@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@ class Bot : public engine::Component {
     int reward = 0;
     float seconds = 0;  // game time from GameStart to Result
     bool timedOut = false;
+    std::optional<int64_t> earned;  // what the NFT earnings screen showed; none without one
   };
 
   // UI paths under the UI root.
@@ -51,10 +54,10 @@ class Bot : public engine::Component {
   void PlayLevels(int first, int last);
   bool finished() const { return m_finished; }
   const std::vector<LevelResult>& results() const { return m_results; }
-  // Called once per level result.
+  // Called once per level, when the bot has left the level's result screens.
   std::function<void(const LevelResult&)> onResult;
 
-  // {"level":…,"win":…,"life":…,"taps":…,"multiple":…,"reward":…,"seconds":…}
+  // {"level":…,"win":…,"life":…,"taps":…,"multiple":…,"reward":…,"seconds":…,"earned":…}
   static std::string ToJson(const LevelResult& r);
   // "A-B" with 1 <= A <= B; false for anything else.
   static bool ParseRange(const std::string& text, int& first, int& last);
@@ -96,6 +99,11 @@ class Bot : public engine::Component {
   void TapGauge();
   void PlayLottery();
   void LeaveResult();
+  // The NFT screens over the game (BotNftResult.cpp): skips the earnings screen once it
+  // may, claims the welcome gift. True while one of them is up.
+  bool LeaveNftScreens();
+  // Hands the last level's result on once its screens are left.
+  void ReportPending();
   void FireEnterGame(bool next);
   // A full-screen test ad up: watched the way the scripted answer says (BotAds.cpp).
   void WatchAds();
@@ -128,4 +136,7 @@ class Bot : public engine::Component {
 
   bool m_loggedStart = false, m_loggedResult = false, m_loggedGauge = false;
   std::vector<LevelResult> m_results;
+  bool m_pending = false;  // m_results.back() waits for its screens to be left
+  engine::Ref<engine::GameObject> m_nftTapped;  // the NFT button tapped last, and when
+  double m_nftTapTime = -1;
 };

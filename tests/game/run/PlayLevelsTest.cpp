@@ -43,7 +43,7 @@ TEST(PlayLevels, OneWellFormedLinePerLevelInOrderThenExitZero) {
   ProcessRun r = Chaserun("--headless --seed 3 --play-levels 1-3 --data-dir '" + data.path().string() + "'");
   EXPECT_EQ(r.code, 0);
   ASSERT_EQ(r.lines.size(), 3u);
-  const std::vector<std::string> keys = {"level", "win", "life", "taps", "multiple", "reward", "seconds"};
+  const std::vector<std::string> keys = {"level", "win", "life", "taps", "multiple", "reward", "seconds", "earned"};
   for (size_t i = 0; i < r.lines.size(); ++i) {
     SCOPED_TRACE(r.lines[i]);
     auto j = nlohmann::json::parse(r.lines[i], nullptr, false);
@@ -57,6 +57,8 @@ TEST(PlayLevels, OneWellFormedLinePerLevelInOrderThenExitZero) {
     EXPECT_TRUE(j["multiple"].is_number());
     EXPECT_TRUE(j["reward"].is_number_integer() && j["reward"] >= 0);
     ASSERT_TRUE(j["seconds"].is_number());
+    // No service login here, so no earnings screen showed an amount.
+    EXPECT_TRUE(j["earned"].is_null());
     // At least the short intro of 2.8 s comes before any result.
     EXPECT_GT(j["seconds"].get<double>(), 2.8);
     if (j["win"] == true) {

@@ -1,0 +1,36 @@
+#pragma once
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "src/nft/api/NFTS.h"
+
+namespace engine {
+class Image;
+class Text;
+}  // namespace engine
+
+namespace NFT {
+
+class NFT_HipposImage;
+
+// A hippo's card: its picture, token name, earning range, health and stamina, and the tag of
+// hippos whose type is not 0. Used by the list items, the welcome gift and the health potion.
+class NFT_HipposCard : public engine::Component {
+  ENGINE_COMPONENT(NFT_HipposCard)
+ public:
+  engine::Ref<NFT_HipposImage> Icon;
+  engine::Ref<engine::Text> TokenText;
+  engine::Ref<engine::Text> EfficiencyText;
+  engine::Ref<engine::Text> HealthText;
+  engine::Ref<engine::Text> StaminaText;
+  engine::Ref<engine::Image> AdvTag;
+
+  void Awake() override;
+  void SetData(API::NFTS::NFTSData& hippo);
+};
+
+// "3~7" from the first two efficiency values; "?~?" where the service sent fewer.
+std::string EfficiencyRange(const API::NFTS::HipposProperties* p);
+
+}  // namespace NFT
