@@ -44,6 +44,7 @@ struct Game : BenchGame {
   }
   static GameConfig Seeded(uint64_t seed) {
     GameConfig c;
+    c.nft = false;
     c.seed = seed;
     return c;
   }

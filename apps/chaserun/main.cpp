@@ -16,7 +16,7 @@ static const char* kUsage =
     "usage: chaserun [--headless] [--data-dir D] [--resources D]... [--seed N] [--dt S] "
     "[--frames N | --seconds S] [--script F] [--bot] [--play-levels A-B] [--events F|-] [--log F|-] [--offline] [--screenshot F --at S] "
     "[--dump S:F]... "
-    "[--ads ready|unready|N%] [--ad-answer auto|display|close|reward|failure|never] [--grant-rewards]";
+    "[--ads ready|unready|N%] [--ad-answer auto|display|close|reward|failure|never] [--grant-rewards] [--no-nft]";
 
 // "ready", "unready" or a fill rate "N%".
 static bool ParseAds(const std::string& mode, TestAdSettings& ads) {
@@ -74,7 +74,10 @@ int main(int argc, char** argv) {
   app.add_option("--ads", adsMode, "test ads: ready (always filled), unready (never filled) or a fill rate N%");
   app.add_option("--ad-answer", adAnswer, "how test ads answer when shown");
   app.add_flag("--grant-rewards", c.grantRewards, "development: rewarded offers pay without a video");
+  bool noNft = false;
+  app.add_flag("--no-nft", noNft, "the runner alone: no NFT service check, no NFT screen");
   if (auto code = cl.Parse(argc, argv)) return *code;
+  c.nft = !noNft;
 
   const bool play = playOpt->count() > 0;
   if (play && !Bot::ParseRange(playLevels, c.firstLevel, c.lastLevel))

@@ -16,7 +16,13 @@ struct BenchGame {
   std::unique_ptr<GameBoot> boot;
   engine::World* world = nullptr;
 
-  explicit BenchGame(const std::string& folder, GameConfig config = {}) {
+  // The runner alone: benchmarks measure the game, not the NFT start-up.
+  static GameConfig RunnerOnly() {
+    GameConfig c;
+    c.nft = false;
+    return c;
+  }
+  explicit BenchGame(const std::string& folder, GameConfig config = RunnerOnly()) {
     engine::Log::SetStderr(false);
     data = std::filesystem::temp_directory_path() / folder;
     std::filesystem::remove_all(data);

@@ -15,7 +15,8 @@ ENGINE_REGISTER_COMPONENT(Text, Graphic) {
       .Add("resizeTextMinSize", &Text::resizeTextMinSize)
       .Add("resizeTextMaxSize", &Text::resizeTextMaxSize)
       .Add("lineSpacing", &Text::lineSpacing)
-      .Add("bold", &Text::bold);
+      .Add("bold", &Text::bold)
+      .Add("secret", &Text::secret);
 }
 
 Text::Text() { text.reserve(32); }
@@ -104,6 +105,6 @@ bool Text::Emit(UIDraw& d) const {
   return true;
 }
 
-void Text::DumpFields(DumpWriter& w) const { w.Field("text", std::string_view(text)); }
+void Text::DumpFields(DumpWriter& w) const { w.Field("text", secret ? std::string_view("(secret)") : std::string_view(text)); }
 
 }  // namespace engine

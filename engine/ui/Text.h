@@ -31,6 +31,8 @@ class Text : public Graphic {
   int resizeTextMaxSize = 40;
   float lineSpacing = 1;
   bool bold = false;
+  // Shows a secret (a recovery phrase, a key): the scene dump writes "(secret)" in its place.
+  bool secret = false;
 
   Text();
   // Virtual so that a label with a size rule of its own applies it whenever its text is set.

@@ -1,4 +1,5 @@
 #include "src/game/Bot.h"
+#include "src/game/BotNft.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +79,7 @@ std::string Number(double v, int decimals) {
 Bot* Bot::Create() {
   engine::GameObject* go = engine::GameObject::Create("Bot");
   engine::DontDestroyOnLoad(go);
+  go->AddComponent<BotNft>();
   return go->AddComponent<Bot>();
 }
 

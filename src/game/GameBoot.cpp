@@ -17,7 +17,10 @@
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/DrawList.h"
 #include "src/core/EventLog.h"
+#include "engine/net/CredentialStore.h"
 #include "src/game/Bot.h"
+#include "src/nft/api/NFTConfig.h"
+#include "src/nft/api/NFTServer.h"
 #include "src/services/AdPacing.h"
 #include "src/services/Sdk.h"
 
@@ -37,6 +40,9 @@ GameBoot::GameBoot(const GameConfig& c) : m_startScene(c.player.startScene) {
   fs::path data = c.dataDir.empty() ? DefaultDataDir() : c.dataDir;
   engine::StoredSettings::Open(data);
   Sdks::Configure(data.string());
+  engine::CredentialStore::SetDataFolder(data);
+  NFT::NFTConfig::Reset();
+  NFT::NFTServer::SetOff(!c.nft);
   engine::Device::SetOffline(c.offline);
   VideoADPlayMgr::GrantRewardsWithoutVideo = c.grantRewards;
   auto network = std::make_unique<TestAdNetwork>(c.ads);

@@ -26,6 +26,7 @@ struct GameConfig {
   bool grantRewards = false;                     // development: rewarded offers pay without a video
   TestAdSettings ads;                            // how the test ad network fills and answers
   bool adAnswerScripted = false;                 // RunGame: a window's ads wait for the player unless set
+  bool nft = true;                               // the NFT layer; false (--no-nft): the runner alone
 
   // The run.
   bool headless = false;                         // no window, even when a display is present

@@ -24,7 +24,13 @@ struct BootedGame {
   engine::World* world = nullptr;
   bool ok = false;  // the start scene loaded
 
-  explicit BootedGame(GameConfig config = {}) {
+  // The runner alone unless a test asks for the NFT layer.
+  static GameConfig RunnerOnly() {
+    GameConfig c;
+    c.nft = false;
+    return c;
+  }
+  explicit BootedGame(GameConfig config = RunnerOnly()) {
     config.dataDir = data.path();
     boot = std::make_unique<GameBoot>(config);
     world = &boot->world();

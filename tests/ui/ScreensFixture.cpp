@@ -22,6 +22,7 @@ TestAdSettings BootedGame::QuickAds() {
 
 static GameConfig WithAds(const TestAdSettings& ads) {
   GameConfig c;
+  c.nft = false;
   c.ads = ads;
   return c;
 }

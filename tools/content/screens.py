@@ -21,8 +21,12 @@ RED = "#FF4757"
 DARK = "#1E2235"
 
 
+# Another generator that reuses these helpers points this at its own sprite folder.
+SPRITE_PREFIX = "UI/Sprites/"
+
+
 def sprite(name, **recipe):
-    path = "UI/Sprites/" + name
+    path = SPRITE_PREFIX + name
     SPRITES[name] = recipe
     return path
 

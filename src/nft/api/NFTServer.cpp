@@ -1,5 +1,8 @@
 #include "src/nft/api/NFTServer.h"
 
+#include <memory>
+#include <utility>
+
 #include "engine/core/Log.h"
 #include "engine/core/StoredSettings.h"
 #include "engine/net/CredentialStore.h"
@@ -89,7 +92,12 @@ bool NFTServer::StoreWalletRecord(const std::string& text) {
   return ok;
 }
 
-void NFTServer::Check(std::function<void(bool)> callback) {
+void NFTServer::Check(std::function<void(bool)> done) {
+  // Every path ends in one call; a late result of a screen that is gone cannot make a second.
+  auto slot = std::make_shared<std::function<void(bool)>>(std::move(done));
+  std::function<void(bool)> callback = [slot](bool ok) {
+    if (auto f = std::exchange(*slot, nullptr)) f(ok);
+  };
   if (s_off || !NFTConfig::Loaded()) {
     if (callback) callback(false);
     return;

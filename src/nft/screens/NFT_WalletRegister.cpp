@@ -31,7 +31,15 @@ void NFT_WalletRegister::Refresh() {
   const auto& record = NFTServer::Instance()->WalletData();
   if (!record || !record->data) return;
   if (engine::Text* t = AdressText.get()) t->SetText(record->data->walletAddress);
-  if (engine::Text* t = SecretText.get()) t->SetText(record->data->words.value_or(""));
+  if (engine::Text* t = SecretText.get()) t->SetText(PhraseLines(record->data->words.value_or("")));
+}
+
+std::string NFT_WalletRegister::PhraseLines(const std::string& words) {
+  std::string out = words;
+  int spaces = 0;
+  for (char& c : out)
+    if (c == ' ' && ++spaces % kWordsPerLine == 0) c = '\n';
+  return out;
 }
 
 void NFT_WalletRegister::OnAdressCopyBtn() {
@@ -41,7 +49,9 @@ void NFT_WalletRegister::OnAdressCopyBtn() {
 }
 
 void NFT_WalletRegister::OnSecretCopyBtn() {
-  if (engine::Text* t = SecretText.get()) Utility::CopySecret(t->text);
+  // The phrase itself, not the label's lines.
+  const auto& record = NFTServer::Instance()->WalletData();
+  if (record && record->data && record->data->words) Utility::CopySecret(*record->data->words);
   NFTLog::Instance().Log(Logs::Register_CopyWalletSecret_click);
   NFT_CopyTips::ShowAt(SecretCopyBtn);
 }

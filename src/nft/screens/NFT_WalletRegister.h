@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string>
 
 #include "src/nft/screens/NFTScreenBase.h"
 
@@ -26,6 +27,9 @@ class NFT_WalletRegister : public NFTScreenBase {
   void OnCompleteBtn();
   void OnLoginBtn();
   bool locked() const { return _lock; }
+  // The phrase as the label shows it: a line break in place of every fourth space.
+  static std::string PhraseLines(const std::string& words);
+  static constexpr int kWordsPerLine = 4;
 
  protected:
   void WireButtons() override;

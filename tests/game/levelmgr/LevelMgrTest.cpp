@@ -35,6 +35,7 @@ struct BootedGame : testing_support::BootedGame {
   }
   static GameConfig Overlaid(const std::filesystem::path& overlay) {
     GameConfig c;
+    c.nft = false;
     if (!overlay.empty()) c.resources.push_back(overlay);
     return c;
   }

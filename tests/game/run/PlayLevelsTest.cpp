@@ -40,7 +40,7 @@ ProcessRun Chaserun(const std::string& args) {
 TEST(PlayLevels, OneWellFormedLinePerLevelInOrderThenExitZero) {
   if (!std::getenv("CHASERUN_BUILD_DIR")) GTEST_SKIP() << "CHASERUN_BUILD_DIR is not set";
   testing_support::TempDir data;
-  ProcessRun r = Chaserun("--headless --seed 3 --play-levels 1-3 --data-dir '" + data.path().string() + "'");
+  ProcessRun r = Chaserun("--headless --no-nft --seed 3 --play-levels 1-3 --data-dir '" + data.path().string() + "'");
   EXPECT_EQ(r.code, 0);
   ASSERT_EQ(r.lines.size(), 3u);
   const std::vector<std::string> keys = {"level", "win", "life", "taps", "multiple", "reward", "seconds", "earned"};
@@ -99,7 +99,7 @@ TEST(PlayLevels, ABadRangeGivesTheUsageLineAndExitTwo) {
   if (!std::getenv("CHASERUN_BUILD_DIR")) GTEST_SKIP() << "CHASERUN_BUILD_DIR is not set";
   for (const char* range : {"3-1", "0-2", "x-3", "1-", "-2", "2", "1-2-3", "1 - 2", ""}) {
     SCOPED_TRACE(range);
-    ProcessRun r = Chaserun(std::string("--headless --play-levels '") + range + "'");
+    ProcessRun r = Chaserun(std::string("--headless --no-nft --play-levels '") + range + "'");
     EXPECT_EQ(r.code, 2);
     EXPECT_TRUE(r.lines.empty());  // nothing on standard output: the usage goes to the error stream
   }

@@ -54,6 +54,7 @@ struct BootedGame : testing_support::BootedGame {
   ~BootedGame() { s_current = nullptr; }
   static GameConfig Seeded(uint64_t seed) {
     GameConfig c;
+    c.nft = false;
     c.seed = seed;
     return c;
   }

@@ -1,0 +1,317 @@
+#!/usr/bin/env python3
+"""Writes the NFT start and onboarding screens (opening screen, notices, wallet creation, import,
+registration, backup, key export, copy tip, tip dialog, community) as resources/UI/NFT_*.prefab.json,
+their sprites under resources/UI/NFTSprites/, the default avatar ICON/touxiang, the guide list with
+its icons and the tips table. Built on the helpers of screens.py, in the same style.
+Run from the repository root: python3 tools/content/nft_start_screens.py"""
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import screens as s  # noqa: E402
+
+RES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
+SPRITE_FOLDER = "UI/NFTSprites"
+s.SPRITE_PREFIX = SPRITE_FOLDER + "/"
+s.SPRITES.clear()
+
+node, rect, image, button = s.node, s.rect, s.image, s.button
+
+
+def fitted(value, size, box, bold=True):
+    """The largest size up to `size` at which every line of `value` stays inside `box` as the
+    desktop renderer draws it (a bold capital is about one font size wide, a plain letter less)."""
+    lines = value.split("\n") if value else [""]
+    per_char = 1.0 if bold else 0.85
+    longest = max(len(l) for l in lines) or 1
+    by_width = int(box[0] / (longest * per_char))
+    by_height = int(box[1] / (len(lines) * 1.25))
+    return max(10, min(size, by_width, by_height))
+
+
+def text(value, size, color=s.WHITE, bold=True, align=4, box=None, **extra):
+    if box:
+        size = fitted(value, size, box, bold)
+    return s.text(value, size, color, bold, align, **extra)
+
+
+def label(name, value, size, pos=(0, 0), box=(300, 80), color=s.WHITE, anchor=(0.5, 0.5), active=True, **extra):
+    return node(name, rect(anchor, pos, box), [text(value, size, color, box=box, **extra)], active=active)
+PANEL = "#2B2F55F0"
+TEAL = "#1FC8A9"
+
+
+def panel(w, h, y=0):
+    return node("Panel", rect((0.5, 0.5), (0, y), (w, h)),
+                [image(s.roundbox(w, h, PANEL, radius=44, border=6, border_color="#FFFFFF60"))])
+
+
+def screen(name, fields, children, shade="#0B0D1ACC", active=True):
+    comp = {"type": name}
+    comp.update(fields)
+    return node(name, rect(stretch=True), [image(color=shade, raycast=True), comp], children, active=active)
+
+
+def caption_button(name, caption, w, h, color, pos, size=40):
+    return button(name, w, h, color, pos=pos, children=[label("Txt", caption, size, box=(w - 20, h - 10))])
+
+
+def close_button(pos):
+    return button("CloseBtn", 80, 80, s.RED, pos=pos, children=[label("X", "✕", 42, box=(80, 80))])
+
+
+def copy_button(name, pos):
+    return button(name, 150, 64, s.BLUE, pos=pos, children=[label("Txt", "COPY", 32, box=(140, 56))])
+
+
+def field_box(name, y, h, value, size, secret=False, align=4):
+    """A dark box with a best-fit label inside it."""
+    box = node(name + "Box", rect((0.5, 0.5), (0, y), (600, h)),
+               [image(s.roundbox(600, h, "#11142AE0", radius=20, border=3, border_color="#FFFFFF40"))])
+    extra = {"secret": True} if secret else {}
+    lab = node(name, rect((0.5, 0.5), (0, y), (570, h - 16)),
+               [text(value, size, bold=False, align=align, resizeTextForBestFit=True, resizeTextMinSize=14,
+                     resizeTextMaxSize=size, **extra)])
+    return [box, lab]
+
+
+# ---- opening screen and notices -------------------------------------------------------
+
+FRAMES = 24
+
+
+def open_screen():
+    frames = []
+    for i in range(FRAMES):
+        t = i / float(FRAMES - 1)
+        d = int(120 + 140 * t)
+        frames.append(s.sprite("open_%02d" % i, size=[d, d], shape="ring", color=s.GOLD, thickness=int(6 + 14 * t)))
+    return node("NFT_OpenScreen", rect(stretch=True), [
+        image(s.sprite("open_bg", size=[8, 256], shape="gradient", color="#1B1F3B", to="#3B2A6B"), raycast=True),
+        {"type": "NFT_OpenScreen", "loadImages": frames, "loadingImage": "Logo/Ring"}], [
+        node("Logo", rect((0.5, 0.5), (0, 120), (300, 300)), children=[
+            node("Ring", rect((0.5, 0.5), (0, 0), (260, 260)), [image(frames[0], preserveAspect=True)]),
+            node("Core", rect((0.5, 0.5), (0, 0), (150, 150)), [image(s.circle(150, s.PURPLE, 6, s.WHITE))],
+                 [label("Txt", "NFT", 52, box=(140, 140), color=s.GOLD)]),
+        ]),
+        label("Title", "CHASE RUN", 72, pos=(0, 380), box=(680, 110), color=s.WHITE),
+        label("Sub", "PLAY · OWN · EARN", 34, pos=(0, -110), box=(600, 60), color="#FFFFFFC0"),
+        label("Loading", "Connecting to the NFT service…", 28, pos=(0, -420), box=(640, 50), color="#FFFFFF90"),
+    ])
+
+
+def notice(name, title, body, btn, caption, color):
+    return screen(name, {btn: btn}, [
+        panel(620, 520, 40),
+        node("Ribbon", rect((0.5, 0.5), (0, 280), (480, 100)),
+             [image(s.roundbox(480, 100, color, radius=46, border=6, border_color=s.WHITE))],
+             [label("Txt", title, 44, box=(460, 96))]),
+        label("Body", body, 32, pos=(0, 90), box=(560, 200), color="#FFFFFFE0"),
+        caption_button(btn, caption, 360, 110, color, (0, -120)),
+    ], shade="#05060DEE")
+
+
+# ---- onboarding ------------------------------------------------------------------------
+
+def wallet_create():
+    return screen("NFT_WalletCreate", {"RegisterBtn": "RegisterBtn", "LoginBtn": "LoginBtn"}, [
+        panel(640, 700, 20),
+        node("Icon", rect((0.5, 0.5), (0, 250), (150, 150)), [image(s.circle(150, TEAL, 6, s.WHITE))],
+             [label("Txt", "◆", 80, box=(150, 150), color=s.WHITE)]),
+        label("Title", "YOUR WALLET", 54, pos=(0, 130), box=(600, 80), color=s.GOLD),
+        label("Body", "A wallet keeps your hippos and VXT.\nCreate one now, or import yours.", 28, pos=(0, 40),
+              box=(580, 100), color="#FFFFFFD0", bold=False),
+        caption_button("RegisterBtn", "CREATE WALLET", 460, 110, s.GREEN, (0, -90), 40),
+        caption_button("LoginBtn", "I HAVE A WALLET", 460, 90, s.BLUE, (0, -220), 34),
+    ])
+
+
+def wallet_login():
+    words = node("WordsInput", rect((0.5, 0.5), (0, 20), (600, 200)), [
+        image(s.roundbox(600, 200, "#11142AE0", radius=20, border=3, border_color="#FFFFFF60"), raycast=True),
+        {"type": "InputField", "textComponent": "WordsInput/Text", "placeholder": "WordsInput/Placeholder"}], [
+        node("Text", rect((0.5, 0.5), (0, 0), (570, 180)),
+             [text("", 26, bold=False, resizeTextForBestFit=True, resizeTextMinSize=12, resizeTextMaxSize=26,
+                   secret=True)]),
+        node("Placeholder", rect((0.5, 0.5), (0, 0), (570, 180)),
+             [text("Type or paste your 12 words", 28, color="#FFFFFF70", bold=False, box=(570, 180))]),
+    ])
+    return screen("NFT_WalletLogin", {"WordsInput": "WordsInput", "ImportBtn": "ImportBtn", "SkipBtn": "SkipBtn"}, [
+        panel(660, 720, 20),
+        label("Title", "IMPORT WALLET", 54, pos=(0, 300), box=(600, 80), color=s.GOLD),
+        label("Body", "Your recovery phrase, words split by spaces.", 26, pos=(0, 200), box=(600, 50),
+              color="#FFFFFFC0", bold=False),
+        words,
+        caption_button("ImportBtn", "IMPORT", 400, 110, s.GREEN, (0, -170), 42),
+        caption_button("SkipBtn", "BACK", 260, 80, "#5A5F7A", (0, -290), 32),
+    ])
+
+
+def wallet_register():
+    return screen("NFT_WalletRegister", {
+        "AdressText": "AdressText", "SecretText": "SecretText", "AdressCopyBtn": "AdressCopyBtn",
+        "SecretCopyBtn": "SecretCopyBtn", "CompleteBtn": "CompleteBtn", "LoginBtn": "LoginBtn"}, [
+        panel(680, 960, 0),
+        label("Title", "WALLET CREATED", 52, pos=(0, 410), box=(620, 80), color=s.GOLD),
+        label("AdressLabel", "ADDRESS", 30, pos=(-200, 320), box=(220, 50), color="#FFFFFFC0"),
+        copy_button("AdressCopyBtn", (215, 320)),
+    ] + field_box("AdressText", 250, 80, "", 26) + [
+        label("SecretLabel", "RECOVERY PHRASE", 30, pos=(-150, 160), box=(320, 50), color="#FFFFFFC0"),
+        copy_button("SecretCopyBtn", (215, 160)),
+    ] + field_box("SecretText", 20, 220, "", 30, secret=True) + [
+        label("Warn", "Write the words down and keep them safe.\nAnyone with them owns the wallet.", 24,
+              pos=(0, -150), box=(600, 80), color=s.ORANGE, bold=False),
+        caption_button("CompleteBtn", "DONE, START PLAYING", 500, 110, s.GREEN, (0, -270), 36),
+        caption_button("LoginBtn", "IMPORT ANOTHER WALLET", 420, 76, s.BLUE, (0, -390), 28),
+    ])
+
+
+WORD_LABELS = 12
+
+
+def backup():
+    words = []
+    for i in range(WORD_LABELS):
+        col, row = i % 3, i // 3
+        x, y = -200 + col * 200, 200 - row * 90
+        words.append(node("Word%d" % (i + 1), rect((0.5, 0.5), (x, y), (180, 70)),
+                          [image(s.roundbox(180, 70, "#11142AE0", radius=16, border=3, border_color="#FFFFFF40"))],
+                          [label("Num", str(i + 1), 20, pos=(-70, 20), box=(36, 26), color="#FFFFFF80"),
+                           node("Text", rect((0.5, 0.5), (6, -4), (150, 50)),
+                                [text("", 26, bold=False, resizeTextForBestFit=True, resizeTextMinSize=12,
+                                      resizeTextMaxSize=26, secret=True)])]))
+    return screen("NFT_Backup", {"Texts": ["Words/Word%d/Text" % (i + 1) for i in range(WORD_LABELS)],
+                                 "CopyBtn": "CopyBtn", "CloseBtn": "CloseBtn"}, [
+        panel(660, 800, 0),
+        label("Title", "BACKUP PHRASE", 50, pos=(0, 330), box=(560, 80), color=s.GOLD),
+        node("Words", rect((0.5, 0.5), (0, 0), (620, 400)), children=words),
+        caption_button("CopyBtn", "COPY ALL", 340, 100, s.BLUE, (0, -290), 38),
+        close_button((290, 360)),
+    ])
+
+
+def backup_confirm():
+    return screen("NFT_BackupConfirm", {"ViewBtn": "ViewBtn", "CloseBtn": "CloseBtn"}, [
+        panel(620, 480, 0),
+        label("Title", "SHOW YOUR PHRASE?", 44, pos=(0, 160), box=(560, 70), color=s.GOLD),
+        label("Body", "Make sure nobody can see your screen.", 28, pos=(0, 50), box=(560, 60), color="#FFFFFFD0",
+              bold=False),
+        caption_button("ViewBtn", "SHOW", 300, 100, s.ORANGE, (0, -100), 40),
+        close_button((270, 200)),
+    ])
+
+
+def export_key():
+    return screen("NFT_ExportPrivateKey", {"KeyText": "KeyText", "CopyBtn": "CopyBtn", "CloseBtn": "CloseBtn"}, [
+        panel(660, 620, 0),
+        label("Title", "PRIVATE KEY", 50, pos=(0, 220), box=(560, 80), color=s.GOLD),
+    ] + field_box("KeyText", 60, 150, "", 24, secret=True) + [
+        label("Warn", "Never share this key.", 26, pos=(0, -60), box=(560, 50), color=s.ORANGE, bold=False),
+        caption_button("CopyBtn", "COPY", 300, 100, s.BLUE, (0, -180), 40),
+        close_button((290, 270)),
+    ])
+
+
+def copy_tips():
+    return node("NFT_CopyTips", rect((0.5, 0.5), (0, 0), (220, 70)), [
+        image(s.roundbox(220, 70, "#000000C0", radius=34)), {"type": "NFT_CopyTips", "Self": ".", "Text": "Text"}], [
+        node("Text", rect((0.5, 0.5), (0, 0), (200, 56)), [
+            image(s.roundbox(200, 56, "#2ECC71", radius=28)), text("Copied!", 32, box=(200, 56))]),
+    ])
+
+
+def question_mark_tips():
+    return screen("NFT_QuestionMarkTips", {"TitelText": "TitelText", "ContextText": "ContextText",
+                                           "FuncBtn": "FuncBtn", "CloseBtn": "CloseBtn"}, [
+        panel(640, 560, 0),
+        label("TitelText", "", 46, pos=(0, 200), box=(520, 70), color=s.GOLD, resizeTextForBestFit=True,
+              resizeTextMinSize=20, resizeTextMaxSize=46),
+        node("ContextText", rect((0.5, 0.5), (0, 40), (580, 220)),
+             [text("", 28, color="#FFFFFFE0", bold=False, resizeTextForBestFit=True, resizeTextMinSize=12,
+                   resizeTextMaxSize=28)]),
+        caption_button("FuncBtn", "JOIN US", 320, 96, s.PURPLE, (0, -180), 38),
+        close_button((280, 240)),
+    ])
+
+
+def community():
+    def link(name, caption, color, y):
+        return caption_button(name, caption, 460, 100, color, (0, y), 38)
+    return screen("NFT_Community", {"DiscardBtn": "DiscardBtn", "TelegramBtn": "TelegramBtn",
+                                    "TweitterBtn": "TweitterBtn", "CloseBtn": "CloseBtn"}, [
+        panel(640, 640, 0),
+        label("Title", "COMMUNITY", 52, pos=(0, 230), box=(560, 80), color=s.GOLD),
+        link("DiscardBtn", "DISCORD", "#5865F2", 90),
+        link("TelegramBtn", "TELEGRAM", "#2AABEE", -40),
+        link("TweitterBtn", "TWITTER", "#1D9BF0", -170),
+        close_button((280, 280)),
+    ])
+
+
+# ---- pictures and tables ---------------------------------------------------------------
+
+TIPS = [
+    (1001, "VXT", "VXT is the game's token. Your hippo earns it in won levels; 10000 VXT show as $1 on every "
+                  "NFT screen."),
+    (1002, "STAMINA", "Every run uses stamina of the hippo in use. When it runs out, a stamina potion fills it "
+                      "again."),
+    (1003, "USDC", "USDC counts at face value. Exchange VXT for USDC, then send USDC to a wallet address of your "
+                   "own."),
+    (1004, "HEALTH", "A hippo's health counts down in days. A health potion renews it; a hippo without health "
+                     "earns nothing."),
+]
+
+GUIDES = [
+    ("How to play", "guide_play", "https://guide.chaserun.invalid/play", s.GREEN),
+    ("Hippos", "guide_hippo", "https://guide.chaserun.invalid/hippos", s.PURPLE),
+    ("Earning VXT", "guide_vxt", "https://guide.chaserun.invalid/earn", s.GOLD),
+]
+
+
+def write_json(rel, data, compact=False):
+    path = os.path.join(RES, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        if compact:
+            json.dump(data, f)
+        else:
+            json.dump(data, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+
+
+def main():
+    s.write("NFT_OpenScreen", open_screen())
+    s.write("NFT_ForceUpdate", notice("NFT_ForceUpdate", "UPDATE", "A newer version of the game is out.\n"
+                                      "Update it to play with your hippos.", "UpdateBtn", "OK", s.ORANGE))
+    s.write("NFT_ForceStop", notice("NFT_ForceStop", "MAINTENANCE", "The NFT service is resting for now.\n"
+                                    "The runner plays on without it.", "DetailsBtn", "OK", s.RED))
+    s.write("NFT_WalletCreate", wallet_create())
+    s.write("NFT_WalletLogin", wallet_login())
+    s.write("NFT_WalletRegister", wallet_register())
+    s.write("NFT_Backup", backup())
+    s.write("NFT_BackupConfirm", backup_confirm())
+    s.write("NFT_ExportPrivateKey", export_key())
+    s.write("NFT_CopyTips", copy_tips())
+    s.write("NFT_QuestionMarkTips", question_mark_tips())
+    s.write("NFT_Community", community())
+    folder = os.path.join(RES, SPRITE_FOLDER)
+    os.makedirs(folder, exist_ok=True)
+    for f in os.listdir(folder):
+        if f.endswith(".sprite.json") and f[:-len(".sprite.json")] not in s.SPRITES:
+            os.remove(os.path.join(folder, f))
+    for name, recipe in sorted(s.SPRITES.items()):
+        write_json(os.path.join(SPRITE_FOLDER, name + ".sprite.json"), recipe, compact=True)
+    write_json("ICON/touxiang.sprite.json", {"size": [128, 128], "shape": "circle", "color": "#8E5CFF", "border": 8,
+                                             "borderColor": "#FFFFFF"}, compact=True)
+    for _, icon, _, color in GUIDES:
+        write_json("GUIDEFLOWConfig/%s.sprite.json" % icon, {"size": [120, 120], "shape": "roundbox",
+                                                              "color": color, "radius": 28, "border": 6,
+                                                              "borderColor": "#FFFFFF"}, compact=True)
+    write_json("GUIDEFLOWConfig/GuideFlowConfig.json",
+               {"GameList": [{"name": n, "icon": i, "url": u} for n, i, u, _ in GUIDES]})
+    write_json("NFT_Tips.json", {"TipsList": [{"id": i, "titel": t, "context": c} for i, t, c in TIPS]})
+
+
+if __name__ == "__main__":
+    main()
