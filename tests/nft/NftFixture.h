@@ -1,0 +1,66 @@
+#pragma once
+// A scripted NFT service on loopback and the content overlay that points the client at it.
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/common/TestWorld.h"
+#include "tests/engine/net/LoopbackServer.h"
+
+namespace nft_test {
+
+// An RSA key pair made for the test: the public half in the XML key form the client reads.
+class TestKeyPair {
+ public:
+  TestKeyPair();
+  ~TestKeyPair();
+  TestKeyPair(const TestKeyPair&) = delete;
+  TestKeyPair& operator=(const TestKeyPair&) = delete;
+  const std::string& xml() const { return m_xml; }
+  // The Base64 cipher decrypted with the given padding (RSA_PKCS1_PADDING, RSA_PKCS1_OAEP_PADDING);
+  // none when it does not decrypt.
+  std::optional<std::string> Decrypt(const std::string& base64, int padding) const;
+
+ private:
+  void* m_key = nullptr;  // EVP_PKEY
+  std::string m_xml;
+};
+
+// Answers every path word under /api/v1/ from a table; unscripted words answer 404.
+class FakeService {
+ public:
+  using Request = net_test::LoopbackServer::Request;
+  using Response = net_test::LoopbackServer::Response;
+
+  static constexpr const char* kWords = "abandon ability able about above absent absorb abstract absurd abuse access accident";
+  static constexpr const char* kToken = "tok-1a2b3c";
+  static constexpr const char* kAddress = "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed";
+
+  FakeService();
+  // The reply to a path word ("server:status"); the defaults are a running service, a
+  // registration with kAddress and kWords, and a login with kToken.
+  void Reply(const std::string& word, Response response);
+  static Response Ok(const std::string& dataJson);
+  static Response Failed(const std::string& msg);
+
+  std::string BaseUrl() const { return m_server.Url("/api/v1/"); }
+  std::vector<Request> requests() const { return m_server.requests(); }
+  std::vector<Request> requests(const std::string& word) const;
+  int count(const std::string& word) const { return static_cast<int>(requests(word).size()); }
+  // The path word of a request target ("/api/v1/user:profile?x=1" -> "user:profile").
+  static std::string WordOf(const std::string& target);
+
+ private:
+  Response Answer(const Request& r);
+  mutable std::mutex m_mutex;
+  std::map<std::string, Response> m_replies;
+  net_test::LoopbackServer m_server;
+};
+
+// A content folder holding an NFT_Config that points at `baseUrl` with `key` as every key.
+void WriteConfig(const testing_support::TempDir& dir, const std::string& baseUrl, const std::string& keyXml,
+                 long long version = 100);
+
+}  // namespace nft_test
