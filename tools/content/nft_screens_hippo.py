@@ -113,8 +113,9 @@ def hippo_card():
     return node("NFT_HipposCard", rect((0.5, 0.5), (0, 0), (460, 220)), [
         image(roundbox(460, 220, "#3A3F70", radius=34, border=4, border_color="#FFFFFF50")),
         {"type": "NFT_HipposCard", "Icon": "Icon", "TokenText": "Values/TokenText",
-         "EfficiencyText": "Values/EarnRow/EfficiencyText", "HealthText": "Values/HealthRow/HealthText",
-         "StaminaText": "Values/StaminaRow/StaminaText", "AdvTag": "AdvTag"}], [
+         "EfficiencyText": "Values/EfficiencyTextRow/EfficiencyText",
+         "HealthText": "Values/HealthTextRow/HealthText", "StaminaText": "Values/StaminaTextRow/StaminaText",
+         "AdvTag": "AdvTag"}], [
         nested("UI/NFT_HipposImage", name="Icon", rect=rect((0, 0.5), (110, 0), (196, 196))),
         node("Values", rect((0, 0.5), (340, 0), (230, 200)), children=[
             label("TokenText", "#0", 34, pos=(0, 70), box=(230, 48), color=GOLD),
@@ -338,7 +339,8 @@ def currency_row(name, icon_path, caption, y, value):
 def trade():
     field = node("FormInput", rect((0.5, 0.5), (80, 0), (210, 76)), [
         image(roundbox(210, 76, "#FFFFFF20", radius=20, border=3, border_color="#FFFFFF70"), raycast=True),
-        {"type": "InputField", "textComponent": "Text", "placeholder": "Placeholder", "contentType": 3,
+        {"type": "InputField", "textComponent": "Panel/From/FormInput/Text",
+         "placeholder": "Panel/From/FormInput/Placeholder", "contentType": 3,
          "characterLimit": 18}], [
         label("Placeholder", "0", 34, box=(190, 70), color="#FFFFFF60", align=5),
         label("Text", "", 34, box=(190, 70), align=5),

@@ -89,6 +89,7 @@ void NFT_HipposImage::SetAvatar(const std::string& code) {
 }
 
 void NFT_HipposImage::DrawLayers() {
+  _lastTestStep = TestStep;
   auto values = DecodeAvatar(_avatar);
   if (!values) {
     engine::Log::Error("hippo avatar code is not 26 hexadecimal characters: " + _avatar);

@@ -1,0 +1,34 @@
+// Every template of these screens makes its component with every reference found.
+#include <gtest/gtest.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Template.h"
+#include "src/core/UIRoot.h"
+#include "tests/nft/screens/ScreensFixture.h"
+
+namespace nft_screens_test {
+namespace {
+
+TEST_F(NftScreens, EveryTemplateMakesItsComponentWithEveryReferenceFound) {
+  const char* names[] = {"NFT_HipposImage", "NFT_HipposCard", "NFT_HipposPreviewItem", "NFT_HipposItem",
+                         "NFT_HipposList", "NFT_HipposDetails", "NFT_Result", "NFT_BuyStamina", "NFT_Renew",
+                         "NFT_Trade", "NFT_Gift", "NFT_BuyTips"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    engine::LogCapture capture;
+    auto t = engine::Resources::LoadTemplate(std::string("UI/") + name);
+    ASSERT_TRUE(t);
+    engine::GameObject* go = t->Instantiate(&UIRoot::Instance()->transform());
+    ASSERT_TRUE(go);
+    const engine::TypeInfo* type = engine::TypeRegistry::Find(name);
+    ASSERT_TRUE(type);
+    EXPECT_TRUE(go->GetComponent(*type)) << "the root carries its screen's component";
+    for (const auto& line : capture.lines()) ADD_FAILURE() << line.text;
+    engine::DestroyImmediate(go);
+  }
+}
+
+}  // namespace
+}  // namespace nft_screens_test

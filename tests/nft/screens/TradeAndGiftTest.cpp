@@ -1,0 +1,186 @@
+// The exchange screen, the welcome gift, the community notice and the number texts they print.
+#include <gtest/gtest.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "src/core/UIRoot.h"
+#include "src/nft/screens/NFTFormat.h"
+#include "src/nft/screens/NFT_BuyTips.h"
+#include "src/nft/screens/NFT_Gift.h"
+#include "src/nft/screens/NFT_HipposCard.h"
+#include "src/nft/screens/NFT_QuestionMarkTips.h"
+#include "src/nft/screens/NFT_Trade.h"
+#include "tests/nft/screens/ScreensFixture.h"
+
+namespace nft_screens_test {
+namespace {
+
+using NFT::NFT_Trade;
+
+TEST(NftFormat, NumbersPrintAsTheScreensShowThem) {
+  struct Case {
+    std::string shown, expected;
+  } cases[] = {
+      {NFT::Format::General(4.0f), "4"},
+      {NFT::Format::General(0.25f), "0.25"},
+      {NFT::Format::General(17000.0f), "17000"},
+      {NFT::Format::General(1.0f / 3.0f), "0.3333333"},
+      {NFT::Format::General(123456789.0f), "1.234568E+08"},
+      {NFT::Format::General(0.00001f), "1E-05"},
+      {NFT::Format::General(0.0f), "0"},
+      {NFT::Format::General(25.0), "25"},
+      {NFT::Format::General(0.1 * 3), "0.3"},
+      {NFT::Format::Fixed3(1.7f), "1.700"},
+      {NFT::Format::Fixed3(0.0f), "0.000"},
+      {NFT::Format::VxtWithDollars(10000.0f), "10000=$1.000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.shown, c.expected);
+  for (const char* bad : {"", " 1", "1 ", "1.5x", "abc", "nan", "inf", "1e999"})
+    EXPECT_FALSE(NFT::Format::ParseDouble(bad)) << bad;
+  EXPECT_EQ(NFT::Format::ParseFloat("-2.5"), -2.5f);
+}
+
+TEST(NftTradeTexts, BalanceRateAndResultLines) {
+  EXPECT_EQ(NFT_Trade::BalanceLine("17.9"), "Balance:17");
+  EXPECT_EQ(NFT_Trade::BalanceLine("250"), "Balance:250");
+  EXPECT_EQ(NFT_Trade::BalanceLine("0.4"), "Balance:0");
+  EXPECT_FALSE(NFT_Trade::BalanceLine("many"));
+  EXPECT_EQ(NFT_Trade::RateLine("0.25"), "1USDC = 4VXT");
+  EXPECT_EQ(NFT_Trade::RateLine("0.0001"), "1USDC = 10000VXT");
+  for (const char* bad : {"0", "-1", "x", ""}) EXPECT_FALSE(NFT_Trade::RateLine(bad)) << bad;
+  EXPECT_EQ(NFT_Trade::Gives("100", "0.25"), "25");
+  EXPECT_EQ(NFT_Trade::Gives("", "0.25"), "0.00");
+  EXPECT_EQ(NFT_Trade::Gives("100", ""), "0.00");
+  EXPECT_EQ(NFT_Trade::Gives("1e2", "0.25"), "25");
+}
+
+struct Trade : NftScreens {
+  int closed = 0;
+  void SetUp() override {
+    NftScreens::SetUp();
+    service.Reply("assets:balance", FakeService::Ok(R"([{"assetsType":"USDC","balance":"2"},)"
+                                                   R"({"assetsType":"VXT","balance":"17.9"}])"));
+    service.Reply("assets:exchangeRate", FakeService::Ok(R"("0.25")"));
+    service.Reply("assets:exchange", FakeService::Ok(R"("done")"));
+  }
+  NFT_Trade* OpenTrade() {
+    auto* t = NFT::NFTScreenBase::Open<NFT_Trade>([this](NFT_Trade& s) { s.OnClose = [this] { ++closed; }; });
+    EXPECT_TRUE(t);
+    return t;
+  }
+};
+
+TEST_F(Trade, TheRateTheBalanceAndWhatTheTypedAmountGives) {
+  NFT_Trade* t = OpenTrade();
+  ASSERT_TRUE(t);
+  EXPECT_EQ(TextOf(t->RateText.get()), "Exchange Rate Loading...");
+  EXPECT_EQ(TextOf(t->FormBlanceText.get()), "0");
+  ASSERT_TRUE(StepUntil([&] { return t->lock() == 0; }));
+  Seconds(1 / 60.f);
+  EXPECT_EQ(TextOf(t->RateText.get()), "1USDC = 4VXT");
+  EXPECT_EQ(TextOf(t->FormBlanceText.get()), "Balance:17");
+  EXPECT_EQ(TextOf(t->BNBText.get()), "0.00");
+  t->FormInput->SetText("100");
+  Seconds(1 / 60.f);
+  EXPECT_EQ(TextOf(t->BNBText.get()), "25");
+}
+
+TEST_F(Trade, MaxDoesNothingBeforeBothRepliesAndThenFillsInTheWholeBalance) {
+  service.Hold("assets:exchangeRate");
+  NFT_Trade* t = OpenTrade();
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(StepUntil([&] { return t->lock() == 1; }));
+  t->MaxBtn->Press();
+  t->TradeBtn->Press();
+  EXPECT_EQ(t->FormInput->text(), "");
+  service.Release("assets:exchangeRate");
+  ASSERT_TRUE(StepUntil([&] { return t->lock() == 0; }));
+  t->MaxBtn->Press();
+  EXPECT_EQ(t->FormInput->text(), "17.9");
+  Settle();
+  EXPECT_EQ(service.count("assets:exchange"), 0);
+}
+
+TEST_F(Trade, WithoutARateTheScreenIsUsableButExchangesNothing) {
+  service.Reply("assets:exchangeRate", FakeService::Failed("no rate"));
+  NFT_Trade* t = OpenTrade();
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(StepUntil([&] { return t->lock() == 0; }));
+  t->FormInput->SetText("5");
+  Seconds(1 / 60.f);
+  EXPECT_EQ(TextOf(t->BNBText.get()), "0.00");
+  EXPECT_EQ(TextOf(t->RateText.get()), "Exchange Rate Loading...");
+  t->TradeBtn->Press();
+  Settle();
+  EXPECT_EQ(service.count("assets:exchange"), 0);
+}
+
+TEST_F(Trade, AnExchangeSendsTheAmountAsTypedAndSaysHowItWent) {
+  struct Case {
+    Response reply;
+    const char* tip;
+  } cases[] = {{FakeService::Ok(R"("done")"), "Exchange Success"}, {FakeService::Failed("too much"), "too much"}};
+  NFT_Trade* t = OpenTrade();
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(StepUntil([&] { return t->lock() == 0; }));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tip);
+    service.Reply("assets:exchange", c.reply);
+    t->FormInput->SetText("-3");
+    t->TradeBtn->Press();
+    Settle();
+    auto tips = Find<NFT::NFT_QuestionMarkTips>();
+    ASSERT_TRUE(tips);
+    EXPECT_EQ(TextOf(tips->ContextText.get()), c.tip);
+    EXPECT_EQ(TextOf(tips->TitelText.get()), "");
+  }
+  auto sent = service.requests("assets:exchange");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].body, "from=VXT&amount=-3&to=USDC");
+  EXPECT_TRUE(Find<NFT_Trade>()) << "the screen stays open";
+  t->CloseBtn->Press();
+  EXPECT_EQ(closed, 1);
+}
+
+TEST_F(NftScreens, TheGiftShowsTheHippoInUseAndClaimingTwiceAsksTheSignInCheckOnce) {
+  service.Reply("game:getUsingHippo", FakeService::Ok(R"("2")"));
+  service.Reply("nfts:myHippos", FakeService::Ok(HippoList({{.id = 1}, {.id = 2, .type = 1}})));
+  auto* g = Open<NFT::NFT_Gift>();
+  ASSERT_TRUE(g);
+  ASSERT_TRUE(StepUntil([&] { return TextOf(g->Hippos->TokenText.get()) == "#2"; }));
+  EXPECT_TRUE(g->Hippos->AdvTag->gameObject().activeSelf());
+
+  // Opened after the gift, a notice still draws below it.
+  auto* notice = Open<NFT::NFT_BuyTips>();
+  ASSERT_TRUE(notice);
+  Seconds(1 / 60.f);
+  auto& siblings = UIRoot::Instance()->transform().children();
+  EXPECT_EQ(siblings.back(), &g->transform());
+
+  const int checksBefore = service.count("tasks:list") + LogCount("NFT sign-in not built yet: the daily check is skipped");
+  g->CLAIMBtn->Press();
+  g->CLAIMBtn->Press();
+  Settle();
+  const int checks = service.count("tasks:list") + LogCount("NFT sign-in not built yet: the daily check is skipped");
+  EXPECT_EQ(checks - checksBefore, 1);
+  EXPECT_FALSE(Find<NFT::NFT_Gift>());
+}
+
+TEST_F(NftScreens, TheCommunityNoticeComesOnTopAndItsJoinButtonLeavesItOpen) {
+  auto* notice = Open<NFT::NFT_BuyTips>();
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(UIRoot::Instance()->transform().children().back(), &notice->transform());
+  notice->JoinBtn->Press();
+  Seconds(1 / 60.f);
+  EXPECT_TRUE(Find<NFT::NFT_BuyTips>());
+  notice->CloseBtn->Press();
+  Seconds(1 / 60.f);
+  EXPECT_FALSE(Find<NFT::NFT_BuyTips>());
+}
+
+}  // namespace
+}  // namespace nft_screens_test
