@@ -95,9 +95,28 @@ std::vector<FakeService::Request> FakeService::requests(const std::string& word)
   return out;
 }
 
-FakeService::Response FakeService::Answer(const Request& r) {
+FakeService::~FakeService() {
   std::lock_guard<std::mutex> lock(m_mutex);
-  auto it = m_replies.find(WordOf(r.target));
+  m_closing = true;
+  m_released.notify_all();
+}
+
+void FakeService::Hold(const std::string& word) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_held.insert(word);
+}
+
+void FakeService::Release(const std::string& word) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_held.erase(word);
+  m_released.notify_all();
+}
+
+FakeService::Response FakeService::Answer(const Request& r) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  const std::string word = WordOf(r.target);
+  m_released.wait(lock, [&] { return m_closing || !m_held.count(word); });
+  auto it = m_replies.find(word);
   return it == m_replies.end() ? Response{404, R"({"code":"404","success":false})"} : it->second;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // A scripted NFT service on loopback and the content overlay that points the client at it.
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,9 +41,13 @@ class FakeService {
   static constexpr const char* kAddress = "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed";
 
   FakeService();
+  ~FakeService();
   // The reply to a path word ("server:status"); the defaults are a running service, a
   // registration with kAddress and kWords, and a login with kToken.
   void Reply(const std::string& word, Response response);
+  // Requests for a held word wait unanswered until it is released (a reply that comes late).
+  void Hold(const std::string& word);
+  void Release(const std::string& word);
   static Response Ok(const std::string& dataJson);
   static Response Failed(const std::string& msg);
 
@@ -55,7 +61,10 @@ class FakeService {
  private:
   Response Answer(const Request& r);
   mutable std::mutex m_mutex;
+  std::condition_variable m_released;
   std::map<std::string, Response> m_replies;
+  std::set<std::string> m_held;
+  bool m_closing = false;
   net_test::LoopbackServer m_server;
 };
 
