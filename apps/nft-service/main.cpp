@@ -1,0 +1,201 @@
+// nft-service: the local NFT service, its operator controls and its development mailbox.
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <pthread.h>
+#include <thread>
+
+#include "service/Economy.h"
+#include "service/Pki.h"
+#include "service/Service.h"
+
+namespace fs = std::filesystem;
+using namespace nftservice;
+
+namespace {
+
+const char* kUsage =
+    "usage: nft-service [--data-dir D] [--listen HOST:PORT] [--db URL] [--web-root DIR] [--rate-limit N]\n"
+    "       nft-service admin [--data-dir D] [--db URL] status running|stop | min-version N |\n"
+    "                         grant ADDRESS VXT|USDC AMOUNT [--wallet] | grant-hippo ADDRESS [--quality Q] |\n"
+    "                         wallets | check-ledger\n"
+    "       nft-service mailbox [--data-dir D] [--last N]\n";
+
+long long NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The store a data folder was last served from: --db, else the remembered URL, else SQLite.
+std::string StoreUrl(const fs::path& dataDir, const std::string& db) {
+  if (!db.empty()) return db;
+  std::ifstream in(dataDir / "store.url");
+  std::string url;
+  if (in && std::getline(in, url) && !url.empty()) return url;
+  return (dataDir / "nft.sqlite").string();
+}
+
+bool ParseListen(const std::string& text, std::string& host, int& port) {
+  size_t colon = text.rfind(':');
+  if (colon == std::string::npos) return false;
+  host = text.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  std::string p = text.substr(colon + 1);
+  if (host.empty() || p.empty() || p.size() > 5 || p.find_first_not_of("0123456789") != std::string::npos) return false;
+  port = std::stoi(p);
+  return port <= 65535;
+}
+
+int Admin(const fs::path& dataDir, const std::string& db, const std::vector<std::string>& args, bool wallet,
+          long long quality) {
+  auto store = OpenStore(StoreUrl(dataDir, db), 1);
+  const std::string& cmd = args.empty() ? std::string() : args[0];
+  if (cmd == "status" && args.size() == 2 && (args[1] == "running" || args[1] == "stop")) {
+    SetMeta(*store, "status", args[1]);
+    std::cout << "status " << args[1] << "\n";
+    return 0;
+  }
+  if (cmd == "min-version" && args.size() == 2 && !args[1].empty() &&
+      args[1].find_first_not_of("0123456789") == std::string::npos && args[1].size() < 19) {
+    SetMeta(*store, "min_version", args[1]);
+    std::cout << "minimum version " << args[1] << "\n";
+    return 0;
+  }
+  if ((cmd == "grant" && args.size() == 4) || (cmd == "grant-hippo" && args.size() == 2)) {
+    long long user = UserByAddress(*store, args[1]);
+    if (!user) {
+      std::cerr << "nft-service: no wallet " << args[1] << "\n";
+      return 1;
+    }
+    if (cmd == "grant-hippo") {
+      std::cout << "hippo " << GrantHippo(*store, user, quality, NowMs()) << " granted\n";
+      return 0;
+    }
+    int dec = AssetDecimals(args[2]);
+    auto units = dec < 0 ? std::nullopt : ParseAmount(args[3], dec);
+    if (!units) {
+      std::cerr << kUsage;
+      return 2;
+    }
+    GrantBalance(*store, user, wallet ? "wallet" : "spend", args[2], *units, NowMs());
+    std::cout << "granted " << args[3] << " " << args[2] << (wallet ? " to the wallet" : " to spend") << "\n";
+    return 0;
+  }
+  if (cmd == "wallets" && args.size() == 1) {
+    for (const auto& w : ListWallets(*store)) {
+      std::cout << w.id << " " << w.address << " \"" << w.name << "\" " << (w.email.empty() ? "-" : w.email) << " hippos "
+                << w.hippos;
+      for (const auto& [k, v] : w.balances) std::cout << " | " << k << " " << v;
+      std::cout << "\n";
+    }
+    return 0;
+  }
+  if (cmd == "check-ledger" && args.size() == 1) {
+    if (auto bad = CheckLedger(*store)) {
+      std::cout << "ledger mismatch: " << *bad << "\n";
+      return 1;
+    }
+    std::cout << "every balance equals its ledger\n";
+    return 0;
+  }
+  std::cerr << kUsage;
+  return 2;
+}
+
+int Mailbox(const fs::path& dataDir, int last) {
+  std::ifstream in(MailboxFile(dataDir));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  size_t from = last > 0 && lines.size() > static_cast<size_t>(last) ? lines.size() - static_cast<size_t>(last) : 0;
+  for (size_t i = from; i < lines.size(); ++i) {
+    auto j = nlohmann::json::parse(lines[i], nullptr, false);
+    if (!j.is_object()) continue;
+    std::cout << j.value("to", "") << " | " << j.value("subject", "") << " | " << j.value("body", "") << "\n";
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app("the local NFT service");
+  std::string dataDir, listen = "127.0.0.1:0", db, webRoot;
+  double rateLimit = 50;
+  int threads = 192;
+  bool quiet = false;
+  app.add_option("--data-dir", dataDir, "data folder");
+  app.add_option("--listen", listen, "HOST:PORT (port 0: a free one)");
+  app.add_option("--db", db, "postgresql://… (SQLite in the data folder when absent)");
+  app.add_option("--web-root", webRoot, "folder served at /play/");
+  app.add_option("--rate-limit", rateLimit, "requests per second per address (0: off)")->check(CLI::Range(0.0, 1e9));
+  app.add_option("--threads", threads, "connections served at once")->check(CLI::Range(1, 4096));
+  app.add_flag("--quiet", quiet, "no log lines");
+
+  auto* admin = app.add_subcommand("admin", "operator controls");
+  std::vector<std::string> adminArgs;
+  bool toWallet = false;
+  long long quality = 2;
+  admin->add_option("--data-dir", dataDir, "data folder");
+  admin->add_option("--db", db, "store URL");
+  admin->add_flag("--wallet", toWallet, "grant to the wallet's balance instead of the spending balance");
+  admin->add_option("--quality", quality, "quality of a granted hippo")->check(CLI::Range(1, 6));
+  admin->add_option("args", adminArgs, "command and its values");
+
+  auto* mailbox = app.add_subcommand("mailbox", "print the development mailbox");
+  int last = 0;
+  mailbox->add_option("--data-dir", dataDir, "data folder");
+  mailbox->add_option("--last", last, "only the last N messages")->check(CLI::Range(0, 1000000));
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "nft-service: " << e.what() << "\n" << kUsage;
+    return 2;
+  }
+  fs::path dir = dataDir.empty() ? DefaultDataDir() : fs::path(dataDir);
+  try {
+    if (admin->parsed()) return Admin(dir, db, adminArgs, toWallet, quality);
+    if (mailbox->parsed()) return Mailbox(dir, last);
+
+    ServiceOptions opt;
+    opt.dataDir = dir;
+    if (!ParseListen(listen, opt.host, opt.port)) {
+      std::cerr << "nft-service: --listen wants HOST:PORT\n" << kUsage;
+      return 2;
+    }
+    opt.db = db;
+    if (!webRoot.empty()) opt.webRoot = webRoot;
+    opt.rateLimit = rateLimit;
+    opt.threads = threads;
+    opt.quiet = quiet;
+    fs::create_directories(dir);
+    if (!db.empty()) WriteFileAtomic(dir / "store.url", db + "\n", 0600);
+
+    // Signals are taken by one thread, so that the server stops cleanly.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+
+    Service service(opt);
+    service.Bind();
+    std::cout << "nft-service listening on " << service.BaseUrl() << std::endl;
+    std::thread waiter([&] {
+      int sig = 0;
+      sigwait(&set, &sig);
+      service.Stop();
+    });
+    service.Run();
+    pthread_kill(waiter.native_handle(), SIGTERM);
+    waiter.join();
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << "nft-service: " << e.what() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The service's numbers and the money moves every handler and the admin commands share.
+// Money is integer units in the store: VXT in whole raw units (10000 are one dollar), USDC in
+// millionths. It travels as decimal text.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "service/Store.h"
+
+namespace nftservice {
+
+constexpr int kVxtDecimals = 0;
+constexpr int kUsdcDecimals = 6;
+constexpr long long kVxtPerDollar = 10000;
+constexpr long long kUsdcPerDollar = 1000000;
+constexpr long long kMaxAmount = 1000000000000000LL;  // 10^15 units: far from overflow
+
+constexpr long long kMsPerSecond = 1000, kMsPerHour = 3600 * kMsPerSecond, kMsPerDay = 24 * kMsPerHour;
+
+struct Rules {
+  long long levelMs = 20 * kMsPerSecond;       // one payout per level length
+  long long staminaPerLevel = 1;
+  long long staminaRegenMs = 2 * kMsPerHour;   // one point back every two hours
+  long long tokenSeconds = 7 * 24 * 3600;
+  long long refreshAfterMs = 6 * kMsPerDay;
+  long long welcomeVxt = 1000;
+  long long codeCooldownMs = 60 * kMsPerSecond;
+  long long codeLifetimeMs = 10 * 60 * kMsPerSecond;
+  long long codeTries = 5;
+  long long checkInGapMs = kMsPerDay;
+};
+
+// Decimal text with at most `decimals` places to units; none for anything else (signs,
+// exponents, blanks, too many places, above kMaxAmount).
+std::optional<long long> ParseAmount(std::string_view text, int decimals);
+std::string FormatAmount(long long units, int decimals);
+int AssetDecimals(const std::string& asset);  // -1 for an unknown asset
+
+// A rule said no: the handler answers `success` false with this code and message.
+struct Refusal {
+  std::string code, msg;
+};
+
+// Adds `delta` to one balance and writes its ledger row, in the caller's transaction. A move
+// that would take the balance below zero throws Refusal{"SD060", "Not enough <asset>"}.
+void MoveMoney(DbTx& tx, long long user, const std::string& account, const std::string& asset, long long delta,
+               const std::string& reason, const std::string& ref, long long now);
+
+// Layer values handed out per layer of a hippo's 26-hex `avatar` (13 layers).
+constexpr int kAvatarLayers = 13, kAvatarLayerMin = 1, kAvatarLayerMax = 4;
+std::string RandomLayeredAvatar();
+
+struct HippoKind {
+  long long quality, type, effLo, effHi, healthDays, stamina;
+  bool layered;     // gets a 26-hex layered avatar
+  bool tokenised;   // gets a personalised token id and picture
+  const char* name;
+};
+HippoKind WelcomeHippo();
+HippoKind AdventureHippo(long long quality);
+// Inserts a hippo owned by `user`; returns its id.
+long long AddHippo(DbTx& tx, long long user, const HippoKind& kind, long long now);
+
+// Operator controls (the admin command), on any store.
+void SetMeta(Store& store, const std::string& key, const std::string& value);
+std::string GetMeta(Store& store, const std::string& key, const std::string& fallback);
+long long UserByAddress(Store& store, const std::string& address);  // 0 when unknown
+void GrantBalance(Store& store, long long user, const std::string& account, const std::string& asset, long long units,
+                  long long now);
+long long GrantHippo(Store& store, long long user, long long quality, long long now);
+struct WalletLine {
+  long long id;
+  std::string address, name, email;
+  long long hippos;
+  std::vector<std::pair<std::string, std::string>> balances;  // "spend VXT" -> "1000"
+};
+std::vector<WalletLine> ListWallets(Store& store);
+// Every balance equals the sum of its ledger rows and none is negative; the first mismatch.
+std::optional<std::string> CheckLedger(Store& store);
+
+}  // namespace nftservice

@@ -1,0 +1,111 @@
+#include "service/Pictures.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#define STBI_WRITE_NO_STDIO
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace nftservice {
+namespace {
+
+struct Rgba {
+  uint8_t r, g, b, a;
+};
+
+class Canvas {
+ public:
+  explicit Canvas(int size) : m_size(size), m_px(static_cast<size_t>(size * size), Rgba{0, 0, 0, 0}) {}
+  void Ellipse(double cx, double cy, double rx, double ry, Rgba c) {
+    for (int y = 0; y < m_size; ++y)
+      for (int x = 0; x < m_size; ++x) {
+        double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+        if (dx * dx + dy * dy <= 1.0) m_px[static_cast<size_t>(y * m_size + x)] = c;
+      }
+  }
+  void Rect(int x0, int y0, int x1, int y1, Rgba c) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (x >= 0 && y >= 0 && x < m_size && y < m_size) m_px[static_cast<size_t>(y * m_size + x)] = c;
+  }
+  std::string Png() const {
+    std::string out;
+    stbi_write_png_to_func(
+        [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
+        &out, m_size, m_size, 4, m_px.data(), m_size * 4);
+    return out;
+  }
+
+ private:
+  int m_size;
+  std::vector<Rgba> m_px;
+};
+
+Rgba Hue(double h, double s, double v) {
+  double c = v * s, x = c * (1 - std::fabs(std::fmod(h / 60.0, 2) - 1)), m = v - c;
+  double r = 0, g = 0, b = 0;
+  if (h < 60) r = c, g = x;
+  else if (h < 120) r = x, g = c;
+  else if (h < 180) g = c, b = x;
+  else if (h < 240) g = x, b = c;
+  else if (h < 300) r = x, b = c;
+  else r = c, b = x;
+  auto u = [&](double t) { return static_cast<uint8_t>(std::lround((t + m) * 255)); };
+  return {u(r), u(g), u(b), 255};
+}
+
+void Hippo(Canvas& c, Rgba body, Rgba belly) {
+  const Rgba dark{40, 30, 40, 255}, white{250, 250, 250, 255};
+  c.Ellipse(128, 160, 90, 70, body);         // body
+  c.Ellipse(128, 175, 55, 40, belly);        // belly
+  c.Ellipse(128, 92, 62, 52, body);          // head
+  c.Ellipse(128, 112, 44, 26, belly);        // snout
+  c.Ellipse(84, 48, 14, 16, body);           // ears
+  c.Ellipse(172, 48, 14, 16, body);
+  c.Ellipse(104, 80, 10, 11, white);         // eyes
+  c.Ellipse(152, 80, 10, 11, white);
+  c.Ellipse(106, 82, 5, 6, dark);
+  c.Ellipse(150, 82, 5, 6, dark);
+  c.Ellipse(114, 112, 5, 4, dark);           // nostrils
+  c.Ellipse(142, 112, 5, 4, dark);
+  c.Rect(70, 212, 98, 240, body);            // legs
+  c.Rect(158, 212, 186, 240, body);
+}
+
+}  // namespace
+
+std::string DrawHippoPng(long long id) {
+  Canvas c(256);
+  double hue = std::fmod(static_cast<double>((id * 47) % 360), 360.0);
+  c.Ellipse(128, 128, 126, 126, Hue(std::fmod(hue + 180, 360), 0.25, 0.95));
+  Hippo(c, Hue(hue, 0.45, 0.75), Hue(hue, 0.25, 0.92));
+  return c.Png();
+}
+
+std::string DrawAvatarPng(int number) {
+  Canvas c(256);
+  double hue = std::fmod(number * 45.0, 360.0);
+  c.Ellipse(128, 128, 128, 128, Hue(hue, 0.5, 0.9));
+  Hippo(c, Hue(std::fmod(hue + 150, 360), 0.4, 0.7), Hue(std::fmod(hue + 150, 360), 0.2, 0.95));
+  return c.Png();
+}
+
+std::string DrawPotionPng(bool stamina) {
+  Canvas c(128);
+  Rgba glass{220, 235, 245, 255}, liquid = stamina ? Rgba{250, 190, 40, 255} : Rgba{220, 50, 70, 255};
+  c.Rect(54, 14, 74, 40, glass);
+  c.Rect(50, 8, 78, 16, Rgba{140, 90, 50, 255});
+  c.Ellipse(64, 80, 40, 40, glass);
+  c.Ellipse(64, 86, 32, 30, liquid);
+  return c.Png();
+}
+
+}  // namespace nftservice

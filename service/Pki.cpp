@@ -1,0 +1,241 @@
+#include "service/Pki.h"
+
+#include <fcntl.h>
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+#include "service/Crypto.h"
+
+namespace fs = std::filesystem;
+
+namespace nftservice {
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFileAtomic(const fs::path& path, const std::string& data, unsigned mode) {
+  fs::path tmp = path;
+  tmp += ".tmp" + std::to_string(getpid());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+  if (fd < 0) throw std::runtime_error("cannot write " + tmp.string());
+  ::fchmod(fd, mode);
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n <= 0) {
+      ::close(fd);
+      throw std::runtime_error("cannot write " + tmp.string());
+    }
+    done += static_cast<size_t>(n);
+  }
+  ::fsync(fd);
+  ::close(fd);
+  fs::rename(tmp, path);
+}
+
+namespace {
+
+struct PkeyFree {
+  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+};
+struct X509Free {
+  void operator()(X509* x) const { X509_free(x); }
+};
+using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
+using Cert = std::unique_ptr<X509, X509Free>;
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("credentials: " + what); }
+
+Pkey NewEcKey() {
+  Pkey k(EVP_EC_gen("P-256"));
+  if (!k) Fail("cannot make an EC key");
+  return k;
+}
+
+Pkey NewRsaKey(unsigned bits) {
+  Pkey k(EVP_RSA_gen(bits));
+  if (!k) Fail("cannot make an RSA key");
+  return k;
+}
+
+std::string KeyPem(EVP_PKEY* k) {
+  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
+  if (!PEM_write_bio_PrivateKey(bio.get(), k, nullptr, nullptr, 0, nullptr, nullptr)) Fail("cannot write a key");
+  char* p = nullptr;
+  long n = BIO_get_mem_data(bio.get(), &p);
+  return std::string(p, static_cast<size_t>(n));
+}
+
+std::string CertPem(X509* c) {
+  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
+  if (!PEM_write_bio_X509(bio.get(), c)) Fail("cannot write a certificate");
+  char* p = nullptr;
+  long n = BIO_get_mem_data(bio.get(), &p);
+  return std::string(p, static_cast<size_t>(n));
+}
+
+Pkey LoadKey(const fs::path& path) {
+  std::string pem = ReadFile(path);
+  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
+  Pkey k(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
+  if (!k) Fail("cannot read the key " + path.string());
+  return k;
+}
+
+Cert LoadCert(const fs::path& path) {
+  std::string pem = ReadFile(path);
+  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
+  Cert c(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
+  if (!c) Fail("cannot read the certificate " + path.string());
+  return c;
+}
+
+void AddExt(X509* cert, X509* issuer, int nid, const char* value) {
+  X509V3_CTX ctx;
+  X509V3_set_ctx_nodb(&ctx);
+  X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+  X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+  if (!ext) Fail("bad certificate extension");
+  X509_add_ext(cert, ext, -1);
+  X509_EXTENSION_free(ext);
+}
+
+Cert MakeCert(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey, bool ca, long days) {
+  Cert c(X509_new());
+  X509_set_version(c.get(), 2);
+  std::string serial = RandomBytes(16);
+  serial[0] = static_cast<char>(serial[0] & 0x7f);
+  BIGNUM* bn = BN_bin2bn(reinterpret_cast<const unsigned char*>(serial.data()), 16, nullptr);
+  BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(c.get()));
+  BN_free(bn);
+  X509_gmtime_adj(X509_getm_notBefore(c.get()), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(c.get()), days * 86400L);
+  X509_set_pubkey(c.get(), key);
+  X509_NAME* name = X509_get_subject_name(c.get());
+  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("chaserun local NFT service"),
+                             -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
+  X509* iss = issuer ? issuer : c.get();
+  X509_set_issuer_name(c.get(), X509_get_subject_name(iss));
+  if (ca) {
+    AddExt(c.get(), iss, NID_basic_constraints, "critical,CA:TRUE,pathlen:0");
+    AddExt(c.get(), iss, NID_key_usage, "critical,keyCertSign,cRLSign");
+  } else {
+    AddExt(c.get(), iss, NID_basic_constraints, "critical,CA:FALSE");
+    AddExt(c.get(), iss, NID_key_usage, "critical,digitalSignature,keyEncipherment");
+    AddExt(c.get(), iss, NID_ext_key_usage, "serverAuth");
+    AddExt(c.get(), iss, NID_subject_alt_name, "IP:127.0.0.1,IP:::1,DNS:localhost");
+  }
+  AddExt(c.get(), iss, NID_subject_key_identifier, "hash");
+  if (!X509_sign(c.get(), issuerKey, EVP_sha256())) Fail("cannot sign a certificate");
+  return c;
+}
+
+}  // namespace
+
+CredentialFiles EnsureCredentials(const fs::path& dir) {
+  fs::create_directories(dir);
+  ::chmod(dir.c_str(), 0700);
+  CredentialFiles f{dir / "ca.pem", dir / "ca.key", dir / "server.pem", dir / "server.key", dir / "registration.key",
+                    dir / "service.key"};
+  fs::path lockPath = dir / ".credentials.lock";
+  int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
+  if (lock < 0) Fail("cannot lock " + lockPath.string());
+  ::flock(lock, LOCK_EX);
+  try {
+    if (!fs::exists(f.caKey) || !fs::exists(f.caCert)) {
+      Pkey caKey = NewEcKey();
+      Cert ca = MakeCert(caKey.get(), "chaserun local NFT service CA", nullptr, caKey.get(), true, 3650);
+      WriteFileAtomic(f.caKey, KeyPem(caKey.get()));
+      WriteFileAtomic(f.caCert, CertPem(ca.get()));
+      fs::remove(f.serverCert);
+    }
+    if (!fs::exists(f.serverKey) || !fs::exists(f.serverCert)) {
+      Pkey caKey = LoadKey(f.caKey);
+      Cert ca = LoadCert(f.caCert);
+      Pkey key = NewEcKey();
+      Cert cert = MakeCert(key.get(), "localhost", ca.get(), caKey.get(), false, 825);
+      WriteFileAtomic(f.serverKey, KeyPem(key.get()));
+      WriteFileAtomic(f.serverCert, CertPem(cert.get()));
+    }
+    if (!fs::exists(f.registrationKey)) WriteFileAtomic(f.registrationKey, KeyPem(NewRsaKey(2048).get()));
+    if (!fs::exists(f.serviceKey)) WriteFileAtomic(f.serviceKey, Hex(RandomBytes(32)));
+  } catch (...) {
+    ::flock(lock, LOCK_UN);
+    ::close(lock);
+    throw;
+  }
+  ::flock(lock, LOCK_UN);
+  ::close(lock);
+  return f;
+}
+
+RegistrationKey::RegistrationKey(const fs::path& pemFile) { m_key = LoadKey(pemFile).release(); }
+RegistrationKey::~RegistrationKey() { EVP_PKEY_free(m_key); }
+
+static std::string BnBase64(const BIGNUM* bn) {
+  std::string bytes(static_cast<size_t>(BN_num_bytes(bn)), '\0');
+  BN_bn2bin(bn, reinterpret_cast<unsigned char*>(bytes.data()));
+  return Base64(bytes);
+}
+
+std::string RegistrationKey::PublicXml() const {
+  BIGNUM *n = nullptr, *e = nullptr;
+  if (!EVP_PKEY_get_bn_param(m_key, OSSL_PKEY_PARAM_RSA_N, &n) || !EVP_PKEY_get_bn_param(m_key, OSSL_PKEY_PARAM_RSA_E, &e))
+    Fail("the registration key is not RSA");
+  std::string xml = "<RSAKeyValue><Modulus>" + BnBase64(n) + "</Modulus><Exponent>" + BnBase64(e) +
+                    "</Exponent></RSAKeyValue>";
+  BN_free(n);
+  BN_free(e);
+  return xml;
+}
+
+std::optional<std::string> RegistrationKey::Decrypt(const std::string& cipher) const {
+  std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(m_key, nullptr),
+                                                                   EVP_PKEY_CTX_free);
+  if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0)
+    return std::nullopt;
+  size_t len = 0;
+  const auto* in = reinterpret_cast<const unsigned char*>(cipher.data());
+  if (EVP_PKEY_decrypt(ctx.get(), nullptr, &len, in, cipher.size()) <= 0) return std::nullopt;
+  std::string out(len, '\0');
+  if (EVP_PKEY_decrypt(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len, in, cipher.size()) <= 0)
+    return std::nullopt;
+  out.resize(len);
+  return out;
+}
+
+std::string RegistrationKey::Encrypt(const std::string& plain) const {
+  std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(m_key, nullptr),
+                                                                   EVP_PKEY_CTX_free);
+  size_t len = 0;
+  const auto* in = reinterpret_cast<const unsigned char*>(plain.data());
+  if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0 ||
+      EVP_PKEY_encrypt(ctx.get(), nullptr, &len, in, plain.size()) <= 0)
+    Fail("cannot encrypt");
+  std::string out(len, '\0');
+  if (EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len, in, plain.size()) <= 0)
+    Fail("cannot encrypt");
+  out.resize(len);
+  return out;
+}
+
+}  // namespace nftservice

@@ -1,0 +1,60 @@
+#pragma once
+// The local NFT service: every path word of the game's client on HTTPS, the pictures it draws,
+// an optional web root, the client overlay and the development mailbox.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "service/Economy.h"
+
+namespace nftservice {
+
+struct ServiceOptions {
+  std::filesystem::path dataDir;
+  std::string host = "127.0.0.1";
+  int port = 0;                   // 0: a free port
+  std::string db;                 // empty: SQLite in the data folder
+  std::optional<std::filesystem::path> webRoot;
+  double rateLimit = 50;          // requests per second per peer address; 0 turns it off
+  int threads = 192;              // one per keep-alive client being served
+  int connections = 16;           // store connections
+  std::vector<long long> gameIds = {1011, 1001, 1002};
+  Rules rules;
+  std::function<long long()> clock;  // milliseconds since 1970; the system clock when empty
+  bool quiet = false;
+};
+
+// Data folder default: $XDG_DATA_HOME/chaserun-nft, else ~/.local/share/chaserun-nft.
+std::filesystem::path DefaultDataDir();
+
+class Service {
+ public:
+  explicit Service(ServiceOptions options);
+  ~Service();
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
+
+  // Binds the listening socket and writes the client overlay; returns the port.
+  int Bind();
+  void Run();   // serves until Stop
+  void Stop();
+
+  std::string Origin() const;   // https://127.0.0.1:PORT
+  std::string BaseUrl() const;  // Origin() + "/api/v1/"
+  const std::filesystem::path& CaFile() const;
+  Store& store();
+  std::string RegistrationPublicXml() const;
+  std::string EncryptForRegistration(const std::string& plain) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m;
+};
+
+// The development mailbox: one JSON line per message in DATA/mailbox.jsonl.
+std::filesystem::path MailboxFile(const std::filesystem::path& dataDir);
+
+}  // namespace nftservice

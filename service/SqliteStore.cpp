@@ -1,0 +1,202 @@
+// SQLite behind the store interface: WAL, a pool of connections, prepared statements kept per
+// connection, BEGIN IMMEDIATE so that writers queue instead of failing half-way.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <regex>
+#include <thread>
+#include <unordered_map>
+
+#include "service/Store.h"
+
+namespace nftservice {
+namespace {
+
+class Connection : public DbTx {
+ public:
+  explicit Connection(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+      std::string why = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+      sqlite3_close(m_db);
+      throw std::runtime_error("cannot open the store " + path + ": " + why);
+    }
+    sqlite3_busy_timeout(m_db, 10000);
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=NORMAL");
+    Exec("PRAGMA foreign_keys=ON");
+  }
+  ~Connection() override {
+    for (auto& [sql, stmt] : m_statements) sqlite3_finalize(stmt);
+    sqlite3_close(m_db);
+  }
+
+  DbResult Exec(const std::string& sql, const DbParams& params = {}) override {
+    sqlite3_stmt* stmt = Prepare(sql);
+    for (size_t i = 0; i < params.size(); ++i) {
+      int at = static_cast<int>(i + 1);
+      if (std::holds_alternative<long long>(params[i]))
+        sqlite3_bind_int64(stmt, at, std::get<long long>(params[i]));
+      else if (std::holds_alternative<std::string>(params[i])) {
+        const auto& s = std::get<std::string>(params[i]);
+        sqlite3_bind_text(stmt, at, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      } else
+        sqlite3_bind_null(stmt, at);
+    }
+    DbResult out;
+    for (;;) {
+      int rc = sqlite3_step(stmt);
+      if (rc == SQLITE_ROW) {
+        DbRow row;
+        int n = sqlite3_column_count(stmt);
+        for (int c = 0; c < n; ++c) {
+          if (sqlite3_column_type(stmt, c) == SQLITE_NULL)
+            row.cells.emplace_back();
+          else
+            row.cells.emplace_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                               static_cast<size_t>(sqlite3_column_bytes(stmt, c))));
+        }
+        out.rows.push_back(std::move(row));
+        continue;
+      }
+      if (rc == SQLITE_DONE) break;
+      std::string why = sqlite3_errmsg(m_db);
+      int ext = sqlite3_extended_errcode(m_db);
+      sqlite3_reset(stmt);
+      sqlite3_clear_bindings(stmt);
+      if ((ext & 0xff) == SQLITE_CONSTRAINT) throw DbConstraint(why);
+      if ((ext & 0xff) == SQLITE_BUSY || (ext & 0xff) == SQLITE_LOCKED) throw Busy(why);
+      throw std::runtime_error("store: " + why);
+    }
+    out.affected = sqlite3_changes(m_db);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return out;
+  }
+
+  struct Busy : std::runtime_error {
+    using std::runtime_error::runtime_error;
+  };
+
+ private:
+  sqlite3_stmt* Prepare(const std::string& sql) {
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end()) return it->second;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+      throw std::runtime_error(std::string("store: ") + sqlite3_errmsg(m_db));
+    m_statements.emplace(sql, stmt);
+    return stmt;
+  }
+
+  sqlite3* m_db = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+};
+
+class SqliteStore : public Store {
+ public:
+  SqliteStore(const std::string& path, int connections) : m_path(path) {
+    auto first = std::make_unique<Connection>(path);
+    for (const auto& statement : SchemaStatements()) {
+      for (int attempt = 0;; ++attempt) {
+        try {
+          first->Exec(std::regex_replace(statement, std::regex("\\{ID\\}"), "INTEGER PRIMARY KEY"));
+          break;
+        } catch (const Connection::Busy&) {
+          if (attempt > 50) throw;
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+      }
+    }
+    m_free.push_back(std::move(first));
+    m_total = 1;
+    m_max = connections < 1 ? 1 : connections;
+  }
+
+  void Transact(const std::function<void(DbTx&)>& work) override {
+    Lease lease(*this);
+    for (int attempt = 0;; ++attempt) {
+      try {
+        lease->Exec("BEGIN IMMEDIATE");
+      } catch (const Connection::Busy&) {
+        if (attempt > 100) throw std::runtime_error("store: busy");
+        continue;
+      }
+      try {
+        work(*lease);
+        lease->Exec("COMMIT");
+        return;
+      } catch (const Connection::Busy&) {
+        Rollback(*lease);
+        if (attempt > 100) throw std::runtime_error("store: busy");
+      } catch (...) {
+        Rollback(*lease);
+        throw;
+      }
+    }
+  }
+
+  std::string Kind() const override { return "sqlite"; }
+
+ private:
+  static void Rollback(Connection& c) {
+    try {
+      c.Exec("ROLLBACK");
+    } catch (...) {
+    }
+  }
+
+  class Lease {
+   public:
+    explicit Lease(SqliteStore& s) : m_store(s) {
+      std::unique_lock<std::mutex> lock(s.m_mutex);
+      for (;;) {
+        if (!s.m_free.empty()) {
+          m_conn = std::move(s.m_free.back());
+          s.m_free.pop_back();
+          return;
+        }
+        if (s.m_total < s.m_max) {
+          ++s.m_total;
+          lock.unlock();
+          try {
+            m_conn = std::make_unique<Connection>(s.m_path);
+          } catch (...) {
+            std::lock_guard<std::mutex> again(s.m_mutex);
+            --s.m_total;
+            throw;
+          }
+          return;
+        }
+        s.m_cv.wait(lock);
+      }
+    }
+    ~Lease() {
+      std::lock_guard<std::mutex> lock(m_store.m_mutex);
+      m_store.m_free.push_back(std::move(m_conn));
+      m_store.m_cv.notify_one();
+    }
+    Connection* operator->() { return m_conn.get(); }
+    Connection& operator*() { return *m_conn; }
+
+   private:
+    SqliteStore& m_store;
+    std::unique_ptr<Connection> m_conn;
+  };
+
+  std::string m_path;
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  std::vector<std::unique_ptr<Connection>> m_free;
+  int m_total = 0, m_max = 1;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, int connections) {
+  return std::make_unique<SqliteStore>(path, connections);
+}
+
+}  // namespace nftservice

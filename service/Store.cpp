@@ -1,0 +1,68 @@
+#include "service/Store.h"
+
+#include <cstdlib>
+
+namespace nftservice {
+
+long long DbRow::Int(size_t i, long long fallback) const {
+  if (IsNull(i)) return fallback;
+  const std::string& s = *cells[i];
+  char* end = nullptr;
+  long long v = std::strtoll(s.c_str(), &end, 10);
+  return end && *end == '\0' && !s.empty() ? v : fallback;
+}
+
+std::string DbRow::Str(size_t i) const { return IsNull(i) ? std::string() : *cells[i]; }
+
+DbResult Store::Exec(const std::string& sql, const DbParams& params) {
+  DbResult out;
+  Transact([&](DbTx& tx) { out = tx.Exec(sql, params); });
+  return out;
+}
+
+std::unique_ptr<Store> OpenStore(const std::string& url, int connections) {
+  if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) return OpenPostgresStore(url, connections);
+  if (url.rfind("sqlite:", 0) == 0) return OpenSqliteStore(url.substr(7), connections);
+  return OpenSqliteStore(url, connections);
+}
+
+const std::vector<std::string>& SchemaStatements() {
+  static const std::vector<std::string> schema = {
+      "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+      "CREATE TABLE IF NOT EXISTS users (id {ID}, address TEXT NOT NULL UNIQUE, phrase_hash TEXT NOT NULL UNIQUE,"
+      " phrase_sealed TEXT NOT NULL, key_sealed TEXT NOT NULL, name TEXT NOT NULL, email TEXT UNIQUE,"
+      " avatar TEXT NOT NULL, country TEXT NOT NULL, timezone TEXT NOT NULL, gid BIGINT NOT NULL,"
+      " using_hippo BIGINT NOT NULL DEFAULT 0, last_earn BIGINT NOT NULL DEFAULT 0,"
+      " ads_removed BIGINT NOT NULL DEFAULT 0, created BIGINT NOT NULL)",
+      "CREATE TABLE IF NOT EXISTS tokens (hash TEXT PRIMARY KEY, user_id BIGINT NOT NULL, created BIGINT NOT NULL,"
+      " expires BIGINT NOT NULL)",
+      "CREATE INDEX IF NOT EXISTS tokens_user ON tokens (user_id)",
+      "CREATE TABLE IF NOT EXISTS balances (user_id BIGINT NOT NULL, account TEXT NOT NULL, asset TEXT NOT NULL,"
+      " amount BIGINT NOT NULL CHECK (amount >= 0), PRIMARY KEY (user_id, account, asset))",
+      "CREATE TABLE IF NOT EXISTS ledger (id {ID}, user_id BIGINT NOT NULL, account TEXT NOT NULL,"
+      " asset TEXT NOT NULL, delta BIGINT NOT NULL, reason TEXT NOT NULL, ref TEXT NOT NULL, time BIGINT NOT NULL)",
+      "CREATE INDEX IF NOT EXISTS ledger_user ON ledger (user_id)",
+      "CREATE TABLE IF NOT EXISTS hippos (id {ID}, owner BIGINT NOT NULL, name TEXT NOT NULL, level BIGINT NOT NULL,"
+      " quality BIGINT NOT NULL, category BIGINT NOT NULL, type BIGINT NOT NULL, image TEXT NOT NULL,"
+      " description TEXT NOT NULL, nft_id BIGINT NOT NULL, eff_lo BIGINT NOT NULL, eff_hi BIGINT NOT NULL,"
+      " health_days BIGINT NOT NULL, health_start BIGINT NOT NULL, stamina_max BIGINT NOT NULL,"
+      " stamina BIGINT NOT NULL, stamina_time BIGINT NOT NULL, avatar TEXT NOT NULL, token_id BIGINT NOT NULL,"
+      " mint_time BIGINT NOT NULL, create_time BIGINT NOT NULL)",
+      "CREATE INDEX IF NOT EXISTS hippos_owner ON hippos (owner)",
+      "CREATE TABLE IF NOT EXISTS orders (id {ID}, user_id BIGINT NOT NULL, product_id TEXT NOT NULL,"
+      " price BIGINT NOT NULL, currency TEXT NOT NULL, properties TEXT NOT NULL, time BIGINT NOT NULL)",
+      "CREATE INDEX IF NOT EXISTS orders_user ON orders (user_id)",
+      "CREATE TABLE IF NOT EXISTS checkins (id {ID}, user_id BIGINT NOT NULL, task_id BIGINT NOT NULL,"
+      " seq BIGINT NOT NULL, time BIGINT NOT NULL, UNIQUE (user_id, task_id, seq))",
+      "CREATE TABLE IF NOT EXISTS withdrawals (id {ID}, user_id BIGINT NOT NULL, asset TEXT NOT NULL,"
+      " amount BIGINT NOT NULL, fee BIGINT NOT NULL, time BIGINT NOT NULL, status BIGINT NOT NULL,"
+      " unread BIGINT NOT NULL)",
+      "CREATE INDEX IF NOT EXISTS withdrawals_user ON withdrawals (user_id)",
+      "CREATE TABLE IF NOT EXISTS email_codes (email TEXT NOT NULL, purpose TEXT NOT NULL, user_id BIGINT NOT NULL,"
+      " code_hash TEXT NOT NULL, sent BIGINT NOT NULL, expires BIGINT NOT NULL, tries BIGINT NOT NULL,"
+      " PRIMARY KEY (email, purpose))",
+  };
+  return schema;
+}
+
+}  // namespace nftservice
