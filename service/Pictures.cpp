@@ -108,4 +108,14 @@ std::string DrawPotionPng(bool stamina) {
   return c.Png();
 }
 
+std::string DrawCoinPng(bool vxt) {
+  Canvas c(128);
+  Rgba rim = vxt ? Rgba{200, 150, 30, 255} : Rgba{30, 100, 200, 255};
+  Rgba face = vxt ? Rgba{250, 210, 70, 255} : Rgba{90, 160, 240, 255};
+  c.Ellipse(64, 64, 60, 60, rim);
+  c.Ellipse(64, 64, 48, 48, face);
+  c.Rect(58, 34, 70, 94, rim);
+  return c.Png();
+}
+
 }  // namespace nftservice

@@ -7,6 +7,7 @@ namespace nftservice {
 std::string DrawHippoPng(long long id);
 std::string DrawAvatarPng(int number);
 std::string DrawPotionPng(bool stamina);
+std::string DrawCoinPng(bool vxt);
 constexpr int kAvatarCount = 8;
 
 }  // namespace nftservice

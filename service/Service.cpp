@@ -12,6 +12,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <thread>
 #include <unordered_map>
 
 #include "service/Crypto.h"
@@ -146,6 +147,7 @@ struct Service::Impl {
   std::unique_ptr<httplib::SSLServer> http;
   RateLimiter limiter;
   int port = 0;
+  std::atomic<bool> stopping{false};
   fs::path pictures;
   std::mutex mailMutex;
 
@@ -197,6 +199,8 @@ struct Service::Impl {
     for (int i = 1; i <= kAvatarCount; ++i) put("avatar_" + std::to_string(i) + ".png", [i] { return DrawAvatarPng(i); });
     put("potion_stamina.png", [] { return DrawPotionPng(true); });
     put("potion_health.png", [] { return DrawPotionPng(false); });
+    put("icon_vxt.png", [] { return DrawCoinPng(true); });
+    put("icon_usdc.png", [] { return DrawCoinPng(false); });
   }
 
   // Only names the service hands out, only files in the picture folder.
@@ -1114,9 +1118,15 @@ int Service::Bind() {
   return m->port;
 }
 
-void Service::Run() { m->http->listen_after_bind(); }
+void Service::Run() {
+  if (!m->stopping) m->http->listen_after_bind();
+}
 void Service::Stop() {
+  m->stopping = true;
   if (m->http) m->http->stop();
+}
+void Service::WaitUntilRunning() const {
+  while (m->http && !m->http->is_running() && !m->stopping) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 std::string Service::Origin() const { return m->Origin(); }
 std::string Service::BaseUrl() const { return m->Origin() + "/api/v1/"; }

@@ -40,7 +40,8 @@ class Service {
   // Binds the listening socket and writes the client overlay; returns the port.
   int Bind();
   void Run();   // serves until Stop
-  void Stop();
+  void Stop();   // ends Run; harmless before Run has started listening
+  void WaitUntilRunning() const;
 
   std::string Origin() const;   // https://127.0.0.1:PORT
   std::string BaseUrl() const;  // Origin() + "/api/v1/"

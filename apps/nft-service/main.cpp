@@ -1,5 +1,7 @@
 // nft-service: the local NFT service, its operator controls and its development mailbox.
 #include <CLI/CLI.hpp>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <iostream>
@@ -185,12 +187,18 @@ int main(int argc, char** argv) {
     Service service(opt);
     service.Bind();
     std::cout << "nft-service listening on " << service.BaseUrl() << std::endl;
+    std::atomic<bool> done{false};
     std::thread waiter([&] {
       int sig = 0;
       sigwait(&set, &sig);
-      service.Stop();
+      // A signal may come before the server listens: ask until it has stopped.
+      while (!done) {
+        service.Stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
     });
     service.Run();
+    done = true;
     pthread_kill(waiter.native_handle(), SIGTERM);
     waiter.join();
     return 0;
