@@ -127,6 +127,7 @@ int main(int argc, char** argv) {
   double rateLimit = 50;
   int threads = 192;
   bool quiet = false;
+  double levelSeconds = 20;
   app.add_option("--data-dir", dataDir, "data folder");
   app.add_option("--listen", listen, "HOST:PORT (port 0: a free one)");
   app.add_option("--db", db, "postgresql://… (SQLite in the data folder when absent)");
@@ -134,6 +135,8 @@ int main(int argc, char** argv) {
   app.add_option("--rate-limit", rateLimit, "requests per second per address (0: off)")->check(CLI::Range(0.0, 1e9));
   app.add_option("--threads", threads, "connections served at once")->check(CLI::Range(1, 4096));
   app.add_flag("--quiet", quiet, "no log lines");
+  app.add_option("--level-seconds", levelSeconds, "shortest level: one payout per this many seconds")
+      ->check(CLI::Range(0.0, 3600.0));
 
   auto* admin = app.add_subcommand("admin", "operator controls");
   std::vector<std::string> adminArgs;
@@ -174,6 +177,7 @@ int main(int argc, char** argv) {
     opt.rateLimit = rateLimit;
     opt.threads = threads;
     opt.quiet = quiet;
+    opt.rules.levelMs = static_cast<long long>(levelSeconds * 1000);
     fs::create_directories(dir);
     if (!db.empty()) WriteFileAtomic(dir / "store.url", db + "\n", 0600);
 
