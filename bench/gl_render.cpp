@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/common/AllocCounter.h"
+#include "bench/common/Smoke.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/World.h"
@@ -129,7 +130,7 @@ void BM_GlFrame300Renderers100Ui(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / std::max<size_t>(1, ms.size());
   }
 }
-BENCHMARK(BM_GlFrame300Renderers100Ui)->ArgName("shown")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_GlFrame300Renderers100Ui)->ArgName("shown")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(bench::Iterations(600));
 
 // The headless part alone: the render phase filling the draw list.
 void BM_DrawListFill300Renderers(benchmark::State& state) {

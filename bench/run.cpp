@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/common/AllocCounter.h"
+#include "bench/common/Smoke.h"
 #include "bench/common/BenchGame.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -71,9 +72,17 @@ struct Game : BenchGame {
   bool ToRun() { return Until([&] { return running(); }, 120); }
 };
 
-Game& TheGame() {
-  static Game g;
+// One game for all three benchmarks. It ends in main, before the statics go: a function-local
+// static would be torn down after registries first used during the run (the renderers' list),
+// and its world would then write into freed memory.
+std::unique_ptr<Game>& GameSlot() {
+  static std::unique_ptr<Game> g;
   return g;
+}
+
+Game& TheGame() {
+  if (!GameSlot()) GameSlot() = std::make_unique<Game>();
+  return *GameSlot();
 }
 
 void BM_RunningLevelFrame(benchmark::State& state) {
@@ -103,7 +112,7 @@ void BM_RunningLevelFrame(benchmark::State& state) {
   state.counters["p50_us"] = us[us.size() / 2];
   state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
 }
-BENCHMARK(BM_RunningLevelFrame)->Iterations(3000);
+BENCHMARK(BM_RunningLevelFrame)->Iterations(bench::Iterations(3000));
 
 // One level from the start tap to its result, as game seconds per wall second.
 void BM_WholeLevelHeadless(benchmark::State& state) {
@@ -129,7 +138,7 @@ void BM_WholeLevelHeadless(benchmark::State& state) {
   if (wall > 0) state.counters["x_realtime"] = game / wall;
   state.counters["game_s_per_level"] = game / static_cast<double>(std::max<int64_t>(1, state.iterations()));
 }
-BENCHMARK(BM_WholeLevelHeadless)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeLevelHeadless)->Iterations(bench::Iterations(5))->Unit(benchmark::kMillisecond);
 
 // Heap allocations of the frames of a run, once the level is warm (the first run of a level
 // fills pools and caches).
@@ -156,7 +165,14 @@ void BM_AllocationsPerRunFrame(benchmark::State& state) {
   }
   state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
 }
-BENCHMARK(BM_AllocationsPerRunFrame)->Iterations(600);
+BENCHMARK(BM_AllocationsPerRunFrame)->Iterations(bench::Iterations(600));
 
 }  // namespace
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  GameSlot().reset();
+  benchmark::Shutdown();
+  return 0;
+}

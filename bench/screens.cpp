@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/common/AllocCounter.h"
+#include "bench/common/Smoke.h"
 #include "bench/common/BenchGame.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -60,7 +61,7 @@ void BM_FrameWithHudAndWinScreen(benchmark::State& state) {
   }
   Percentiles(state, ms);
 }
-BENCHMARK(BM_FrameWithHudAndWinScreen)->Iterations(3000);
+BENCHMARK(BM_FrameWithHudAndWinScreen)->Iterations(bench::Iterations(3000));
 
 // A run in progress: the carrier moves, the HUD moves both markers and the bar's fill every
 // frame, and an energy change pulses the bar every tenth frame.
@@ -98,7 +99,7 @@ void BM_RunningHudAllocations(benchmark::State& state) {
       frames ? static_cast<double>(frameAllocs) / static_cast<double>(frames) : 0;
   Percentiles(state, ms);
 }
-BENCHMARK(BM_RunningHudAllocations)->Iterations(600);
+BENCHMARK(BM_RunningHudAllocations)->Iterations(bench::Iterations(600));
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "engine/platform/PlayerLoop.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "engine/core/Inspector.h"
 #include "engine/core/Log.h"
@@ -32,6 +34,10 @@ int RunPlayer(const PlayerOptions& o, Platform& platform) {
   bool shotTaken = o.screenshot.empty();
   int code = 0;
   double last = platform.Now();
+  // A headless run that nothing stops would otherwise spin a core flat out: it keeps to real
+  // time instead, one fixed step per frame time, so its game stays the same frame by frame.
+  const bool paced = platform.headless() && o.frames < 0 && o.seconds < 0 && o.screenshot.empty();
+  const auto pacedStart = std::chrono::steady_clock::now();
   for (int frame = 0;; ++frame) {
     if (o.frames >= 0 && frame >= o.frames) break;
     if (o.seconds >= 0 && Time::timeAsDouble >= o.seconds - 1e-9) break;
@@ -49,6 +55,8 @@ int RunPlayer(const PlayerOptions& o, Platform& platform) {
       dt = static_cast<float>(std::min(now - last, 0.1));
       last = now;
     }
+    if (paced)
+      std::this_thread::sleep_until(pacedStart + std::chrono::duration<double>(static_cast<double>(frame) * o.dt));
     world.Step(dt);
     platform.Present();
     while (nextDump < dumps.size() && Time::timeAsDouble >= dumps[nextDump].first - 1e-9) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/render/Texture.h"
 #include "tests/common/TestWorld.h"
@@ -69,6 +72,30 @@ TEST(DesktopScreenshotTest, TheWinScreenShowsTheMultiplierArrowAboveItsScale) {
   const int arrowY = Px(1280 - (640 + 200 + 71));
   EXPECT_GT(Count(*shot, Px(110), arrowY - Px(30), Px(610), arrowY + Px(30), ArrowRed), 60) << "arrow";
   EXPECT_GT(Count(*shot, Px(100), Px(300), Px(620), Px(420), DiamondCyan), 200) << "reward diamond";
+}
+
+// Without a sound card a windowed run says so in one line; the sound library's own complaints
+// stay off the error stream.
+TEST(DesktopRunTest, WithoutASoundCardOneLineSaysTheGamePlaysSilent) {
+  fs::path game = BuildDir() / "chaserun";
+  if (!fs::exists(game)) GTEST_SKIP() << "the desktop game is not built here";
+  if (fs::exists("/dev/snd")) GTEST_SKIP() << "this machine has a sound card";
+  testing_support::TempDir data;
+  std::string cmd = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a \"" + game.string() + "\" --frames 10 --data-dir \"" +
+                    data.path().string() + "\" 2>&1 >/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string err;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) err.append(buf, n);
+  ASSERT_EQ(pclose(p), 0) << err;
+  std::vector<std::string> sound;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);)
+    if (line.find("sound") != std::string::npos || line.find("ALSA") != std::string::npos ||
+        line.find("audio") != std::string::npos)
+      sound.push_back(line);
+  EXPECT_EQ(sound, std::vector<std::string>{"no sound device: playing silent"}) << err;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/platform/sdl/SdlPlatform.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <SDL2/SDL_ttf.h>
 #include <epoxy/gl.h>
 #include <malloc.h>
@@ -148,8 +149,9 @@ struct SdlPlatform::Impl {
   }
 
   void OpenAudio() {
+    QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      Log::Warning(std::string("no sound: ") + SDL_GetError());
+      Log::Warning("no sound device: playing silent");
       return;
     }
     SDL_AudioSpec want{}, have{};
@@ -160,11 +162,23 @@ struct SdlPlatform::Impl {
     want.callback = AudioCallback;
     audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!audio) {
-      Log::Warning(std::string("no sound device: ") + SDL_GetError());
+      Log::Warning("no sound device: playing silent");
       return;
     }
     SDL_PauseAudioDevice(audio, 0);
   }
+
+  // Without a sound card the ALSA library writes a screenful of its own errors to the error
+  // stream while SDL looks for a device; the one line above says all the player needs. The
+  // library is loaded here first so that SDL's own load shares it and its quiet handler.
+  static void QuietAlsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set) set(&AlsaSilent);
+  }
+  static void AlsaSilent(const char*, int, const char*, int, const char*, ...) {}
 
   LetterBox WindowBox() const {
     int w = width, h = height;

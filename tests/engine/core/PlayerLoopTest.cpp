@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
@@ -64,6 +66,26 @@ TEST_F(PlayerLoopTest, RunsTheStartSceneForTheGivenNumberOfFrames) {
   engine::GameObject* mover = engine::GameObject::Find("Game/Mover");
   ASSERT_NE(mover, nullptr);
   EXPECT_NEAR(mover->transform().position().x, 1.5f, 1e-4f);  // 3 units/s for half a second
+}
+
+// A headless platform that ends the run after a number of frames, as closing a window would.
+struct ClosingPlatform : engine::NullPlatform {
+  int left;
+  explicit ClosingPlatform(int frames) : left(frames) {}
+  bool PumpEvents() override { return left-- > 0; }
+};
+
+// With no limit a headless run keeps to real time instead of spinning a core.
+TEST_F(PlayerLoopTest, AHeadlessRunWithNoStopConditionKeepsToRealTime) {
+  using Clock = std::chrono::steady_clock;
+  ClosingPlatform closing(31);  // frames 0..30: 30 frame times after the first
+  auto t0 = Clock::now();
+  EXPECT_EQ(engine::RunPlayer(options, closing), 0);
+  double paced = std::chrono::duration<double>(Clock::now() - t0).count();
+  EXPECT_EQ(engine::Time::frameCount, 31);
+  EXPECT_GE(paced, 30 / 60.0 - 0.01);
+  // Game time is still the fixed step's, frame by frame.
+  EXPECT_NEAR(engine::Time::timeAsDouble, 31 / 60.0, 1e-6);
 }
 
 TEST_F(PlayerLoopTest, DumpsTheSceneAtTheAskedTimesAndLateOnesAtTheEnd) {
