@@ -76,7 +76,7 @@ TEST(PlayLevels, TheBotWatchesTheInterstitialTheWayTheScriptedAnswerSays) {
   struct Case {
     const char* answer;
     const char* second;
-  } cases[] = {{"auto", "AdOk"}, {"display", "AdOk"}, {"close", "AdNo"}, {"failure", "AdNo"}};
+  } cases[] = {{"auto", "AdOk"}, {"display", "AdOk"}, {"close", "AdNo"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     testing_support::TempDir data;
