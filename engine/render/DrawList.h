@@ -2,6 +2,7 @@
 // What one frame draws, collected in the render phase and handed to the platform: the null
 // platform counts it, the desktop platform draws it with OpenGL.
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,7 @@ struct UIDraw {
   int fillOrigin = 0;
   bool fillClockwise = true;
   bool grey = false;
-  const std::string* text = nullptr;  // valid until the end of the frame
+  const std::string* text = nullptr;  // the list's own copy (DrawList::KeepText)
   float fontSize = 14;
   TextAnchor alignment = TextAnchor::MiddleCenter;
   bool bold = false;
@@ -91,6 +92,16 @@ struct DrawList {
   std::vector<UIDraw> ui;
   int triangles = 0;
 
+  // A copy of a text that lives as long as the list: the platform draws after the frame's
+  // deferred destroys, when the text of a screen closed this frame is gone. Copies reuse
+  // their storage from frame to frame.
+  const std::string* KeepText(const std::string& s) {
+    if (m_textsUsed == m_texts.size()) m_texts.emplace_back();
+    std::string& kept = m_texts[m_textsUsed++];
+    kept.assign(s);
+    return &kept;
+  }
+
   DrawList() {
     meshes.reserve(1024);
     ui.reserve(512);
@@ -103,7 +114,12 @@ struct DrawList {
     meshes.clear();
     ui.clear();
     triangles = 0;
+    m_textsUsed = 0;
   }
+
+ private:
+  std::deque<std::string> m_texts;  // stable addresses as it grows
+  size_t m_textsUsed = 0;
 };
 
 // Owns the frame's draw list: cleared first in the render phase; renderers (SystemOrder::Render)

@@ -208,9 +208,15 @@ void UISystem::Walk(bool draw) {
   for (size_t i = 1; i < m_batches.size(); ++i)
     for (size_t j = i; j > 0 && m_batches[j].sortingOrder < m_batches[j - 1].sortingOrder; --j)
       std::swap(m_batches[j], m_batches[j - 1]);
-  std::vector<UIDraw>* out = draw ? &World::Current().GetSystem<DrawListSystem>().list.ui : nullptr;
+  DrawList* list = draw ? &World::Current().GetSystem<DrawListSystem>().list : nullptr;
+  std::vector<UIDraw>* out = list ? &list->ui : nullptr;
   for (const Batch& b : m_batches) {
-    if (out) out->insert(out->end(), m_draws.begin() + static_cast<long>(b.drawBegin), m_draws.begin() + static_cast<long>(b.drawEnd));
+    if (out) {
+      size_t first = out->size();
+      out->insert(out->end(), m_draws.begin() + static_cast<long>(b.drawBegin), m_draws.begin() + static_cast<long>(b.drawEnd));
+      for (size_t i = first; i < out->size(); ++i)
+        if ((*out)[i].text) (*out)[i].text = list->KeepText(*(*out)[i].text);
+    }
     m_hits.insert(m_hits.end(), m_hitScratch.begin() + static_cast<long>(b.hitBegin), m_hitScratch.begin() + static_cast<long>(b.hitEnd));
   }
   if (draw) m_drawCount = m_draws.size();

@@ -65,13 +65,14 @@ def copy_button(name, pos):
     return button(name, 150, 64, s.BLUE, pos=pos, children=[label("Txt", "COPY", 32, box=(140, 56))])
 
 
-def field_box(name, y, h, value, size, secret=False, align=4):
-    """A dark box with a best-fit label inside it."""
+def field_box(name, y, h, value, size, secret=False, align=4, best_fit=True):
+    """A dark box with a label inside it: best fit for short lines, else wrapped by the
+    renderer at the box's width (addresses and keys are one long word)."""
     box = node(name + "Box", rect((0.5, 0.5), (0, y), (600, h)),
                [image(s.roundbox(600, h, "#11142AE0", radius=20, border=3, border_color="#FFFFFF40"))])
     extra = {"secret": True} if secret else {}
     lab = node(name, rect((0.5, 0.5), (0, y), (570, h - 16)),
-               [text(value, size, bold=False, align=align, resizeTextForBestFit=True, resizeTextMinSize=14,
+               [text(value, size, bold=False, align=align, resizeTextForBestFit=best_fit, resizeTextMinSize=14,
                      resizeTextMaxSize=size, **extra)])
     return [box, lab]
 
@@ -156,10 +157,10 @@ def wallet_register():
         label("Title", "WALLET CREATED", 52, pos=(0, 410), box=(620, 80), color=s.GOLD),
         label("AdressLabel", "ADDRESS", 30, pos=(-200, 320), box=(220, 50), color="#FFFFFFC0"),
         copy_button("AdressCopyBtn", (215, 320)),
-    ] + field_box("AdressText", 250, 80, "", 26) + [
+    ] + field_box("AdressText", 250, 80, "", 20, best_fit=False) + [
         label("SecretLabel", "RECOVERY PHRASE", 30, pos=(-150, 160), box=(320, 50), color="#FFFFFFC0"),
         copy_button("SecretCopyBtn", (215, 160)),
-    ] + field_box("SecretText", 20, 220, "", 30, secret=True) + [
+    ] + field_box("SecretText", 20, 220, "", 24, secret=True) + [
         label("Warn", "Write the words down and keep them safe.\nAnyone with them owns the wallet.", 24,
               pos=(0, -150), box=(600, 80), color=s.ORANGE, bold=False),
         caption_button("CompleteBtn", "DONE, START PLAYING", 500, 110, s.GREEN, (0, -270), 36),
@@ -206,7 +207,7 @@ def export_key():
     return screen("NFT_ExportPrivateKey", {"KeyText": "KeyText", "CopyBtn": "CopyBtn", "CloseBtn": "CloseBtn"}, [
         panel(660, 620, 0),
         label("Title", "PRIVATE KEY", 50, pos=(0, 220), box=(560, 80), color=s.GOLD),
-    ] + field_box("KeyText", 60, 150, "", 24, secret=True) + [
+    ] + field_box("KeyText", 60, 150, "", 20, secret=True, best_fit=False) + [
         label("Warn", "Never share this key.", 26, pos=(0, -60), box=(560, 50), color=s.ORANGE, bold=False),
         caption_button("CopyBtn", "COPY", 300, 100, s.BLUE, (0, -180), 40),
         close_button((290, 270)),
