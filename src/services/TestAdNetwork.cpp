@@ -11,6 +11,13 @@
 #include "src/core/UIRoot.h"
 
 ENGINE_REGISTER_COMPONENT(TestAdDriver, engine::Component) {}
+ENGINE_REGISTER_COMPONENT(TestAdUI, engine::Component) {
+  fields.Add("Banner", &TestAdUI::Banner);
+  fields.Add("Mrec", &TestAdUI::Mrec);
+  fields.Add("Screen", &TestAdUI::Screen);
+  fields.Add("CloseBtn", &TestAdUI::CloseBtn);
+  fields.Add("Countdown", &TestAdUI::Countdown);
+}
 
 namespace {
 std::unique_ptr<AdNetwork>& CurrentNetwork() {
@@ -205,35 +212,30 @@ void TestAdDriver::Update() {
 void TestAdDriver::ShowViews(TestAdNetwork& net) {
   if (!m_views && !m_triedViews && UIRoot::HasInstance()) {
     m_triedViews = true;
-    auto t = engine::Resources::LoadTemplate("UtilityUI/TestAdUI");
-    if (t) {
-      m_views = t->Instantiate(&UIRoot::Instance()->transform());
-      if (engine::Transform* close = m_views->transform().Find("Screen/CloseBtn"))
-        if (auto* b = close->gameObject().GetComponent<engine::Button>())
-          b->onClick.AddListener([] {
-            if (auto* n = dynamic_cast<TestAdNetwork*>(&AdNetwork::Current())) n->CloseShowing();
-          });
-    }
+    m_views = UIRoot::Instance()->LoadUI<TestAdUI>("UtilityUI/TestAdUI");
+    if (TestAdUI* v = m_views.get())
+      if (engine::Button* b = v->CloseBtn.get())
+        b->onClick.AddListener([] {
+          if (auto* n = dynamic_cast<TestAdNetwork*>(&AdNetwork::Current())) n->CloseShowing();
+        });
   }
-  engine::GameObject* v = m_views.get();
+  TestAdUI* v = m_views.get();
   if (!v) return;
   v->transform().SetAsLastSibling();
-  auto set = [&](const char* path, bool on) {
-    if (engine::Transform* t = v->transform().Find(path))
-      if (t->gameObject().activeSelf() != on) t->gameObject().SetActive(on);
+  auto set = [](engine::GameObject* view, bool on) {
+    if (view && view->activeSelf() != on) view->SetActive(on);
   };
-  set("Banner", net.bannerVisible());
-  set("Mrec", net.mrecVisible());
-  set("Screen", net.showing());
-  set("Screen/CloseBtn", net.showingDisplayed());
+  set(v->Banner.get(), net.bannerVisible());
+  set(v->Mrec.get(), net.mrecVisible());
+  set(v->Screen.get(), net.showing());
+  if (engine::Button* close = v->CloseBtn.get()) set(&close->gameObject(), net.showingDisplayed());
   if (net.showing())
-    if (engine::Transform* t = v->transform().Find("Screen/Countdown"))
-      if (auto* txt = t->gameObject().GetComponent<engine::Text>()) {
-        if (!net.showingRewarded())
-          txt->SetText("Close the ad to go on");
-        else if (net.rewardLeft() > 0)
-          txt->SetText("Reward in " + std::to_string(static_cast<int>(net.rewardLeft() + 0.99f)) + " s");
-        else
-          txt->SetText("Reward earned - close the ad");
-      }
+    if (engine::Text* txt = v->Countdown.get()) {
+      if (!net.showingRewarded())
+        txt->SetText("Close the ad to go on");
+      else if (net.rewardLeft() > 0)
+        txt->SetText("Reward in " + std::to_string(static_cast<int>(net.rewardLeft() + 0.99f)) + " s");
+      else
+        txt->SetText("Reward earned - close the ad");
+    }
 }

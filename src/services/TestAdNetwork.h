@@ -107,6 +107,21 @@ class TestAdNetwork : public AdNetwork {
   unsigned m_fillCounter = 0;
 };
 
+namespace engine {
+class Button;
+class Text;
+}  // namespace engine
+
+// The views of the test ads: the banner and MREC bars and the full-screen ad with its close
+// button and countdown.
+class TestAdUI : public engine::Component {
+  ENGINE_COMPONENT(TestAdUI)
+ public:
+  engine::Ref<engine::GameObject> Banner, Mrec, Screen;
+  engine::Ref<engine::Button> CloseBtn;
+  engine::Ref<engine::Text> Countdown;
+};
+
 // Steps the test network every frame and draws its views (banner and MREC bars, the ad screen).
 class TestAdDriver : public MonoSingleton<TestAdDriver> {
   ENGINE_COMPONENT(TestAdDriver)
@@ -115,6 +130,6 @@ class TestAdDriver : public MonoSingleton<TestAdDriver> {
 
  private:
   void ShowViews(TestAdNetwork& net);
-  engine::Ref<engine::GameObject> m_views;
+  engine::Ref<TestAdUI> m_views;
   bool m_triedViews = false;
 };

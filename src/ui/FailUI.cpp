@@ -11,17 +11,9 @@ ENGINE_REGISTER_COMPONENT(FailUI, engine::Component) {
   fields.Add("m_LookBtn", &FailUI::m_LookBtn);
 }
 
-void FailUI::FindButtons() {
-  if (!m_RetryBtn)
-    if (engine::Transform* t = transform().Find("RetryBtn")) m_RetryBtn = t->gameObject().GetComponent<engine::Button>();
-  if (!m_LookBtn)
-    if (engine::Transform* t = transform().Find("LookBtn")) m_LookBtn = t->gameObject().GetComponent<engine::Button>();
-}
-
 void FailUI::Start() {
   if (m_hooked) return;
   m_hooked = true;
-  FindButtons();
   if (engine::Button* b = m_RetryBtn.get()) b->onClick.AddListener([this] { Replay(); });
   if (engine::Button* b = m_LookBtn.get()) b->onClick.AddListener([this] { Replay(); });
 }
@@ -32,7 +24,6 @@ void FailUI::Replay() {
 }
 
 void FailUI::Show() {
-  FindButtons();
   if (engine::Button* b = m_RetryBtn.get()) b->gameObject().SetActive(false);
   m_mySequence.Kill();
   m_mySequence = engine::Sequence::Create().AppendInterval(2.0f);

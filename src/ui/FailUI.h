@@ -20,7 +20,6 @@ class FailUI : public engine::Component {
   void Hide();
 
  private:
-  void FindButtons();
   void Replay();
   engine::Sequence m_mySequence;
   bool m_hooked = false;

@@ -15,24 +15,19 @@
 #include "src/core/UIRoot.h"
 #include "src/ui/UITweens.h"
 
-ENGINE_REGISTER_COMPONENT(HeadUI, engine::Component) { fields.Add("m_offest", &HeadUI::m_offest); }
-ENGINE_REGISTER_COMPONENT(HeadNumUI, engine::Component) {}
-
-static engine::Text* ChildText(const engine::Transform& t, const char* path) {
-  engine::Transform* c = t.Find(path);
-  return c ? c->gameObject().GetComponent<engine::Text>() : nullptr;
+ENGINE_REGISTER_COMPONENT(HeadUI, engine::Component) {
+  fields.Add("m_offest", &HeadUI::m_offest);
+  fields.Add("m_txt", &HeadUI::m_txt);
+  fields.Add("m_buffTxt", &HeadUI::m_buffTxt);
+  fields.Add("m_TipsText", &HeadUI::m_TipsText);
+  fields.Add("m_img", &HeadUI::m_img);
 }
+ENGINE_REGISTER_COMPONENT(HeadNumUI, engine::Component) { fields.Add("m_txt", &HeadNumUI::m_txt); }
 
 void HeadUI::Awake() {
-  m_txt = ChildText(transform(), "Text");
-  m_buffTxt = ChildText(transform(), "Buff/Text");
-  m_TipsText = ChildText(transform(), "TipsText");
   for (auto* t : {m_txt.get(), m_buffTxt.get(), m_TipsText.get()})
     if (t) t->SetText("");
-  if (engine::Transform* f = transform().Find("FillImg")) {
-    m_img = f->gameObject().GetComponent<engine::Image>();
-    if (engine::Image* img = m_img.get()) img->SetFillAmount(0);
-  }
+  if (engine::Image* img = m_img.get()) img->SetFillAmount(0);
   engine::Canvas* c = GetComponent<engine::Canvas>();
   if (!c) c = gameObject().AddComponent<engine::Canvas>();
   c->overrideSorting = true;
@@ -93,7 +88,6 @@ void HeadUI::Hide() {
   if (gameObject().activeSelf()) gameObject().SetActive(false);
 }
 
-void HeadNumUI::Awake() { m_txt = ChildText(transform(), "Text"); }
 
 void HeadNumUI::FlowTarget(engine::Transform* target, engine::Vector3 offset) {
   m_target = target;

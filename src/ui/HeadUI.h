@@ -15,6 +15,8 @@ class HeadUI : public engine::Component {
   ENGINE_COMPONENT(HeadUI)
  public:
   engine::Vector3 m_offest{0, 2.1f, 0};
+  engine::Ref<engine::Text> m_txt, m_buffTxt, m_TipsText;
+  engine::Ref<engine::Image> m_img;  // the fill that shows the value
 
   void Awake() override;
   void Update() override;
@@ -28,10 +30,8 @@ class HeadUI : public engine::Component {
 
  private:
   bool TargetPoint(engine::Vector3& out) const;
-  engine::Ref<engine::Text> m_txt, m_buffTxt, m_TipsText;
   engine::Ref<engine::Transform> m_target;
   engine::Vector3 m_pos;
-  engine::Ref<engine::Image> m_img;
   engine::TweenHandle m_tweener;
 };
 
@@ -39,7 +39,8 @@ class HeadUI : public engine::Component {
 class HeadNumUI : public engine::Component {
   ENGINE_COMPONENT(HeadNumUI)
  public:
-  void Awake() override;
+  engine::Ref<engine::Text> m_txt;
+
   void FlowTarget(engine::Transform* target, engine::Vector3 offset);
   void SetNum(int v);
   void Show();
@@ -47,6 +48,5 @@ class HeadNumUI : public engine::Component {
   void Close() {}
 
  private:
-  engine::Ref<engine::Text> m_txt;
   engine::Ref<engine::Transform> m_target;
 };

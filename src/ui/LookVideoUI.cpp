@@ -12,22 +12,23 @@
 #include "src/game/GameMain.h"
 #include "src/services/AdPacing.h"
 
-ENGINE_REGISTER_COMPONENT(LookVideoUI, engine::Component) { fields.Add("m_Txt", &LookVideoUI::m_Txt); }
+ENGINE_REGISTER_COMPONENT(LookVideoUI, engine::Component) {
+  fields.Add("m_Txt", &LookVideoUI::m_Txt);
+  fields.Add("m_LookBtn", &LookVideoUI::m_LookBtn);
+  fields.Add("m_CloseBtn", &LookVideoUI::m_CloseBtn);
+}
 
 void LookVideoUI::Start() {
   if (m_hooked) return;
   m_hooked = true;
-  if (engine::Transform* t = transform().Find("CloseBtn"))
-    if (auto* b = t->gameObject().GetComponent<engine::Button>()) b->onClick.AddListener([this] { Hide(); });
-  if (engine::Transform* t = transform().Find("LookBtn"))
-    if (auto* b = t->gameObject().GetComponent<engine::Button>()) b->onClick.AddListener([this] { OnLook(); });
+  if (engine::Button* b = m_CloseBtn.get()) b->onClick.AddListener([this] { Hide(); });
+  if (engine::Button* b = m_LookBtn.get()) b->onClick.AddListener([this] { OnLook(); });
 }
 
 void LookVideoUI::Show() {
   m_value = 1;
   gameObject().SetActive(true);
-  if (engine::Transform* t = transform().Find("LookBtn/Txt"))
-    if (auto* txt = t->gameObject().GetComponent<engine::Text>()) txt->SetText("+" + std::to_string(1));
+  if (engine::Text* txt = m_Txt.get()) txt->SetText("+" + std::to_string(1));
 }
 
 void LookVideoUI::Hide() { gameObject().SetActive(false); }

@@ -8,9 +8,10 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Text.h"
 
-ENGINE_REGISTER_COMPONENT(LotteryUI, engine::Component) {}
-
-void LotteryUI::Awake() { m_Arrows = transform().Find("Arrows"); }
+ENGINE_REGISTER_COMPONENT(LotteryUI, engine::Component) {
+  fields.Add("m_Arrows", &LotteryUI::m_Arrows);
+  fields.Add("m_textArr", &LotteryUI::m_textArr);
+}
 
 int LotteryUI::MultipleAt(float angle, int* field) {
   int f = angle > 41 ? 1 : angle > 17.8f ? 2 : angle > -15.4f ? 3 : angle > -40.3f ? 4 : 5;
@@ -26,12 +27,6 @@ void LotteryUI::OnShow(engine::Vector3, std::function<void(int)> callFun) {
   gameObject().SetActive(true);
   if (engine::Transform* a = m_Arrows.get()) a->SetLocalRotation(engine::Quaternion::identity());
   m_vect = engine::Vector3::zero();
-  if (!m_textsFound) {
-    m_textsFound = true;
-    for (int i = 0; i < 5; ++i)
-      if (engine::Transform* t = transform().Find("LotteryBtn/Text_" + std::to_string(i + 1)))
-        m_textArr[static_cast<size_t>(i)] = t->gameObject().GetComponent<engine::Text>();
-  }
   StopRoutine(m_countDown);
   m_countDown = {};
   m_time = engine::Time::realtimeSinceStartup;
@@ -68,7 +63,8 @@ engine::Routine LotteryUI::CountDown() {
   int field = 0;
   int multiple = MultipleAt(m_angle, &field);
   m_mySequence.Kill();
-  if (engine::Text* t = m_textArr[static_cast<size_t>(field - 1)].get()) {
+  engine::Text* t = static_cast<size_t>(field) <= m_textArr.size() ? m_textArr[static_cast<size_t>(field - 1)].get() : nullptr;
+  if (t) {
     engine::Transform& tf = t->transform();
     m_mySequence = engine::Sequence::Create()
                        .Append(engine::Tween::Scale(tf, 1.3f, 0.1f))

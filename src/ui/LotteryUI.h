@@ -1,6 +1,6 @@
 #pragma once
-#include <array>
 #include <functional>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -18,7 +18,8 @@ class Transform;
 class LotteryUI : public engine::Component {
   ENGINE_COMPONENT(LotteryUI)
  public:
-  void Awake() override;
+  engine::Ref<engine::Transform> m_Arrows;
+  std::vector<engine::Ref<engine::Text>> m_textArr;  // the five prize fields, left to right
   void OnShow(engine::Vector3 pos, std::function<void(int)> callFun);
   void MyPingPong(engine::Vector3 from, engine::Vector3 to);
   void OnOver();
@@ -30,14 +31,11 @@ class LotteryUI : public engine::Component {
  private:
   engine::Routine CountDown();
 
-  engine::Ref<engine::Transform> m_Arrows;
   float m_angle = 0;
   engine::Vector3 m_vect;
   float m_speed = 90;
   bool m_forward = false, m_pause = false;
   std::function<void(int)> m_callFun;
-  std::array<engine::Ref<engine::Text>, 5> m_textArr;
-  bool m_textsFound = false;
   engine::Sequence m_mySequence;
   engine::Sequence m_arrowSequence;
   float m_time = 0;

@@ -32,6 +32,14 @@
 #include "src/ui/SucceedUI.h"
 #include "src/ui/UITweens.h"
 
+ENGINE_REGISTER_COMPONENT(UpgradeButton, engine::Component) {
+  fields.Add("gold", &UpgradeButton::gold);
+  fields.Add("goldText", &UpgradeButton::goldText);
+  fields.Add("video", &UpgradeButton::video);
+  fields.Add("max", &UpgradeButton::max);
+  fields.Add("progressText", &UpgradeButton::progressText);
+}
+
 ENGINE_REGISTER_COMPONENT(MainUI, engine::Component) {
   fields.Add("succeedUI", &MainUI::succeedUI);
   fields.Add("failUI", &MainUI::failUI);
@@ -39,23 +47,38 @@ ENGINE_REGISTER_COMPONENT(MainUI, engine::Component) {
   fields.Add("settingUI", &MainUI::settingUI);
   fields.Add("lookVideoUI", &MainUI::lookVideoUI);
   fields.Add("NFT_Main", &MainUI::NFT_Main);
+  fields.Add("m_Progress", &MainUI::m_Progress);
+  fields.Add("m_rectPlayerTF", &MainUI::m_rectPlayerTF);
+  fields.Add("m_rectMonsterTF", &MainUI::m_rectMonsterTF);
+  fields.Add("m_ProgressImg", &MainUI::m_ProgressImg);
+  fields.Add("m_LevelProgress", &MainUI::m_LevelProgress);
+  fields.Add("m_LevelTxt", &MainUI::m_LevelTxt);
+  fields.Add("m_Guide_img", &MainUI::m_Guide_img);
+  fields.Add("m_StartGo", &MainUI::m_StartGo);
+  fields.Add("m_Finger", &MainUI::m_Finger);
+  fields.Add("m_DiamondTxt", &MainUI::m_DiamondTxt);
+  fields.Add("m_DiamondIcon", &MainUI::m_DiamondIcon);
+  fields.Add("m_Energy", &MainUI::m_Energy);
+  fields.Add("m_EnergyAmount", &MainUI::m_EnergyAmount);
+  fields.Add("m_EnergyIcon", &MainUI::m_EnergyIcon);
+  fields.Add("m_SettingBtn", &MainUI::m_SettingBtn);
+  fields.Add("m_Buff", &MainUI::m_Buff);
+  fields.Add("m_BuffImg", &MainUI::m_BuffImg);
+  fields.Add("m_skinBtn", &MainUI::m_skinBtn);
+  fields.Add("m_AddSpeedBtn", &MainUI::m_AddSpeedBtn);
+  fields.Add("m_AddRewardBtn", &MainUI::m_AddRewardBtn);
 }
 
 namespace {
 
-engine::GameObject* ObjectAt(const engine::Transform& root, std::string_view path) {
-  engine::Transform* t = root.Find(path);
-  return t ? &t->gameObject() : nullptr;
-}
-
-template <class T>
-T* ComponentAt(const engine::Transform& root, std::string_view path) {
-  engine::GameObject* go = ObjectAt(root, path);
-  return go ? go->GetComponent<T>() : nullptr;
-}
-
 void SetActive(const engine::Ref<engine::GameObject>& go, bool on) {
   if (engine::GameObject* g = go.get()) g->SetActive(on);
+}
+
+// Shows or hides the object a component sits on.
+template <class C>
+void SetActive(const engine::Ref<C>& c, bool on) {
+  if (C* x = c.get()) x->gameObject().SetActive(on);
 }
 
 // Labels change every few frames; writing digits into a stack buffer keeps that allocation-free.
@@ -87,35 +110,15 @@ float Ratio(float z, float startZ, float endZ) {
 void MainUI::Awake() {
   if (m_created) return;
   m_created = true;
-  const engine::Transform& t = transform();
-  m_Progress = ObjectAt(t, "Game/Top/Progress");
-  m_rectPlayerTF = ComponentAt<engine::RectTransform>(t, "Game/Top/Progress/Player");
-  m_rectMonsterTF = ComponentAt<engine::RectTransform>(t, "Game/Top/Progress/Monster");
-  m_ProgressImg = ComponentAt<engine::Image>(t, "Game/Top/Progress/ProgressImg");
-  m_LevelProgress = ObjectAt(t, "Game/Top/LevelProgress");
-  m_LevelTxt = ComponentAt<engine::Text>(t, "Game/Top/LevelProgress/LevelTxt");
-  m_Guide_img = ObjectAt(t, "Game/Down/Guide_img");
-  if (engine::GameObject* f = ObjectAt(t, "Game/Down/Guide_img/Finger")) m_Finger = &f->transform();
-  m_DiamondTxt = ComponentAt<engine::Text>(t, "Game/Top/Diamond/Txt");
-  if (engine::GameObject* icon = ObjectAt(t, "Game/Top/Diamond/Icon")) m_DiamondPos = icon->transform().position();
-  m_Energy = ObjectAt(t, "Game/LeftCenter/Energy");
-  m_EnergyAmount = ComponentAt<engine::Image>(t, "Game/LeftCenter/Energy/EnergyAmount");
-  m_EnergyIcon = ComponentAt<SpriteArray>(t, "Game/LeftCenter/Energy/EnergyIcon");
-  m_SettingBtn = ObjectAt(t, "Game/Top/SettingBtn");
-  m_Buff = ObjectAt(t, "Game/Top/Buff");
-  m_BuffImg = ComponentAt<engine::Image>(t, "Game/Top/Buff/BuffImg");
-  m_skinBtn = ObjectAt(t, "Game/RightCenter/SkinBtn");
-  FindUpgrade("Game/Down/AddSpeedBtn", m_AddSpeedBtn);
-  FindUpgrade("Game/Down/AddRewardBtn", m_AddRewardBtn);
-
-  if (auto* b = ComponentAt<engine::Button>(t, "Game/Down/Guide_img/StartGo"))
-    b->onPointerDown.AddListener([this] { OnStartGoDown(); });
-  if (auto* b = ComponentAt<engine::Button>(t, "Game/Top/SettingBtn")) b->onClick.AddListener([this] { OnSetting(); });
-  if (auto* b = ComponentAt<engine::Button>(t, "Game/RightCenter/SkinBtn")) b->onClick.AddListener([this] { OnSkin(); });
-  if (auto* b = ComponentAt<engine::Button>(t, "Game/Down/AddSpeedBtn"))
-    b->onClick.AddListener([this] { OnUpgrade(Upgrade::Speed); });
-  if (auto* b = ComponentAt<engine::Button>(t, "Game/Down/AddRewardBtn"))
-    b->onClick.AddListener([this] { OnUpgrade(Upgrade::Reward); });
+  if (engine::Transform* icon = m_DiamondIcon.get()) m_DiamondPos = icon->position();
+  if (engine::Button* b = m_StartGo.get()) b->onPointerDown.AddListener([this] { OnStartGoDown(); });
+  if (engine::Button* b = m_SettingBtn.get()) b->onClick.AddListener([this] { OnSetting(); });
+  if (engine::Button* b = m_skinBtn.get()) b->onClick.AddListener([this] { OnSkin(); });
+  auto onClick = [](UpgradeButton* u, auto call) {
+    if (auto* b = u ? u->GetComponent<engine::Button>() : nullptr) b->onClick.AddListener(std::move(call));
+  };
+  onClick(m_AddSpeedBtn.get(), [this] { OnUpgrade(Upgrade::Speed); });
+  onClick(m_AddRewardBtn.get(), [this] { OnUpgrade(Upgrade::Reward); });
 
   if (UIRoot::HasInstance()) {
     m_ShopUI = UIRoot::Instance()->LoadUI<ShopUI>("UI/ShopUI");
@@ -123,17 +126,6 @@ void MainUI::Awake() {
   }
   SetActive(m_Buff, false);
   ShowNFTPanel();
-}
-
-void MainUI::FindUpgrade(const char* path, UpgradeBtn& btn) {
-  const engine::Transform* root = transform().Find(path);
-  if (!root) return;
-  btn.root = &root->gameObject();
-  btn.gold = ObjectAt(*root, "Gold");
-  btn.video = ObjectAt(*root, "Video");
-  btn.max = ObjectAt(*root, "Max");
-  btn.goldText = ComponentAt<engine::Text>(*root, "Gold/Text");
-  btn.progressText = ComponentAt<engine::Text>(*root, "Progress");
 }
 
 void MainUI::Start() {
@@ -162,8 +154,8 @@ void MainUI::Init(int maxLevel) {
   }
   if (SpriteArray* icon = m_EnergyIcon.get()) icon->SetIndex(0);
   SetActive(m_Energy, false);
-  SetActive(m_AddSpeedBtn.root, true);
-  SetActive(m_AddRewardBtn.root, true);
+  SetActive(m_AddSpeedBtn, true);
+  SetActive(m_AddRewardBtn, true);
   SetNumber(m_LevelTxt.get(), m_curLevel);
   UpdateAddStateBtn();
   ShowNFTPanel();
@@ -183,8 +175,8 @@ void MainUI::GameStart() {
   SetActive(m_Guide_img, false);
   SetActive(m_skinBtn, false);
   m_startGameGap = engine::Time::realtimeSinceStartup;
-  SetActive(m_AddSpeedBtn.root, false);
-  SetActive(m_AddRewardBtn.root, false);
+  SetActive(m_AddSpeedBtn, false);
+  SetActive(m_AddRewardBtn, false);
   GameMain::Instance()->SendMessage(EventMsgID::GameStart);
   SetActive(NFT_Main, false);
   SetActive(m_SettingBtn, false);
@@ -247,36 +239,38 @@ void MainUI::SaveState() {
   UpdateAddStateBtn();
 }
 
-void MainUI::ApplyUpgradeRule(UpgradeBtn& btn, int n, int money) {
+void MainUI::ApplyUpgradeRule(UpgradeButton* btn, int n, int money) {
+  if (!btn) return;
   if (n < 50) {
-    SetActive(btn.gold, money >= n + 1);
-    SetActive(btn.video, money < n + 1);
-    SetNumber(btn.progressText.get(), n, "%");
-    SetNumber(btn.goldText.get(), n + 1);
+    SetActive(btn->gold, money >= n + 1);
+    SetActive(btn->video, money < n + 1);
+    SetNumber(btn->progressText.get(), n, "%");
+    SetNumber(btn->goldText.get(), n + 1);
   } else {
-    SetActive(btn.gold, false);
-    SetActive(btn.video, false);
-    if (engine::Text* t = btn.progressText.get()) t->SetText("50%");
-    if (engine::Text* t = btn.goldText.get()) t->SetText("");
+    SetActive(btn->gold, false);
+    SetActive(btn->video, false);
+    if (engine::Text* t = btn->progressText.get()) t->SetText("50%");
+    if (engine::Text* t = btn->goldText.get()) t->SetText("");
   }
-  SetActive(btn.max, n >= 50);
+  SetActive(btn->max, n >= 50);
 }
 
 void MainUI::UpdateAddStateBtn() {
   const GameData& d = User::Instance()->Data();
-  ApplyUpgradeRule(m_AddSpeedBtn, d.AddSpeed, d.money);
-  ApplyUpgradeRule(m_AddRewardBtn, d.AddReward, d.money);
+  ApplyUpgradeRule(m_AddSpeedBtn.get(), d.AddSpeed, d.money);
+  ApplyUpgradeRule(m_AddRewardBtn.get(), d.AddReward, d.money);
 }
 
 void MainUI::OnUpgrade(Upgrade which) {
-  UpgradeBtn& btn = which == Upgrade::Speed ? m_AddSpeedBtn : m_AddRewardBtn;
+  UpgradeButton* btn = (which == Upgrade::Speed ? m_AddSpeedBtn : m_AddRewardBtn).get();
+  if (!btn) return;
   auto level = [which]() -> int& {
     GameData& d = User::Instance()->Data();
     return which == Upgrade::Speed ? d.AddSpeed : d.AddReward;
   };
-  engine::GameObject* max = btn.max.get();
+  engine::GameObject* max = btn->max.get();
   if (max && max->activeSelf()) return;
-  engine::GameObject* video = btn.video.get();
+  engine::GameObject* video = btn->video.get();
   if (video && video->activeSelf()) {
     engine::Ref<MainUI> self(this);
     VideoADPlayMgr::Instance()->Open([self, level](bool success) {

@@ -4,6 +4,7 @@
 #include "engine/core/Object.h"
 
 namespace engine {
+class Button;
 class GameObject;
 class Image;
 class RectTransform;
@@ -18,6 +19,15 @@ class LookVideoUI;
 class ShopUI;
 class SpriteArray;
 
+// An upgrade button of the HUD and its parts: the price in diamonds, the video offer that
+// replaces it when the diamonds are short, the "MAX" mark and the progress label.
+class UpgradeButton : public engine::Component {
+  ENGINE_COMPONENT(UpgradeButton)
+ public:
+  engine::Ref<engine::GameObject> gold, video, max;
+  engine::Ref<engine::Text> goldText, progressText;
+};
+
 // The in-game HUD: level number, diamond counter, start hint, upgrade buttons before the run;
 // energy bar and progress markers during it. It also holds the other game screens.
 class MainUI : public engine::Component {
@@ -29,6 +39,26 @@ class MainUI : public engine::Component {
   engine::Ref<SettingUI> settingUI;
   engine::Ref<LookVideoUI> lookVideoUI;
   engine::Ref<engine::GameObject> NFT_Main;  // the NFT hub panel
+
+  // Its own parts, named by the template.
+  engine::Ref<engine::GameObject> m_Progress;
+  engine::Ref<engine::RectTransform> m_rectPlayerTF, m_rectMonsterTF;
+  engine::Ref<engine::Image> m_ProgressImg;
+  engine::Ref<engine::GameObject> m_LevelProgress;
+  engine::Ref<engine::Text> m_LevelTxt;
+  engine::Ref<engine::GameObject> m_Guide_img;
+  engine::Ref<engine::Button> m_StartGo;
+  engine::Ref<engine::Transform> m_Finger;
+  engine::Ref<engine::Text> m_DiamondTxt;
+  engine::Ref<engine::Transform> m_DiamondIcon;
+  engine::Ref<engine::GameObject> m_Energy;
+  engine::Ref<engine::Image> m_EnergyAmount;
+  engine::Ref<SpriteArray> m_EnergyIcon;
+  engine::Ref<engine::Button> m_SettingBtn;
+  engine::Ref<engine::GameObject> m_Buff;
+  engine::Ref<engine::Image> m_BuffImg;
+  engine::Ref<engine::Button> m_skinBtn;
+  engine::Ref<UpgradeButton> m_AddSpeedBtn, m_AddRewardBtn;
 
   void Awake() override;
   void Start() override;
@@ -52,37 +82,15 @@ class MainUI : public engine::Component {
   ShopUI* shopUI() const { return m_ShopUI.get(); }
 
  private:
-  // One upgrade button and its children "Gold", "Gold/Text", "Video", "Progress", "Max".
-  struct UpgradeBtn {
-    engine::Ref<engine::GameObject> root, gold, video, max;
-    engine::Ref<engine::Text> goldText, progressText;
-  };
   enum class Upgrade { Speed, Reward };
 
-  void FindUpgrade(const char* path, UpgradeBtn& btn);
-  void ApplyUpgradeRule(UpgradeBtn& btn, int n, int money);
+  void ApplyUpgradeRule(UpgradeButton* btn, int n, int money);
   void OnUpgrade(Upgrade which);
   void OnStartGoDown();
   void OnSetting();
   void OnSkin();
   void ShowNFTPanel();
 
-  engine::Ref<engine::GameObject> m_Progress;
-  engine::Ref<engine::RectTransform> m_rectPlayerTF, m_rectMonsterTF;
-  engine::Ref<engine::Image> m_ProgressImg;
-  engine::Ref<engine::GameObject> m_LevelProgress;
-  engine::Ref<engine::Text> m_LevelTxt;
-  engine::Ref<engine::GameObject> m_Guide_img;
-  engine::Ref<engine::Transform> m_Finger;
-  engine::Ref<engine::Text> m_DiamondTxt;
-  engine::Ref<engine::GameObject> m_Energy;
-  engine::Ref<engine::Image> m_EnergyAmount;
-  engine::Ref<SpriteArray> m_EnergyIcon;
-  engine::Ref<engine::GameObject> m_SettingBtn;
-  engine::Ref<engine::GameObject> m_Buff;
-  engine::Ref<engine::Image> m_BuffImg;
-  engine::Ref<engine::GameObject> m_skinBtn;
-  UpgradeBtn m_AddSpeedBtn, m_AddRewardBtn;
   engine::Ref<ShopUI> m_ShopUI;
   float m_startGameGap = 0;
   int m_maxLevel = 0;

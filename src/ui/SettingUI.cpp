@@ -5,22 +5,25 @@
 #include "src/core/User.h"
 #include "src/services/SoundMgr.h"
 
-ENGINE_REGISTER_COMPONENT(SettingUI, engine::Component) {}
+ENGINE_REGISTER_COMPONENT(SettingUI, engine::Component) {
+  fields.Add("m_SoundBtn", &SettingUI::m_SoundBtn);
+  fields.Add("m_SoundOn", &SettingUI::m_SoundOn);
+  fields.Add("m_SoundOff", &SettingUI::m_SoundOff);
+  fields.Add("m_ShakeBtn", &SettingUI::m_ShakeBtn);
+  fields.Add("m_ShakeOn", &SettingUI::m_ShakeOn);
+  fields.Add("m_ShakeOff", &SettingUI::m_ShakeOff);
+}
 
 void SettingUI::Start() {
   if (m_hooked) return;
   m_hooked = true;
-  if (engine::Transform* t = transform().Find("TopLeft/Sound"))
-    if (auto* b = t->gameObject().GetComponent<engine::Button>()) b->onClick.AddListener([this] { OnSound(); });
-  if (engine::Transform* t = transform().Find("TopLeft/Shake"))
-    if (auto* b = t->gameObject().GetComponent<engine::Button>()) b->onClick.AddListener([this] { OnShake(); });
+  if (engine::Button* b = m_SoundBtn.get()) b->onClick.AddListener([this] { OnSound(); });
+  if (engine::Button* b = m_ShakeBtn.get()) b->onClick.AddListener([this] { OnShake(); });
 }
 
-void SettingUI::ShowSwitch(const char* path, bool on) {
-  engine::Transform* t = transform().Find(path);
-  if (!t) return;
-  if (engine::Transform* a = t->Find("img_1")) a->gameObject().SetActive(on);
-  if (engine::Transform* b = t->Find("img_2")) b->gameObject().SetActive(!on);
+void SettingUI::ShowSwitch(engine::GameObject* onPicture, engine::GameObject* offPicture, bool on) {
+  if (onPicture) onPicture->SetActive(on);
+  if (offPicture) offPicture->SetActive(!on);
 }
 
 void SettingUI::OnSound() {
@@ -28,21 +31,21 @@ void SettingUI::OnSound() {
   d.OpenSound = !d.OpenSound;
   User::Instance()->save();
   SoundExtension::Mute_SoundGroup(SoundMgr::Instance(), !d.OpenSound);
-  ShowSwitch("TopLeft/Sound", d.OpenSound);
+  ShowSwitch(m_SoundOn.get(), m_SoundOff.get(), d.OpenSound);
 }
 
 void SettingUI::OnShake() {
   GameData& d = User::Instance()->Data();
   d.OpenShake = !d.OpenShake;
   User::Instance()->save();
-  ShowSwitch("TopLeft/Shake", d.OpenShake);
+  ShowSwitch(m_ShakeOn.get(), m_ShakeOff.get(), d.OpenShake);
 }
 
 // The switches show the saved state whenever the panel opens.
 void SettingUI::Show() {
   const GameData& d = User::Instance()->Data();
-  ShowSwitch("TopLeft/Sound", d.OpenSound);
-  ShowSwitch("TopLeft/Shake", d.OpenShake);
+  ShowSwitch(m_SoundOn.get(), m_SoundOff.get(), d.OpenSound);
+  ShowSwitch(m_ShakeOn.get(), m_ShakeOff.get(), d.OpenShake);
   gameObject().SetActive(true);
 }
 

@@ -1,15 +1,19 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 
 namespace engine {
+class Button;
 class GameObject;
-}
+}  // namespace engine
 
-// Sound and vibration switches: "TopLeft/Sound" and "TopLeft/Shake", each with the pictures
-// "img_1" (on) and "img_2" (off).
+// Sound and vibration switches, each a button with an "on" and an "off" picture.
 class SettingUI : public engine::Component {
   ENGINE_COMPONENT(SettingUI)
  public:
+  engine::Ref<engine::Button> m_SoundBtn, m_ShakeBtn;
+  engine::Ref<engine::GameObject> m_SoundOn, m_SoundOff, m_ShakeOn, m_ShakeOff;
+
   void Start() override;
   void Show();
   void Hide();
@@ -19,6 +23,6 @@ class SettingUI : public engine::Component {
  private:
   void OnSound();
   void OnShake();
-  void ShowSwitch(const char* path, bool on);
+  static void ShowSwitch(engine::GameObject* onPicture, engine::GameObject* offPicture, bool on);
   bool m_hooked = false;
 };

@@ -22,6 +22,12 @@ ENGINE_REGISTER_COMPONENT(SucceedUI, engine::Component) {
   fields.Add("m_LookBtn", &SucceedUI::m_LookBtn);
   fields.Add("m_CancelBtn", &SucceedUI::m_CancelBtn);
   fields.Add("m_Diamonds", &SucceedUI::m_Diamonds);
+  fields.Add("m_DiamondRes", &SucceedUI::m_DiamondRes);
+  fields.Add("m_DiamondImg", &SucceedUI::m_DiamondImg);
+  fields.Add("m_ValueTxt", &SucceedUI::m_ValueTxt);
+  fields.Add("m_FlyEndPos", &SucceedUI::m_FlyEndPos);
+  fields.Add("m_arrow", &SucceedUI::m_arrow);
+  fields.Add("m_LookTxt", &SucceedUI::m_LookTxt);
 }
 
 int SucceedUI::MultipleAt(float x) {
@@ -33,23 +39,9 @@ int SucceedUI::MultipleAt(float x) {
   return 0;
 }
 
-static engine::Text* TextAt(const engine::Transform& root, const char* path) {
-  engine::Transform* t = root.Find(path);
-  return t ? t->gameObject().GetComponent<engine::Text>() : nullptr;
-}
-
-void SucceedUI::FindButtons() {
-  if (!m_LookBtn)
-    if (engine::Transform* t = transform().Find("Top/LookBtn")) m_LookBtn = t->gameObject().GetComponent<engine::Button>();
-  if (!m_CancelBtn)
-    if (engine::Transform* t = transform().Find("Top/CancelBtn"))
-      m_CancelBtn = t->gameObject().GetComponent<engine::Button>();
-}
-
 void SucceedUI::Start() {
   if (m_hooked) return;
   m_hooked = true;
-  FindButtons();
   if (engine::Button* b = m_LookBtn.get()) b->onClick.AddListener([this] { OnLook(); });
   if (engine::Button* b = m_CancelBtn.get()) b->onClick.AddListener([this] { OnCancel(); });
 }
@@ -68,7 +60,6 @@ static engine::Vector2 CanvasPoint(engine::Transform* t) {
 
 void SucceedUI::Show(int value, int) {
   m_value = value;
-  FindButtons();
   if (engine::Button* c = m_CancelBtn.get()) c->gameObject().SetActive(false);
   m_mySequence.Kill();
   engine::Ref<SucceedUI> self(this);
@@ -77,16 +68,13 @@ void SucceedUI::Show(int value, int) {
       if (engine::Button* c = me->m_CancelBtn.get()) c->gameObject().SetActive(true);
   });
 
-  if (!m_resFound) {
-    m_resFound = true;
-    if (engine::Transform* t = transform().Find("DiamondRes")) {
-      m_DiamondRes = dynamic_cast<engine::RectTransform*>(t);
-      t->gameObject().SetActive(false);
-    }
+  if (!m_resHidden) {
+    m_resHidden = true;
+    if (engine::RectTransform* res = m_DiamondRes.get()) res->gameObject().SetActive(false);
   }
 
-  engine::Vector2 start = CanvasPoint(transform().Find("Top/DiamondImg"));
-  engine::Vector2 end = CanvasPoint(transform().Find("Top/FlyEndPos"));
+  engine::Vector2 start = CanvasPoint(m_DiamondImg.get());
+  engine::Vector2 end = CanvasPoint(m_FlyEndPos.get());
 
   for (engine::Sequence& s : m_Sequence) s.Kill();
   m_Sequence.clear();
@@ -111,10 +99,8 @@ void SucceedUI::Show(int value, int) {
                              }));
   }
 
-  if (engine::Text* t = TextAt(transform(), "Top/DiamondImg/Txt")) t->SetText("+" + std::to_string(value));
+  if (engine::Text* t = m_ValueTxt.get()) t->SetText("+" + std::to_string(value));
 
-  if (!m_arrow)
-    if (engine::Transform* t = transform().Find("Top/Multiple/Arrow")) m_arrow = dynamic_cast<engine::RectTransform*>(t);
   m_arrowSequence.Kill();
   if (engine::RectTransform* arrow = m_arrow.get()) {
     arrow->SetAnchoredPosition({-220, 71});
@@ -137,7 +123,7 @@ void SucceedUI::UpdateArrow() {
   if (m == m_Multiple) return;
   m_Multiple = m;
   m_videoAddMoney = m_value * (m_Multiple - 1);
-  if (engine::Text* t = TextAt(transform(), "Top/LookBtn/Txt")) t->SetText("+" + std::to_string(m_value + m_videoAddMoney));
+  if (engine::Text* t = m_LookTxt.get()) t->SetText("+" + std::to_string(m_value + m_videoAddMoney));
 }
 
 void SucceedUI::FlyEnd() {

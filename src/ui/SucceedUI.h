@@ -8,6 +8,8 @@
 namespace engine {
 class Button;
 class RectTransform;
+class Text;
+class Transform;
 }  // namespace engine
 
 // The win screen: shows the reward, flies the diamond icons and offers a video that multiplies
@@ -18,6 +20,12 @@ class SucceedUI : public engine::Component {
   engine::Ref<engine::Button> m_LookBtn;
   engine::Ref<engine::Button> m_CancelBtn;
   std::vector<engine::Ref<engine::RectTransform>> m_Diamonds;
+  engine::Ref<engine::RectTransform> m_DiamondRes;  // the icon the flying ones copy; hidden
+  engine::Ref<engine::Transform> m_DiamondImg;      // where the icons start
+  engine::Ref<engine::Text> m_ValueTxt;
+  engine::Ref<engine::Transform> m_FlyEndPos;       // where they land, over the HUD's counter
+  engine::Ref<engine::RectTransform> m_arrow;
+  engine::Ref<engine::Text> m_LookTxt;
 
   void Start() override;
   void Show(int value, int nipple);
@@ -32,7 +40,6 @@ class SucceedUI : public engine::Component {
   int landed() const { return m_count; }
 
  private:
-  void FindButtons();
   void OnLook();
   void OnCancel();
   void UpdateArrow();
@@ -41,13 +48,11 @@ class SucceedUI : public engine::Component {
   int m_value = 0;
   int m_videoAddMoney = 0;
   int m_Multiple = 0;
-  engine::Ref<engine::RectTransform> m_DiamondRes;
-  bool m_resFound = false;
+  bool m_resHidden = false;
   std::vector<engine::Sequence> m_Sequence;
   int m_count = 0;
   bool m_isClose = false;
   engine::Sequence m_mySequence;
   engine::Sequence m_arrowSequence;
-  engine::Ref<engine::RectTransform> m_arrow;
   bool m_hooked = false;
 };

@@ -129,7 +129,10 @@ def write(name, tree):
 # ---- the HUD ---------------------------------------------------------------------------
 
 def upgrade_button(name, title, color, x):
-    return button(name, 250, 190, color, pos=(x, 260), anchor=(0.5, 0), children=[
+    at = "Game/Down/" + name + "/"  # references start at the template's root
+    return button(name, 250, 190, color, pos=(x, 260), anchor=(0.5, 0), extra=[
+        {"type": "UpgradeButton", "gold": at + "Gold", "goldText": at + "Gold/Text", "video": at + "Video",
+         "max": at + "Max", "progressText": at + "Progress"}], children=[
         label("Title", title, 34, pos=(0, 58), box=(230, 50)),
         label("Progress", "0%", 30, pos=(0, 14), box=(230, 40), color="#FFFFFFD0"),
         node("Gold", rect((0.5, 0.5), (0, -50), (200, 60)), [image(roundbox(200, 60, "#00000055", radius=28))], [
@@ -202,7 +205,17 @@ def main_ui():
     panels = [nested("UI/" + n) for n in ("SucceedUI", "FailUI", "LotteryUI", "SettingUI", "LookVideoUI", "FlyUI")]
     return node("MainUI", rect(stretch=True), [
         {"type": "MainUI", "succeedUI": "SucceedUI", "failUI": "FailUI", "lotteryUI": "LotteryUI",
-         "settingUI": "SettingUI", "lookVideoUI": "LookVideoUI", "NFT_Main": "NFT_Main"}],
+         "settingUI": "SettingUI", "lookVideoUI": "LookVideoUI", "NFT_Main": "NFT_Main",
+         "m_Progress": "Game/Top/Progress", "m_rectPlayerTF": "Game/Top/Progress/Player",
+         "m_rectMonsterTF": "Game/Top/Progress/Monster", "m_ProgressImg": "Game/Top/Progress/ProgressImg",
+         "m_LevelProgress": "Game/Top/LevelProgress", "m_LevelTxt": "Game/Top/LevelProgress/LevelTxt",
+         "m_Guide_img": "Game/Down/Guide_img", "m_StartGo": "Game/Down/Guide_img/StartGo",
+         "m_Finger": "Game/Down/Guide_img/Finger", "m_DiamondTxt": "Game/Top/Diamond/Txt",
+         "m_DiamondIcon": "Game/Top/Diamond/Icon", "m_Energy": "Game/LeftCenter/Energy",
+         "m_EnergyAmount": "Game/LeftCenter/Energy/EnergyAmount", "m_EnergyIcon": "Game/LeftCenter/Energy/EnergyIcon",
+         "m_SettingBtn": "Game/Top/SettingBtn", "m_Buff": "Game/Top/Buff", "m_BuffImg": "Game/Top/Buff/BuffImg",
+         "m_skinBtn": "Game/RightCenter/SkinBtn", "m_AddSpeedBtn": "Game/Down/AddSpeedBtn",
+         "m_AddRewardBtn": "Game/Down/AddRewardBtn"}],
         [game, node("NFT_Main", rect((0, 1), (140, -170), (240, 64)),
                     [image(roundbox(240, 64, "#00000070", radius=32))],
                     [label("Txt", "NFT", 32, box=(240, 64), color=GOLD)], active=False)] + panels)
@@ -255,7 +268,9 @@ def succeed_ui():
     return node("SucceedUI", rect(stretch=True),
                 [image(color="#0B0D1ACC", raycast=True),
                  {"type": "SucceedUI", "m_LookBtn": "Top/LookBtn", "m_CancelBtn": "Top/CancelBtn",
-                  "m_Diamonds": ["D%d" % i for i in range(1, 11)]}],
+                  "m_Diamonds": ["D%d" % i for i in range(1, 11)], "m_DiamondRes": "DiamondRes",
+                  "m_DiamondImg": "Top/DiamondImg", "m_ValueTxt": "Top/DiamondImg/Txt", "m_FlyEndPos": "Top/FlyEndPos",
+                  "m_arrow": "Top/Multiple/Arrow", "m_LookTxt": "Top/LookBtn/Txt"}],
                 [top, gem("DiamondRes", 44)] + diamonds, active=False)
 
 
@@ -286,7 +301,8 @@ def lottery_ui():
         x, y = -math.sin(a) * 250, math.cos(a) * 250 - 150
         fields.append(node("Text_%d" % (i + 1), rect((0.5, 0.5), (round(x, 1), round(y, 1)), (96, 96)),
                            [image(circle(96, colours[i], 5, WHITE)), text("×%d" % prizes[i], 40)]))
-    return node("LotteryUI", rect(stretch=True), [image(color="#0B0D1AAA", raycast=True), {"type": "LotteryUI"}], [
+    return node("LotteryUI", rect(stretch=True), [image(color="#0B0D1AAA", raycast=True), {
+        "type": "LotteryUI", "m_Arrows": "Arrows", "m_textArr": ["LotteryBtn/Text_%d" % (i + 1) for i in range(5)]}], [
         node("Panel", rect((0.5, 0.5), (0, 120), (660, 460)),
              [image(roundbox(660, 460, "#2B2F55F0", radius=48, border=6, border_color="#FFFFFF60"))]),
         label("Title", "TAP TO STOP!", 54, pos=(0, 420), box=(640, 80), color=GOLD),
@@ -309,14 +325,18 @@ def switch(name, symbol, y):
 
 def setting_ui():
     return node("SettingUI", rect((1, 1), (-70, -250), (130, 260)), [
-        image(roundbox(130, 260, "#00000080", radius=40)), {"type": "SettingUI"}], [
+        image(roundbox(130, 260, "#00000080", radius=40)),
+        {"type": "SettingUI", "m_SoundBtn": "TopLeft/Sound", "m_SoundOn": "TopLeft/Sound/img_1",
+         "m_SoundOff": "TopLeft/Sound/img_2", "m_ShakeBtn": "TopLeft/Shake", "m_ShakeOn": "TopLeft/Shake/img_1",
+         "m_ShakeOff": "TopLeft/Shake/img_2"}], [
         node("TopLeft", rect(stretch=True), children=[switch("Sound", "♪", -65), switch("Shake", "≋", -190)]),
     ], active=False)
 
 
 def look_video_ui():
     return node("LookVideoUI", rect(stretch=True), [image(color="#0B0D1AAA", raycast=True),
-                                                   {"type": "LookVideoUI", "m_Txt": "LookBtn/Txt"}], [
+                                                   {"type": "LookVideoUI", "m_Txt": "LookBtn/Txt", "m_LookBtn": "LookBtn",
+                                                    "m_CloseBtn": "CloseBtn"}], [
         node("Panel", rect((0.5, 0.5), (0, 60), (600, 420)),
              [image(roundbox(600, 420, "#2B2F55F0", radius=48, border=6, border_color="#FFFFFF60"))]),
         label("Title", "FREE DIAMOND", 56, pos=(0, 190), box=(560, 80), color=GOLD),

@@ -149,6 +149,7 @@ const std::vector<ContentProblem>& ContentCheck::Run() {
   CheckPartTemplates();
   CheckRoads();
   CheckFixedResources();
+  CheckScreens();
   engine::Resources::SetRoots(oldRoots);
   return m_problems;
 }

@@ -42,6 +42,9 @@ class ContentCheck {
   void CheckPartTemplates();
   void CheckRoads();
   void CheckFixedResources();
+  // Every template under the root: its references name objects of the right type, and a
+  // screen (a root carrying the class it is named after) sets each reference of its class.
+  void CheckScreens();
 
   static const std::vector<PartRequirements>& PartTable();
   static const std::vector<std::string>& Sounds();
@@ -56,6 +59,7 @@ class ContentCheck {
   std::string FileOf(const std::string& resourcePath, const std::vector<std::string>& endings) const;
   // A parsed template, or none with a problem reported (once per path).
   std::shared_ptr<const engine::Template> LoadTemplate(const std::string& resourcePath, const std::string& usedBy);
+  void CheckReferences(const std::string& resourcePath, const engine::Template& t);
   void CheckPart(PartKind kind, const std::string& resName, const std::string& usedBy);
   // The z of the road's end point and the largest waypoint z, when the road can be read.
   struct RoadSpan {
