@@ -43,7 +43,7 @@ class ContentCheck {
   void CheckRoads();
   void CheckFixedResources();
   // Every template under the root: its references name objects of the right type, and a
-  // screen (a root carrying the class it is named after) sets each reference of its class.
+  // screen (a root carrying the class it is named after) sets each reference its class declares.
   void CheckScreens();
 
   static const std::vector<PartRequirements>& PartTable();

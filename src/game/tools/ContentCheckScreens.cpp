@@ -45,14 +45,6 @@ bool Carries(const engine::Template::Node& n, const engine::TypeInfo& want) {
                      [&](const engine::Template::ComponentSpec& c) { return c.type && c.type->IsA(want); });
 }
 
-// The serialised reference fields of a type and of its bases.
-std::vector<const engine::FieldInfo*> ReferenceFields(const engine::TypeInfo& type) {
-  std::vector<const engine::FieldInfo*> out;
-  for (const engine::TypeInfo* t = &type; t; t = t->base)
-    for (const engine::FieldInfo& f : t->fields)
-      if (IsReference(f)) out.push_back(&f);
-  return out;
-}
 
 }  // namespace
 
@@ -96,12 +88,15 @@ void ContentCheck::CheckReferences(const std::string& path, const engine::Templa
   const engine::Template::Node& root = nodes.front();
   for (const engine::Template::ComponentSpec& c : root.components) {
     if (!c.type || c.type->name != root.name) continue;
-    for (const engine::FieldInfo* f : ReferenceFields(*c.type)) {
+    // Its own fields: those of a base it shares with other types (a button's target graphic)
+    // may stay unset.
+    for (const engine::FieldInfo& f : c.type->fields) {
+      if (!IsReference(f)) continue;
       auto set = std::find_if(c.assigns.begin(), c.assigns.end(), [&](const engine::Template::Assign& a) {
-        return a.field == f && (f->isList ? !a.value.list.empty() : !a.value.isNull && !a.value.s.empty());
+        return a.field == &f && (f.isList ? !a.value.list.empty() : !a.value.isNull && !a.value.s.empty());
       });
       if (set == c.assigns.end())
-        Problem(file, "the screen's " + c.type->name + "." + f->name + " is not set; the screen reads it");
+        Problem(file, "the screen's " + c.type->name + "." + f.name + " is not set; the screen reads it");
     }
   }
 }

@@ -51,4 +51,15 @@ TEST(ContentCheckScreensTest, EveryReferenceNamesAnObjectOfItsTypeAndAScreenSets
   EXPECT_EQ(s.About("Other/Holder.prefab.json"), V{});
 }
 
+// The screens the game ships are wired completely.
+TEST(ContentCheckScreensTest, TheShippedTemplatesHaveNoReferenceProblems) {
+  ContentCheck check(engine::Resources::DefaultRoot());
+  check.Run();
+  for (const ContentProblem& p : check.problems()) {
+    EXPECT_EQ(p.what.find("reference"), std::string::npos) << p.Line();
+    EXPECT_EQ(p.what.find("the screen's"), std::string::npos) << p.Line();
+    EXPECT_EQ(p.what.find("' has no "), std::string::npos) << p.Line();
+  }
+}
+
 }  // namespace
