@@ -1,0 +1,179 @@
+// End to end: the game booted headless against the real NFT service, started on a free
+// loopback port with a fresh data folder and reached over HTTPS through its own authority.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Inspector.h"
+#include "engine/net/CredentialStore.h"
+#include "engine/net/JsonMap.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
+#include "src/game/GameMain.h"
+#include "src/nft/api/NFTServer.h"
+#include "src/nft/screens/NFT_WalletRegister.h"
+#include "tests/common/BootedGame.h"
+#include "tests/engine/net/LoopbackServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::CredentialStore;
+using engine::UISystem;
+
+fs::path BuildDir() {
+  const char* d = std::getenv("CHASERUN_BUILD_DIR");
+  return d ? fs::path(d) : fs::current_path();
+}
+
+// `nft-service` as its own process; stopped when the test ends.
+class RealService {
+ public:
+  RealService() {
+    fs::path exe = BuildDir() / "nft-service";
+    if (!fs::exists(exe)) return;
+    int out[2];
+    if (pipe(out) != 0) return;
+    m_pid = fork();
+    if (m_pid == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      std::string data = m_dir.path().string();
+      execl(exe.c_str(), exe.c_str(), "--data-dir", data.c_str(), "--listen", "127.0.0.1:0", "--quiet", nullptr);
+      _exit(127);
+    }
+    close(out[1]);
+    // The service says where it listens once it does.
+    std::string line;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    size_t at = line.find("https://");
+    if (at != std::string::npos) m_url = line.substr(at);
+  }
+  ~RealService() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGTERM);
+      int status = 0;
+      waitpid(m_pid, &status, 0);
+    }
+  }
+  bool up() const { return !m_url.empty() && fs::exists(client() / "NFT_Config.json"); }
+  fs::path client() const { return m_dir.path() / "client"; }
+  int Admin(const std::string& args) const {
+    std::string cmd = "\"" + (BuildDir() / "nft-service").string() + "\" admin --data-dir \"" + m_dir.path().string() +
+                      "\" " + args + " >/dev/null 2>&1";
+    return std::system(cmd.c_str());
+  }
+
+ private:
+  testing_support::TempDir m_dir;
+  pid_t m_pid = -1;
+  std::string m_url;
+};
+
+struct Game {
+  std::unique_ptr<testing_support::BootedGame> g;
+  explicit Game(const RealService& s, const std::optional<std::string>& storedRecord = std::nullopt) {
+    CredentialStore::SetBackend(CredentialStore::Backend::File);
+    GameConfig c;
+    c.resources = {s.client()};
+    g = std::make_unique<testing_support::BootedGame>(c);
+    if (storedRecord) {
+      EXPECT_TRUE(CredentialStore::SaveNow(NFT::NFTServer::kWalletKey, *storedRecord));
+    }
+  }
+  ~Game() {
+    g.reset();
+    CredentialStore::SetBackend(CredentialStore::Backend::Auto);
+  }
+  bool StepUntil(const std::function<bool()>& done, float seconds = 15) {
+    return net_test::StepUntil(*g->world, done, static_cast<int>(seconds * 60));
+  }
+  static bool Shown(const std::string& path) { return UISystem::FindByPath(path) != nullptr; }
+  static bool HudUp() { return GameMain::HasInstance() && GameMain::Instance()->mainUI(); }
+  void Tap(const std::string& path) {
+    EXPECT_TRUE(UISystem::Tap(path)) << path;
+    g->Frames(1);
+  }
+};
+
+void ExpectNowhereOutsideTheStore(const Game& game, const std::vector<std::string>& secrets) {
+  std::string dump = engine::Inspector::SceneJson();
+  for (const std::string& secret : secrets) {
+    ASSERT_FALSE(secret.empty());
+    for (const auto& l : game.g->log.lines()) EXPECT_EQ(l.text.find(secret), std::string::npos) << l.text;
+    EXPECT_EQ(dump.find(secret), std::string::npos);
+    for (const auto& entry : fs::recursive_directory_iterator(game.g->data.path())) {
+      if (!entry.is_regular_file() || entry.path().filename() == CredentialStore::kFileName) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path();
+    }
+  }
+}
+
+TEST(NftRealService, ANewPlayerCreatesAWalletAndTheNextStartLogsInWithIt) {
+  RealService service;
+  if (!service.up()) GTEST_SKIP() << "nft-service is not built here";
+  std::string record, words, token;
+  {
+    Game game(service);
+    ASSERT_TRUE(game.StepUntil([] { return Game::Shown("NFT_OpenScreen"); }));
+    ASSERT_TRUE(game.StepUntil([] { return Game::Shown("NFT_WalletCreate/RegisterBtn"); }));
+    game.Tap("NFT_WalletCreate/RegisterBtn");
+    ASSERT_TRUE(game.StepUntil([] { return Game::Shown("NFT_WalletRegister/CompleteBtn"); }));
+    const auto& wallet = NFT::NFTServer::Instance()->WalletData();
+    ASSERT_TRUE(wallet && wallet->data && wallet->data->words);
+    words = *wallet->data->words;
+    EXPECT_EQ(std::count(words.begin(), words.end(), ' '), 11) << "twelve words";
+    auto* address = UISystem::FindByPath("NFT_WalletRegister/AdressText")->GetComponent<engine::Text>();
+    EXPECT_EQ(address->text.rfind("0x", 0), 0u);
+    EXPECT_EQ(address->text.size(), 42u);
+    game.Tap("NFT_WalletRegister/CompleteBtn");
+    ASSERT_TRUE(game.StepUntil([] { return Game::HudUp(); }));
+    EXPECT_TRUE(game.g->Logged("钱包登陆成功"));
+    ASSERT_TRUE(NFT::NFTServer::Instance()->LoginData());
+    token = NFT::NFTServer::Instance()->LoginData()->token;
+    record = CredentialStore::LoadNow(NFT::NFTServer::kWalletKey).value_or("");
+    ExpectNowhereOutsideTheStore(game, {words, token});
+  }
+  {
+    Game game(service, record);
+    ASSERT_TRUE(game.StepUntil([] { return Game::HudUp(); }));
+    EXPECT_TRUE(game.g->Logged("钱包登录成功"));
+    EXPECT_FALSE(Game::Shown("NFT_WalletCreate"));
+    ASSERT_TRUE(NFT::NFTServer::Instance()->LoginData());
+    EXPECT_NE(NFT::NFTServer::Instance()->LoginData()->token, token);  // a login of its own
+    ExpectNowhereOutsideTheStore(game, {words, NFT::NFTServer::Instance()->LoginData()->token});
+  }
+}
+
+TEST(NftRealService, AStoppedServiceShowsTheStopNoticeAndTheGameStartsWithoutLogin) {
+  RealService service;
+  if (!service.up()) GTEST_SKIP() << "nft-service is not built here";
+  ASSERT_EQ(service.Admin("status stop"), 0);
+  const std::string record = R"({"success":true,"data":{"walletAddress":"0x1","words":"some stored words"}})";
+  Game game(service, record);
+  ASSERT_TRUE(game.StepUntil([] { return Game::Shown("NFT_ForceStop/DetailsBtn"); }));
+  ASSERT_TRUE(game.StepUntil([] { return Game::HudUp(); }, 2));
+  EXPECT_FALSE(game.g->Logged("钱包已存在，开始钱包登录"));
+  EXPECT_FALSE(NFT::NFTServer::Instance()->LoginData());
+}
+
+TEST(NftRealService, AMinimumVersionAboveTheGamesShowsTheUpdateNotice) {
+  RealService service;
+  if (!service.up()) GTEST_SKIP() << "nft-service is not built here";
+  ASSERT_EQ(service.Admin("min-version 2"), 0);
+  Game game(service);
+  ASSERT_TRUE(game.StepUntil([] { return Game::Shown("NFT_ForceUpdate/UpdateBtn"); }));
+  ASSERT_TRUE(game.StepUntil([] { return Game::HudUp(); }, 2));
+  EXPECT_FALSE(Game::Shown("NFT_WalletCreate"));
+}
+
+}  // namespace
