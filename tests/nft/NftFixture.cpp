@@ -5,6 +5,10 @@
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 
+#include <fstream>
+
+#include "engine/core/Inspector.h"
+#include "engine/net/CredentialStore.h"
 #include "engine/net/JsonMap.h"
 
 namespace nft_test {
@@ -142,6 +146,22 @@ void WriteConfig(const testing_support::TempDir& dir, const std::string& baseUrl
   c.ProductionUrl = c.TestUrl = baseUrl;
   c.Version = version;
   dir.Write("NFT_Config.json", engine::JsonMap::Write(c));
+}
+
+void ExpectNoSecretsLeft(const testing_support::BootedGame& game, const std::vector<std::string>& secrets) {
+  std::string dump = engine::Inspector::SceneJson();
+  for (const std::string& secret : secrets) {
+    SCOPED_TRACE(secret);
+    ASSERT_FALSE(secret.empty());
+    for (const auto& l : game.log.lines()) EXPECT_EQ(l.text.find(secret), std::string::npos) << l.text;
+    EXPECT_EQ(dump.find(secret), std::string::npos);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(game.data.path())) {
+      if (!entry.is_regular_file() || entry.path().filename() == engine::CredentialStore::kFileName) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path();
+    }
+  }
 }
 
 }  // namespace nft_test

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/BootedGame.h"
 #include "tests/common/TestWorld.h"
 #include "tests/engine/net/LoopbackServer.h"
 
@@ -71,5 +72,9 @@ class FakeService {
 // A content folder holding an NFT_Config that points at `baseUrl` with `key` as every key.
 void WriteConfig(const testing_support::TempDir& dir, const std::string& baseUrl, const std::string& keyXml,
                  long long version = 100);
+
+// None of `secrets` in the game's log, in a scene dump, or in any file of its data folder but
+// the credential store's own.
+void ExpectNoSecretsLeft(const testing_support::BootedGame& game, const std::vector<std::string>& secrets);
 
 }  // namespace nft_test

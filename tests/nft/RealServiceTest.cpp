@@ -19,6 +19,7 @@
 #include "src/nft/screens/NFT_WalletRegister.h"
 #include "tests/common/BootedGame.h"
 #include "tests/engine/net/LoopbackServer.h"
+#include "tests/nft/NftFixture.h"
 
 namespace {
 
@@ -103,20 +104,6 @@ struct Game {
   }
 };
 
-void ExpectNowhereOutsideTheStore(const Game& game, const std::vector<std::string>& secrets) {
-  std::string dump = engine::Inspector::SceneJson();
-  for (const std::string& secret : secrets) {
-    ASSERT_FALSE(secret.empty());
-    for (const auto& l : game.g->log.lines()) EXPECT_EQ(l.text.find(secret), std::string::npos) << l.text;
-    EXPECT_EQ(dump.find(secret), std::string::npos);
-    for (const auto& entry : fs::recursive_directory_iterator(game.g->data.path())) {
-      if (!entry.is_regular_file() || entry.path().filename() == CredentialStore::kFileName) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path();
-    }
-  }
-}
 
 TEST(NftRealService, ANewPlayerCreatesAWalletAndTheNextStartLogsInWithIt) {
   RealService service;
@@ -141,7 +128,7 @@ TEST(NftRealService, ANewPlayerCreatesAWalletAndTheNextStartLogsInWithIt) {
     ASSERT_TRUE(NFT::NFTServer::Instance()->LoginData());
     token = NFT::NFTServer::Instance()->LoginData()->token;
     record = CredentialStore::LoadNow(NFT::NFTServer::kWalletKey).value_or("");
-    ExpectNowhereOutsideTheStore(game, {words, token});
+    nft_test::ExpectNoSecretsLeft(*game.g, {words, token});
   }
   {
     Game game(service, record);
@@ -150,7 +137,7 @@ TEST(NftRealService, ANewPlayerCreatesAWalletAndTheNextStartLogsInWithIt) {
     EXPECT_FALSE(Game::Shown("NFT_WalletCreate"));
     ASSERT_TRUE(NFT::NFTServer::Instance()->LoginData());
     EXPECT_NE(NFT::NFTServer::Instance()->LoginData()->token, token);  // a login of its own
-    ExpectNowhereOutsideTheStore(game, {words, NFT::NFTServer::Instance()->LoginData()->token});
+    nft_test::ExpectNoSecretsLeft(*game.g, {words, NFT::NFTServer::Instance()->LoginData()->token});
   }
 }
 

@@ -166,21 +166,6 @@ TEST(NftStartUpScenario, AFailedLoginOfAStoredWalletStartsTheGameWithoutLoginAnd
   EXPECT_EQ(CredentialStore::LoadNow(NFT::NFTServer::kWalletKey), kStoredRecord);
 }
 
-// The scan of everything the run left outside the credential store.
-void ExpectNoSecretsLeft(const NftGame& n, const std::vector<std::string>& secrets) {
-  std::string dump = engine::Inspector::SceneJson();
-  for (const std::string& secret : secrets) {
-    SCOPED_TRACE(secret);
-    for (const auto& l : n.g->log.lines()) EXPECT_EQ(l.text.find(secret), std::string::npos) << l.text;
-    EXPECT_EQ(dump.find(secret), std::string::npos);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(n.g->data.path())) {
-      if (!entry.is_regular_file() || entry.path().filename() == CredentialStore::kFileName) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path();
-    }
-  }
-}
 
 TEST(NftOnboardingScenario, CreatingAWalletShowsItOnceAndFinishesTheStartUpWithALogin) {
   NftGame n;
@@ -217,7 +202,7 @@ TEST(NftOnboardingScenario, CreatingAWalletShowsItOnceAndFinishesTheStartUpWithA
   // The phrase leaves the clipboard a minute later when nobody replaced it.
   n.g->world->StepFrames(62, 1.0f);
   EXPECT_EQ(engine::Device::GetClipboard(), "");
-  ExpectNoSecretsLeft(n, {FakeService::kWords, FakeService::kToken, "reg-token"});
+  nft_test::ExpectNoSecretsLeft(*n.g, {FakeService::kWords, FakeService::kToken, "reg-token"});
 }
 
 TEST(NftOnboardingScenario, AFailedRegistrationEndsTheOnboardingWithFalse) {
@@ -274,7 +259,7 @@ TEST(NftOnboardingScenario, ImportingSendsThePhraseAsTypedOnceAndEndsTheOnboardi
   EXPECT_NE(events.find("NFT:Register_ImportWallet_click"), std::string::npos);
   EXPECT_NE(events.find("NFT:Register_ImportWallet_finish"), std::string::npos);
   EXPECT_EQ(events.find("NFT:Register_CreateWallet_click"), std::string::npos);
-  ExpectNoSecretsLeft(n, {FakeService::kWords, FakeService::kToken});
+  nft_test::ExpectNoSecretsLeft(*n.g, {FakeService::kWords, FakeService::kToken});
 }
 
 TEST(NftOnboardingScenario, SkippingTheImportGoesBackToAFreshCreationScreen) {
