@@ -71,7 +71,7 @@ std::string RandomLayeredAvatar() {
   std::string code;
   char pair[3];
   for (int i = 0; i < kAvatarLayers; ++i) {
-    std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned>(RandomBetween(kAvatarLayerMin, kAvatarLayerMax)));
+    std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned>(RandomBetween(kAvatarLayerRange[i][0], kAvatarLayerRange[i][1])));
     code += pair;
   }
   return code;

@@ -257,7 +257,7 @@ struct Service::Impl {
                 {"telegram", Origin() + "/community/telegram"},
                 {"twitter", Origin() + "/community/twitter"},
                 {"discord", Origin() + "/community/discord"},
-                {"Version", 1},
+                {"Version", opt.gameVersion},
                 {"ProductionUrl", base},
                 {"TestUrl", base},
                 {"TestRSAKey", xml},

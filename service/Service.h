@@ -25,6 +25,7 @@ struct ServiceOptions {
   Rules rules;
   std::function<long long()> clock;  // milliseconds since 1970; the system clock when empty
   bool quiet = false;
+  long long gameVersion = 100;  // the game's own Version, written into the overlay
 };
 
 // Data folder default: $XDG_DATA_HOME/chaserun-nft, else ~/.local/share/chaserun-nft.

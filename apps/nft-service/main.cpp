@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
   int threads = 192;
   bool quiet = false;
   double levelSeconds = 20;
+  long long gameVersion = 100;
   app.add_option("--data-dir", dataDir, "data folder");
   app.add_option("--listen", listen, "HOST:PORT (port 0: a free one)");
   app.add_option("--db", db, "postgresql://… (SQLite in the data folder when absent)");
@@ -137,6 +138,8 @@ int main(int argc, char** argv) {
   app.add_flag("--quiet", quiet, "no log lines");
   app.add_option("--level-seconds", levelSeconds, "shortest level: one payout per this many seconds")
       ->check(CLI::Range(0.0, 3600.0));
+  app.add_option("--game-version", gameVersion, "the game's Version written into the client overlay")
+      ->check(CLI::Range(0LL, 1000000000000LL));
 
   auto* admin = app.add_subcommand("admin", "operator controls");
   std::vector<std::string> adminArgs;
@@ -177,6 +180,7 @@ int main(int argc, char** argv) {
     opt.rateLimit = rateLimit;
     opt.threads = threads;
     opt.quiet = quiet;
+    opt.gameVersion = gameVersion;
     opt.rules.levelMs = static_cast<long long>(levelSeconds * 1000);
     fs::create_directories(dir);
     if (!db.empty()) WriteFileAtomic(dir / "store.url", db + "\n", 0600);

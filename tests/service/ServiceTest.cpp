@@ -185,10 +185,11 @@ TEST(ServiceApi, NewWalletHasAWelcomeHippoInUseWithPropertiesAndLayers) {
   EXPECT_EQ(props["healthStart"], h.now());
   std::string avatar = hippo["avatar"];
   ASSERT_EQ(avatar.size(), 26u);
-  for (size_t i = 0; i < 26; i += 2) {
-    int v = std::stoi(avatar.substr(i, 2), nullptr, 16);
-    EXPECT_GE(v, nftservice::kAvatarLayerMin);
-    EXPECT_LE(v, nftservice::kAvatarLayerMax);
+  // Every layer value names a sprite the game ships.
+  for (int layer = 0; layer < nftservice::kAvatarLayers; ++layer) {
+    int v = std::stoi(avatar.substr(static_cast<size_t>(layer) * 2, 2), nullptr, 16);
+    EXPECT_TRUE(fs::exists("resources/HIPPO/" + std::to_string(layer + 1) + "/" + std::to_string(v) + ".png"))
+        << "layer " << layer + 1 << " value " << v;
   }
   EXPECT_EQ(h.Get("game:getUsingHippo", {}, token).data(), std::to_string(hippo["id"].get<long long>()));
   EXPECT_EQ(Balance(h, token, "VXT"), "1000");
