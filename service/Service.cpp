@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <sys/stat.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <atomic>
@@ -160,6 +161,8 @@ struct Service::Impl {
   std::unordered_map<std::string, Route> routes;
 
   explicit Impl(ServiceOptions o) : opt(std::move(o)), limiter(opt.rateLimit) {
+    // A client that goes away mid-reply must not end the process.
+    ::signal(SIGPIPE, SIG_IGN);
     fs::create_directories(opt.dataDir);
     ::chmod(opt.dataDir.c_str(), 0700);
     files = EnsureCredentials(opt.dataDir);

@@ -30,6 +30,7 @@ Harness::Harness(nftservice::ServiceOptions opt) {
   m_port = m_service->Bind();
   m_thread = std::thread([this] { m_service->Run(); });
   m_service->WaitUntilRunning();
+  m_api = std::make_unique<ApiClient>(m_port, m_service->CaFile());
 }
 
 Harness::~Harness() {
@@ -40,9 +41,9 @@ Harness::~Harness() {
   fs::remove_all(m_dir, ec);
 }
 
-std::unique_ptr<httplib::SSLClient> Harness::Client() {
+std::unique_ptr<httplib::SSLClient> ApiClient::Client() const {
   auto c = std::make_unique<httplib::SSLClient>("127.0.0.1", m_port);
-  c->set_ca_cert_path(m_service->CaFile().c_str());
+  c->set_ca_cert_path(m_ca.c_str());
   c->enable_server_certificate_verification(true);
   c->set_connection_timeout(5);
   c->set_read_timeout(10);
@@ -57,19 +58,30 @@ static Reply Read(const httplib::Result& r) {
   return out;
 }
 
-Reply Harness::Get(const std::string& word, const httplib::Params& fields, const std::string& token) {
+Reply ApiClient::Get(const std::string& word, const httplib::Params& fields, const std::string& token) {
   httplib::Headers headers;
   if (!token.empty()) headers.emplace("authorization", token);
   return Read(Client()->Get(("/api/v1/" + word).c_str(), fields, headers));
 }
 
-Reply Harness::Post(const std::string& word, const httplib::Params& fields, const std::string& token) {
+Reply ApiClient::Post(const std::string& word, const httplib::Params& fields, const std::string& token) {
   httplib::Headers headers;
   if (!token.empty()) headers.emplace("authorization", token);
   return Read(Client()->Post(("/api/v1/" + word).c_str(), headers, fields));
 }
 
-httplib::Result Harness::Raw(const std::string& path) { return Client()->Get(path.c_str()); }
+httplib::Result ApiClient::Raw(const std::string& path) { return Client()->Get(path.c_str()); }
+httplib::Result ApiClient::RawPost(const std::string& path, const std::string& body, const std::string& type) {
+  return Client()->Post(path.c_str(), body, type.c_str());
+}
+
+Reply Harness::Get(const std::string& word, const httplib::Params& fields, const std::string& token) {
+  return m_api->Get(word, fields, token);
+}
+Reply Harness::Post(const std::string& word, const httplib::Params& fields, const std::string& token) {
+  return m_api->Post(word, fields, token);
+}
+httplib::Result Harness::Raw(const std::string& path) { return m_api->Raw(path); }
 
 std::string Harness::RegisterPayload(const std::string& text) const {
   return nftservice::Base64(m_service->EncryptForRegistration(text));

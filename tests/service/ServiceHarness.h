@@ -25,6 +25,21 @@ struct Reply {
   const json& data() const { return body.at("data"); }
 };
 
+// Requests to a service on 127.0.0.1:port that trust only `ca`.
+class ApiClient {
+ public:
+  ApiClient(int port, std::filesystem::path ca) : m_port(port), m_ca(std::move(ca)) {}
+  Reply Get(const std::string& word, const httplib::Params& fields = {}, const std::string& token = "");
+  Reply Post(const std::string& word, const httplib::Params& fields = {}, const std::string& token = "");
+  httplib::Result Raw(const std::string& path);
+  httplib::Result RawPost(const std::string& path, const std::string& body, const std::string& type);
+  std::unique_ptr<httplib::SSLClient> Client() const;
+
+ private:
+  int m_port;
+  std::filesystem::path m_ca;
+};
+
 class Harness {
  public:
   explicit Harness(nftservice::ServiceOptions opt = {});
@@ -33,6 +48,7 @@ class Harness {
   Reply Get(const std::string& word, const httplib::Params& fields = {}, const std::string& token = "");
   Reply Post(const std::string& word, const httplib::Params& fields = {}, const std::string& token = "");
   httplib::Result Raw(const std::string& path);  // any GET, e.g. a picture
+  ApiClient& api() { return *m_api; }
 
   std::string RegisterPayload(const std::string& json) const;
   // A new wallet: registration then the login the game does next; the token.
@@ -46,8 +62,8 @@ class Harness {
   std::atomic<long long> clock{1800000000000LL};
 
  private:
-  std::unique_ptr<httplib::SSLClient> Client();
   std::filesystem::path m_dir;
+  std::unique_ptr<ApiClient> m_api;
   std::unique_ptr<nftservice::Service> m_service;
   std::thread m_thread;
   int m_port = 0;

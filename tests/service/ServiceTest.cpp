@@ -265,7 +265,8 @@ TEST(ServiceEconomy, PotionsCostTheirPriceHaveACoolDownAndARefusedPurchaseChange
   EXPECT_EQ(std::stoll(Balance(h, token, "VXT")), std::stoll(before) - 500);
   EXPECT_EQ(h.Get("game:stamina", {}, token).data(), 10);
   // Cooling down: listed with a waiting time, refused, nothing moves.
-  for (const auto& p : h.Get("product:list", {}, token).data())
+  Reply cooling = h.Get("product:list", {}, token);
+  for (const auto& p : cooling.data())
     if (p["productName"] == "Potion Of Stamina") {
       EXPECT_EQ(p["coolDownTime"]["unit"], "second");
       EXPECT_GE(p["coolDownTime"]["duration"], 1);

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "service/Crypto.h"
+#include "service/Economy.h"
+#include "service/Pki.h"
+#include "tests/service/ServiceHarness.h"
+#include "tests/service/ServiceProcess.h"
+
+using namespace service_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Register(ApiClient& api, const fs::path& dir) {
+  nftservice::RegistrationKey key(dir / "registration.key");
+  Reply reg = api.Post("wallet:register", {{"gid", "1011"},
+                                           {"data", nftservice::Base64(key.Encrypt(R"({"countryCode":"DE","timezone":"+01:00"})"))}});
+  if (!reg.ok()) return "";
+  return api.Post("wallet:login", {{"mnemonic", reg.data()["words"].get<std::string>()}}).data()["token"];
+}
+
+std::string SpendBalance(ApiClient& api, const std::string& token, const std::string& asset) {
+  Reply r = api.Get("assets:balance", {}, token);
+  for (const auto& row : r.data())
+    if (row["assetsType"] == asset) return row["balance"];
+  return "?";
+}
+
+}  // namespace
+
+TEST(ServiceProgram, BadArgumentsGiveAUsageLineAndExitCode2) {
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+           {"--listen", "nowhere"}, {"--no-such-flag"}, {"--rate-limit", "-3"}, {"admin", "frobnicate"},
+           {"admin", "status", "sideways"}, {"admin", "min-version", "x"}}) {
+    args.insert(args.begin(), NFT_SERVICE_BIN);
+    fs::path dir = TempDir("args");
+    args.insert(args.begin() + 1, {"--data-dir", dir.string()});
+    if (args.size() > 3 && args[3] == "admin") std::swap(args[1], args[3]), std::swap(args[2], args[3]);
+    std::string out;
+    EXPECT_EQ(RunProgram(args, &out), 2) << args.back();
+    EXPECT_NE(out.find("usage: nft-service"), std::string::npos) << out;
+    fs::remove_all(dir);
+  }
+}
+
+TEST(ServiceProgram, AdminCommandsDriveARunningServiceOnTheSameFolder) {
+  fs::path dir = TempDir("admin");
+  ServiceProcess svc(dir);
+  ASSERT_TRUE(svc.started());
+  ApiClient api(svc.port(), dir / "ca.pem");
+  std::string token = Register(api, dir);
+  ASSERT_FALSE(token.empty());
+  std::string address = api.Get("wallet:balance", {}, token).ok() ? "" : "";
+  std::string out;
+  ASSERT_EQ(RunProgram({NFT_SERVICE_BIN, "admin", "--data-dir", dir.string(), "wallets"}, &out), 0);
+  address = out.substr(out.find("0x"), 42);
+  EXPECT_EQ(RunProgram({NFT_SERVICE_BIN, "admin", "--data-dir", dir.string(), "status", "stop"}), 0);
+  EXPECT_EQ(api.Get("server:status").data()["status"], "stop");
+  EXPECT_EQ(RunProgram({NFT_SERVICE_BIN, "admin", "--data-dir", dir.string(), "min-version", "101"}), 0);
+  EXPECT_EQ(api.Get("server:status").data()["forceUpdateMinVersion"], 101);
+  EXPECT_EQ(RunProgram({NFT_SERVICE_BIN, "admin", "--data-dir", dir.string(), "grant", address, "USDC", "2.5"}), 0);
+  EXPECT_EQ(SpendBalance(api, token, "USDC"), "2.5");
+  EXPECT_EQ(RunProgram({NFT_SERVICE_BIN, "admin", "--data-dir", dir.string(), "grant-hippo", address, "--quality", "3"}), 0);
+  Reply hippos = api.Get("nfts:myHippos", {}, token);
+  ASSERT_EQ(hippos.data().size(), 2u);
+  EXPECT_EQ(hippos.data()[1]["type"], 1);
+  EXPECT_TRUE(hippos.data()[1].contains("personalized"));
+  EXPECT_NE(RunProgram({NFT_SERVICE_BIN, "admin", "--data-dir", dir.string(), "grant", "0xnobody", "VXT", "5"}), 0);
+  EXPECT_EQ(RunProgram({NFT_SERVICE_BIN, "admin", "--data-dir", dir.string(), "check-ledger"}, &out), 0) << out;
+  // The mailbox prints what the service mailed.
+  ASSERT_TRUE(api.Get("user:sendVerifyCode", {{"email", "a@example.org"}, {"type", "BindEmail"}}, token).ok());
+  ASSERT_EQ(RunProgram({NFT_SERVICE_BIN, "mailbox", "--data-dir", dir.string()}, &out), 0);
+  EXPECT_NE(out.find("a@example.org"), std::string::npos);
+  svc.Kill(SIGTERM);
+  EXPECT_FALSE(fs::exists(dir / "service.json"));
+  fs::remove_all(dir);
+}
+
+// 100 parallel exchanges of a quarter of the balance, split over two service processes on one
+// store: exactly four succeed, the ledger adds up and nothing goes negative.
+class TwoProcesses : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TwoProcesses, ParallelSpendsOfOneBalanceSucceedExactlyAsOftenAsAffordable) {
+  std::unique_ptr<ThrowawayPostgres> pg;
+  std::vector<std::string> extra;
+  if (std::string(GetParam()) == "postgresql") {
+    pg = std::make_unique<ThrowawayPostgres>();
+    if (pg->url().empty()) GTEST_SKIP() << "no PostgreSQL cluster: " << pg->why();
+    extra = {"--db", pg->url()};
+  }
+  fs::path dir = TempDir("two");
+  ServiceProcess a(dir, extra);
+  ASSERT_TRUE(a.started());
+  ServiceProcess b(dir, extra);
+  ASSERT_TRUE(b.started());
+  ApiClient apiA(a.port(), dir / "ca.pem"), apiB(b.port(), dir / "ca.pem");
+  std::string token = Register(apiA, dir);
+  ASSERT_FALSE(token.empty());
+  ASSERT_EQ(SpendBalance(apiB, token, "VXT"), "1000");  // one store behind both
+
+  std::atomic<int> ok{0}, refused{0}, other{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 20; ++t)
+    threads.emplace_back([&, t] {
+      ApiClient& api = t % 2 ? apiB : apiA;
+      for (int i = 0; i < 5; ++i) {
+        Reply r = api.Post("assets:exchange", {{"from", "VXT"}, {"amount", "250"}, {"to", "USDC"}}, token);
+        if (r.ok())
+          ++ok;
+        else if (r.status == 200)
+          ++refused;
+        else
+          ++other;
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(ok.load(), 4);
+  EXPECT_EQ(refused.load(), 96);
+  EXPECT_EQ(other.load(), 0);
+  EXPECT_EQ(SpendBalance(apiA, token, "VXT"), "0");
+  EXPECT_EQ(SpendBalance(apiB, token, "USDC"), "0.1");
+  a.Kill(SIGTERM);
+  b.Kill(SIGTERM);
+  auto store = nftservice::OpenStore(pg ? pg->url() : (dir / "nft.sqlite").string(), 1);
+  EXPECT_EQ(nftservice::CheckLedger(*store), std::nullopt);
+  EXPECT_TRUE(store->Exec("SELECT 1 FROM balances WHERE amount < 0").empty());
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, TwoProcesses, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST(ServiceProgram, KilledDuringABurstOfMoneyMovesItRestartsWithEveryBalanceEqualToItsLedger) {
+  fs::path dir = TempDir("kill");
+  std::vector<std::string> tokens;
+  {
+    ServiceProcess svc(dir, {"--level-seconds", "0"});
+    ASSERT_TRUE(svc.started());
+    ApiClient api(svc.port(), dir / "ca.pem");
+    for (int i = 0; i < 4; ++i) tokens.push_back(Register(api, dir));
+    std::atomic<bool> stop{false};
+    std::atomic<int> moves{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+      threads.emplace_back([&, t] {
+        ApiClient local(svc.port(), dir / "ca.pem");
+        const std::string& token = tokens[static_cast<size_t>(t % 4)];
+        while (!stop) {
+          if (t % 2)
+            local.Post("assets:exchange", {{"from", "VXT"}, {"amount", "3"}, {"to", "USDC"}}, token);
+          else
+            local.Post("game:earnedCalculation", {}, token);
+          ++moves;
+        }
+      });
+    while (moves < 60) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    svc.Kill(SIGKILL);
+    stop = true;
+    for (auto& th : threads) th.join();
+  }
+  ServiceProcess again(dir);
+  ASSERT_TRUE(again.started());
+  ApiClient api(again.port(), dir / "ca.pem");
+  EXPECT_TRUE(api.Get("server:status").ok());
+  auto store = nftservice::OpenStore((dir / "nft.sqlite").string(), 1);
+  EXPECT_EQ(nftservice::CheckLedger(*store), std::nullopt);
+  EXPECT_FALSE(store->Exec("SELECT 1 FROM ledger WHERE reason = 'exchange'").empty());
+  again.Kill(SIGTERM);
+  fs::remove_all(dir);
+}
