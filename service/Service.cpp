@@ -733,7 +733,10 @@ struct Service::Impl {
 
   json OnVpnConfig(Call& c) {
     std::string key = c.Field("key", true, 64);
-    return GetMeta(*db, "vpn:" + key, "");
+    static const std::regex re(R"(^[A-Za-z0-9_.\-]{1,64}$)");
+    DbResult r = std::regex_match(key, re) ? db->Exec("SELECT value FROM meta WHERE key = $1", {"vpn:" + key}) : DbResult{};
+    if (r.empty()) throw Refusal{"SD041", "No configuration for that key"};
+    return r[0].Str(0);
   }
 
   // ---- shop ------------------------------------------------------------------------------------

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+#include "service/Economy.h"
+#include "tests/service/ServiceHarness.h"
+
+using namespace service_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// What a bad request must leave as it was: accounts, money, hippos, orders, check-ins.
+std::string Snapshot(nftservice::Store& s) {
+  std::string out;
+  for (const char* q : {"SELECT COUNT(*) FROM users", "SELECT COALESCE(SUM(amount), 0) FROM balances",
+                        "SELECT COUNT(*) FROM ledger", "SELECT COUNT(*) FROM hippos", "SELECT COUNT(*) FROM orders",
+                        "SELECT COUNT(*) FROM checkins", "SELECT COUNT(*) FROM withdrawals",
+                        "SELECT COALESCE(SUM(health_start + stamina + using_hippo), 0) FROM hippos JOIN users ON owner = users.id",
+                        "SELECT COUNT(*) FROM users WHERE email IS NOT NULL"})
+    out += s.Exec(q)[0].Str(0) + "/";
+  return out;
+}
+
+struct Op {
+  const char* word;
+  bool post;
+  std::vector<const char*> fields;
+};
+// Operations that read fields; junk in any of them is refused.
+const Op kOps[] = {
+    {"wallet:register", true, {"gid", "data"}},        {"wallet:login", true, {"mnemonic"}},
+    {"user:emailLogin", true, {"email", "code"}},      {"user:bindEmail", true, {"email", "code"}},
+    {"user:sendVerifyCode", false, {"email", "type"}}, {"user:setAvatar", true, {"avatarId"}},
+    {"game:vpnConfig", false, {"key"}},                {"game:setUsingHippo", true, {"hippo"}},
+    {"product:buy", false, {"productId"}},             {"tasks:records", false, {"taskId", "pageStart", "pageSize"}},
+    {"tasks:do", true, {"taskId"}},                    {"assets:exchangeRate", false, {"from", "to"}},
+    {"assets:exchange", true, {"from", "amount", "to"}}, {"withdraw:queryFee", false, {"asset", "amount"}},
+    {"withdraw:apply", true, {"asset", "amount"}},     {"withdraw:userRecords", false, {"ids"}},
+    {"withdraw:updateUnread", true, {"ids"}},
+};
+
+}  // namespace
+
+TEST(ServiceBadInput, JunkInEveryFieldIsRefusedAndChangesNothing) {
+  Harness h;
+  std::string token = h.NewPlayer();
+  std::string other = h.NewPlayer();
+  nftservice::GrantBalance(h.service().store(), 1, "spend", "USDC", 5000000, h.now());
+  std::mt19937 rng(1234);
+  std::string random(300, '\0');
+  for (auto& c : random) c = static_cast<char>(rng() % 256);
+  const std::string junk[] = {
+      random,
+      std::string(5000, 'A'),
+      "' OR '1'='1",
+      "1; DROP TABLE balances; --",
+      "\"); DELETE FROM ledger; --",
+      "../../../../etc/passwd",
+      "..%2F..%2Fca.key",
+      "%00",
+      std::string("\0abc", 4),
+      "-1",
+      "99999999999999999999999",
+      "1e308",
+      "NaN",
+      "<script>alert(1)</script>",
+      "\xff\xfe\xfd",
+  };
+  const std::string before = Snapshot(h.service().store());
+  for (const auto& op : kOps)
+    for (const char* field : op.fields)
+      for (const auto& bad : junk) {
+        httplib::Params p;
+        for (const char* f : op.fields) p.emplace(f, f == std::string(field) ? bad : "1");
+        Reply r = op.post ? h.Post(op.word, p, token) : h.Get(op.word, p, token);
+        SCOPED_TRACE(std::string(op.word) + " " + field);
+        ASSERT_NE(r.status, 0) << "no answer";
+        EXPECT_LT(r.status, 500);
+        EXPECT_TRUE(r.status >= 400 || !r.body.value("success", true)) << r.body.dump();
+      }
+  EXPECT_EQ(Snapshot(h.service().store()), before);
+  EXPECT_EQ(nftservice::CheckLedger(h.service().store()), std::nullopt);
+  EXPECT_TRUE(h.Get("server:status").ok());
+  EXPECT_TRUE(h.Get("user:profile", {}, other).ok());
+}
+
+TEST(ServiceBadInput, HugeBodiesRandomBytesAndTraversalGetA4xx) {
+  Harness h;
+  std::string token = h.NewPlayer();
+  const std::string before = Snapshot(h.service().store());
+  auto big = h.api().RawPost("/api/v1/wallet:login", "mnemonic=" + std::string(200000, 'a'),
+                             "application/x-www-form-urlencoded");
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->status, 413);
+  std::mt19937 rng(99);
+  for (int i = 0; i < 20; ++i) {
+    std::string body(static_cast<size_t>(rng() % 2000), '\0');
+    for (auto& c : body) c = static_cast<char>(rng() % 256);
+    auto r = h.api().RawPost("/api/v1/wallet:register", body, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(r);
+    EXPECT_GE(r->status, 200);
+    EXPECT_LT(r->status, 500);
+  }
+  for (const char* path : {"/api/v1/../../ca.key", "/pictures/../service.key", "/pictures/%2e%2e%2fserver.key",
+                           "/pictures/avatar_1.png%00.key", "/api/v1/", "/registration.key", "/play/../ca.key"}) {
+    auto r = h.Raw(path);
+    ASSERT_TRUE(r) << path;
+    EXPECT_GE(r->status, 400) << path;
+    EXPECT_LT(r->status, 500) << path;
+    EXPECT_EQ(r->body.find("PRIVATE KEY"), std::string::npos) << path;
+  }
+  EXPECT_EQ(Snapshot(h.service().store()), before);
+  EXPECT_TRUE(h.Get("user:profile", {}, token).ok());
+}
+
+TEST(ServiceLimits, APeerOverItsRateGets429) {
+  nftservice::ServiceOptions o;
+  o.rateLimit = 5;  // bursts of 10
+  Harness h(o);
+  int limited = 0;
+  for (int i = 0; i < 30; ++i) limited += h.Get("server:status").status == 429;
+  EXPECT_GE(limited, 15);
+}
+
+TEST(ServiceLimits, TheWebRootServesItsFilesAndNothingOutside) {
+  fs::path root = TempDir("web");
+  fs::create_directories(root / "sub");
+  { std::ofstream(root / "index.html") << "<p>game</p>"; }
+  { std::ofstream(root / "sub" / "game.js") << "run()"; }
+  { std::ofstream(root.parent_path() / (root.filename().string() + "-secret.txt")) << "secret"; }
+  fs::create_symlink("/etc/passwd", root / "link");
+  nftservice::ServiceOptions o;
+  o.webRoot = root;
+  Harness h(o);
+  auto index = h.Raw("/play/");
+  ASSERT_TRUE(index);
+  EXPECT_EQ(index->status, 200);
+  EXPECT_EQ(index->body, "<p>game</p>");
+  auto js = h.Raw("/play/sub/game.js");
+  ASSERT_TRUE(js);
+  EXPECT_EQ(js->body, "run()");
+  EXPECT_EQ(js->get_header_value("Content-Type"), "text/javascript");
+  for (const std::string& bad : std::vector<std::string>{"/play/../" + root.filename().string() + "-secret.txt", "/play/%2e%2e/ca.key", "/play/link",
+                          "/play/nothing.html", "/play/sub/../../ca.key"}) {
+    auto r = h.Raw(bad);
+    ASSERT_TRUE(r) << bad;
+    EXPECT_EQ(r->status, 404) << bad;
+  }
+  fs::remove_all(root);
+  fs::remove(root.parent_path() / (root.filename().string() + "-secret.txt"));
+}
