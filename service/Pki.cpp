@@ -152,6 +152,8 @@ Cert MakeCert(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* iss
 }  // namespace
 
 CredentialFiles EnsureCredentials(const fs::path& dir) {
+  // Only a real folder is made private: a path that names a file or device is refused untouched.
+  if (fs::exists(dir) && !fs::is_directory(dir)) Fail(dir.string() + " is not a folder");
   fs::create_directories(dir);
   ::chmod(dir.c_str(), 0700);
   CredentialFiles f{dir / "ca.pem", dir / "ca.key", dir / "server.pem", dir / "server.key", dir / "registration.key",

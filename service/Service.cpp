@@ -163,8 +163,6 @@ struct Service::Impl {
   explicit Impl(ServiceOptions o) : opt(std::move(o)), limiter(opt.rateLimit) {
     // A client that goes away mid-reply must not end the process.
     ::signal(SIGPIPE, SIG_IGN);
-    fs::create_directories(opt.dataDir);
-    ::chmod(opt.dataDir.c_str(), 0700);
     files = EnsureCredentials(opt.dataDir);
     regKey = std::make_unique<RegistrationKey>(files.registrationKey);
     auto key = FromHex(ReadFile(files.serviceKey).substr(0, 64));

@@ -182,8 +182,6 @@ int main(int argc, char** argv) {
     opt.quiet = quiet;
     opt.gameVersion = gameVersion;
     opt.rules.levelMs = static_cast<long long>(levelSeconds * 1000);
-    fs::create_directories(dir);
-    if (!db.empty()) WriteFileAtomic(dir / "store.url", db + "\n", 0600);
 
     // Signals are taken by one thread, so that the server stops cleanly.
     sigset_t set;
@@ -193,6 +191,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 
     Service service(opt);
+    if (!db.empty()) WriteFileAtomic(dir / "store.url", db + "\n", 0600);
     service.Bind();
     std::cout << "nft-service listening on " << service.BaseUrl() << std::endl;
     std::atomic<bool> done{false};

@@ -48,6 +48,18 @@ TEST(ServiceProgram, BadArgumentsGiveAUsageLineAndExitCode2) {
   }
 }
 
+TEST(ServiceProgram, ADataFolderThatIsNotAFolderIsRefusedAndLeftAlone) {
+  fs::path dir = TempDir("notdir");
+  fs::path file = dir / "plain";
+  { std::ofstream(file) << "x"; }
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  std::string out;
+  EXPECT_EQ(RunProgram({NFT_SERVICE_BIN, "--data-dir", file.string(), "--quiet"}, &out), 1);
+  EXPECT_NE(out.find("not a folder"), std::string::npos) << out;
+  EXPECT_NE(fs::status(file).permissions() & fs::perms::others_read, fs::perms::none);
+  fs::remove_all(dir);
+}
+
 TEST(ServiceProgram, AdminCommandsDriveARunningServiceOnTheSameFolder) {
   fs::path dir = TempDir("admin");
   ServiceProcess svc(dir);
