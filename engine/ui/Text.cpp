@@ -57,7 +57,7 @@ float TextMetrics::Advance(uint32_t cp) {
   return 0.6f;
 }
 
-float TextMetrics::Width(std::string_view text, float fontSize) {
+float TextMetrics::Width(std::string_view text, float fontSize, bool bold) {
   float widest = 0, line = 0;
   for (size_t i = 0; i < text.size();) {
     uint32_t cp = NextCodePoint(text, i);
@@ -68,7 +68,7 @@ float TextMetrics::Width(std::string_view text, float fontSize) {
       line += Advance(cp);
     }
   }
-  return std::max(widest, line) * fontSize;
+  return std::max(widest, line) * fontSize * (bold ? kBoldWidth : 1.0f);
 }
 
 int TextMetrics::LineCount(std::string_view text) {
@@ -87,7 +87,7 @@ int Text::drawnFontSize() const {
   if (!rt || text.empty()) return hi;
   Rect r = rt->rect();
   // Width and height grow linearly with the size, so the fit is a quotient.
-  float perSizeW = TextMetrics::Width(text, 1.0f);
+  float perSizeW = TextMetrics::Width(text, 1.0f, bold);
   float perSizeH = TextMetrics::LineCount(text) * TextMetrics::kLineHeight * std::max(lineSpacing, 0.01f);
   float fit = static_cast<float>(hi);
   if (perSizeW > 0) fit = std::min(fit, r.width / perSizeW);

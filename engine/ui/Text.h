@@ -11,9 +11,11 @@ namespace engine {
 // advance widths per character in ems, CJK and full-width forms one em wide.
 struct TextMetrics {
   static constexpr float kLineHeight = 1.164f;  // ems, ascent plus descent
+  // The bold face is wider: about 14% for capitals and digits, so 16% keeps bold text inside.
+  static constexpr float kBoldWidth = 1.16f;
   static float Advance(uint32_t codepoint);
   // Widest line of `text` at `fontSize`, lines split at '\n'.
-  static float Width(std::string_view text, float fontSize);
+  static float Width(std::string_view text, float fontSize, bool bold = false);
   static int LineCount(std::string_view text);
   static float LineHeight(float fontSize) { return fontSize * kLineHeight; }
 };
@@ -37,7 +39,7 @@ class Text : public Graphic {
   Text();
   // Virtual so that a label with a size rule of its own applies it whenever its text is set.
   virtual void SetText(std::string_view t) { text.assign(t.data(), t.size()); }
-  float preferredWidth() const { return TextMetrics::Width(text, static_cast<float>(fontSize)); }
+  float preferredWidth() const { return TextMetrics::Width(text, static_cast<float>(fontSize), bold); }
   float preferredHeight() const;
   // The size drawn: fontSize, or with best fit the largest size within min..max that fits.
   int drawnFontSize() const;

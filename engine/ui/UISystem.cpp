@@ -165,6 +165,11 @@ void UISystem::Visit(GameObject& go, State st, bool draw, const Canvas* batchCan
       d.color = g->drawColor();
       d.color.a *= st.alpha;
       if (d.color.a <= 0 || !g->Emit(d)) continue;
+      // A text's size is in the canvas's units, as its box is: both scale to the screen.
+      if (d.kind == UIDraw::Kind::Text) {
+        float h = rt->rect().height;
+        if (h > 0) d.fontSize *= d.height / h;
+      }
       m_draws.push_back(d);
     }
     if (mask) {
