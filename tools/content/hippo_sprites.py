@@ -595,6 +595,14 @@ def preview(path, codes):
 
 def main():
     import sys
+    if len(sys.argv) > 3 and sys.argv[1] == "--compose":
+        # One whole hippo of a layer code, as a downloaded hippo picture would show it.
+        code = sys.argv[2]
+        c = Canvas()
+        for i, (folder, lo, hi, draw) in enumerate(LAYERS):
+            draw(c, int(code[2 * i:2 * i + 2], 16))
+        c.png(sys.argv[3])
+        return
     if len(sys.argv) > 2 and sys.argv[1] == "--preview":
         import random
         rnd = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)

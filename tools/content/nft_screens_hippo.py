@@ -11,7 +11,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from screens import (BLUE, CYAN, GOLD, GREEN, ORANGE, PINK, PURPLE, RED, WHITE,  # noqa: E402
-                     image, label, nested, node, rect)
+                     image, label as game_label, nested, node, rect)
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "UI")
 SPRITE_DIR = os.path.join(ROOT, "Sprites", "NFT")
@@ -21,6 +21,14 @@ DIM = "#0B0D1AD8"
 SOFT = "#FFFFFFC8"
 VXT = "ICON/VXT"
 USDC = "ICON/USDC"
+
+
+def label(name, value, size, pos=(0, 0), box=(300, 80), **extra):
+    """A game label that shrinks its text to stay inside its box (amounts and names vary)."""
+    extra.setdefault("resizeTextForBestFit", True)
+    extra.setdefault("resizeTextMinSize", max(12, int(size * 0.4)))
+    extra.setdefault("resizeTextMaxSize", size)
+    return game_label(name, value, size, pos=pos, box=box, **extra)
 
 
 def sprite(name, **recipe):
@@ -101,10 +109,11 @@ def hippo_image():
                 [{"type": "NFT_HipposImage", "Images": ["L%d" % (i + 1) for i in range(13)]}], layers)
 
 
-def stat(name, caption, colour, y, x=0, w=220):
+def stat(name, caption, colour, y, x=0, w=230):
+    cw = w * 0.55
     return node(name + "Row", rect((0.5, 0.5), (x, y), (w, 44)), children=[
-        label("Caption", caption, 22, pos=(-w / 4, 0), box=(w / 2, 40), color=colour, align=3),
-        label(name, "0", 28, pos=(w / 4, 0), box=(w / 2, 44), align=5),
+        label("Caption", caption, 22, pos=(-(w - cw) / 2, 0), box=(cw, 40), color=colour, align=3),
+        label(name, "0", 28, pos=(cw / 2, 0), box=(w - cw, 44), align=5),
     ])
 
 
@@ -149,7 +158,7 @@ def hippo_item():
         node("InUse", rect((1, 0.5), (-90, 50), (160, 70)), [image(roundbox(160, 70, "#00000050", radius=35))],
              [label("Txt", "IN USE", 30, box=(150, 66), color=GREEN)]),
         button("UseBtn", 160, 80, GREEN, "USE", 36, pos=(-90, 50), anchor=(1, 0.5)),
-        button("DetailsBtn", 160, 80, BLUE, "DETAILS", 28, pos=(-90, -50), anchor=(1, 0.5)),
+        button("DetailsBtn", 160, 80, BLUE, "DETAILS", 30, pos=(-90, -50), anchor=(1, 0.5)),
     ])
 
 
@@ -215,7 +224,7 @@ def hippos_details():
                       [image(roundbox(80, 120, "#00000070", radius=30), raycast=True), {"type": "Button"}],
                       [label("Txt", "▶", 50, box=(80, 120))]),
              ]),
-        node("Info", rect((0.5, 0.5), (0, -220), (660, 400)),
+        node("Info", rect((0.5, 0.5), (0, -200), (660, 400)),
              [image(roundbox(660, 400, PANEL, radius=44, border=6, border_color="#FFFFFF60"))], [
                  node("LevelRow", rect((0.5, 0.5), (0, 140), (640, 90)), children=[
                      label("Caption", "LEVEL", 26, pos=(-230, 22), box=(180, 40), color=CYAN, align=3),
@@ -231,7 +240,7 @@ def hippos_details():
                  details_bar_row("Health", "HEALTH", PINK, -30, "HealthBtn", PINK),
                  details_bar_row("Stamina", "STAMINA", GREEN, -130, "StaminaBtn", GREEN),
              ]),
-        node("Buttons", rect((0.5, 0.5), (0, -510), (660, 110)), children=[
+        node("Buttons", rect((0.5, 0.5), (0, -480), (660, 110)), children=[
             node("InUse", rect((0.5, 0.5), (-165, 0), (300, 100)),
                  [image(roundbox(300, 100, "#00000060", radius=50))],
                  [label("Txt", "IN USE", 38, box=(280, 96), color=GREEN)]),
@@ -273,12 +282,12 @@ def nft_result():
          "ReplenishStaminaBtn": "Result0/ReplenishStaminaBtn", "RestoreHealthBtn": "Result2/RestoreHealthBtn",
          "WithdrawBtn": "Result4/WithdrawBtn", "JionDiscordBtn": "Result3/JionDiscordBtn",
          "DiscordBtn": "Result1/DiscordBtn", "DiscordBtn2": "Result5/DiscordBtn2"}], [
-        node("Top", rect((0.5, 1), (0, -70), (420, 76)), [image(roundbox(420, 76, "#00000080", radius=38))], [
-            icon("Coin", VXT, 56, pos=(-170, 0)),
-            label("TopRewardText", "0=$0", 34, pos=(30, 0), box=(340, 70), color=WHITE),
+        node("Top", rect((0.5, 1), (0, -140), (480, 76)), [image(roundbox(480, 76, "#00000080", radius=38))], [
+            icon("Coin", VXT, 56, pos=(-200, 0)),
+            label("TopRewardText", "0=$0", 34, pos=(30, 0), box=(390, 70), color=WHITE),
         ]),
-        ribbon("LEVEL EARNINGS", (0, 420)),
-        panel("Reward", 520, 170, pos=(0, 250), children=[
+        ribbon("LEVEL EARNINGS", (0, 385), w=600),
+        panel("Reward", 520, 170, pos=(0, 240), children=[
             label("Caption", "EARNED", 28, pos=(0, 50), box=(400, 44), color=SOFT),
             icon("Coin", VXT, 80, pos=(-170, -20)),
             label("RewardText", "", 76, pos=(30, -20), box=(340, 100), color=GOLD),
@@ -332,18 +341,18 @@ def renew():
 def currency_row(name, icon_path, caption, y, value):
     return node(name, rect((0.5, 0.5), (0, y), (560, 110)), [image(roundbox(560, 110, "#00000060", radius=30))], [
         icon("Icon", icon_path, 72, pos=(-225, 0)),
-        label("Name", caption, 34, pos=(-120, 0), box=(130, 60), align=3),
+        label("Name", caption, 32, pos=(-115, 0), box=(130, 60), align=3),
     ] + value)
 
 
 def trade():
-    field = node("FormInput", rect((0.5, 0.5), (80, 0), (210, 76)), [
-        image(roundbox(210, 76, "#FFFFFF20", radius=20, border=3, border_color="#FFFFFF70"), raycast=True),
+    field = node("FormInput", rect((0.5, 0.5), (60, 0), (200, 76)), [
+        image(roundbox(200, 76, "#FFFFFF20", radius=20, border=3, border_color="#FFFFFF70"), raycast=True),
         {"type": "InputField", "textComponent": "Panel/From/FormInput/Text",
          "placeholder": "Panel/From/FormInput/Placeholder", "contentType": 3,
          "characterLimit": 18}], [
-        label("Placeholder", "0", 34, box=(190, 70), color="#FFFFFF60", align=5),
-        label("Text", "", 34, box=(190, 70), align=5),
+        label("Placeholder", "0", 34, box=(180, 70), color="#FFFFFF60", align=5),
+        label("Text", "", 34, box=(180, 70), align=5),
     ])
     return node("NFT_Trade", rect(stretch=True), [
         image(color=DIM, raycast=True),
@@ -355,7 +364,7 @@ def trade():
             label("FromCaption", "FROM", 26, pos=(-200, 250), box=(200, 40), color=SOFT, align=3),
             currency_row("From", VXT, "VXT", 180, [
                 field,
-                button("MaxBtn", 70, 60, ORANGE, "MAX", 22, pos=(238, 0)),
+                button("MaxBtn", 96, 64, ORANGE, "MAX", 26, pos=(222, 0)),
             ]),
             label("FormBlanceText", "0", 28, pos=(60, 100), box=(440, 44), color=SOFT, align=5),
             node("Arrow", rect((0.5, 0.5), (0, 30), (80, 80)), [image(circle(80, BLUE, 5, WHITE))],

@@ -1,0 +1,175 @@
+// Pictures of the hippo list, the details, the earnings with a counted amount and the exchange,
+// drawn by the desktop renderer in a virtual display. The outer test runs this program again
+// under xvfb-run for the inner one, which boots the game, opens each screen over the HUD and
+// writes its frame; the outer one then looks at the pictures.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Resources.h"
+#include "engine/core/World.h"
+#include "engine/net/CredentialStore.h"
+#include "engine/platform/sdl/SdlPlatform.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "src/game/GameMain.h"
+#include "src/nft/api/NFTServer.h"
+#include "src/nft/screens/NFT_HipposDetails.h"
+#include "src/nft/screens/NFT_HipposImage.h"
+#include "engine/ui/Image.h"
+#include "src/nft/screens/NFT_HipposItem.h"
+#include "src/nft/screens/NFT_HipposList.h"
+#include "src/nft/screens/NFT_Result.h"
+#include "src/nft/screens/NFT_Trade.h"
+#include "tests/common/BootedGame.h"
+#include "tests/nft/screens/ScreensFixture.h"
+
+namespace nft_screens_test {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* kShotsEnv = "CHASERUN_NFT_SHOTS";
+const char* kShots[] = {"nft_hippo_list", "nft_hippo_details", "nft_earnings", "nft_exchange"};
+
+std::string FileText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The inner run: only under the outer test's virtual display.
+TEST(NftScreenShotsInXvfb, WriteThePictures) {
+  const char* dir = std::getenv(kShotsEnv);
+  if (!dir) GTEST_SKIP() << "run by NftScreenShots";
+  std::string error;
+  auto platform = engine::CreateSdlPlatform(540, 960, true, &error);
+  ASSERT_TRUE(platform) << error;
+
+  FakeService service;
+  testing_support::TempDir content;
+  nft_test::WriteConfig(content, service.BaseUrl(), "");
+  const std::string picture = FileText(testing_support::ProjectRoot() / "tests/fixtures/nft/hippo.png");
+  service.Reply("sys:resourcesUrls", FakeService::Ok(R"({"images":{"hippo":")" + service.BaseUrl() + R"(pictures"}})"));
+  service.Reply("pictures/hippo.png", Response{200, picture, "image/png"});
+  std::vector<Hippo> hippos = {
+      {.id = 101, .type = 1, .level = 3, .efficiency = {3, 7}, .health = 30, .stamina = 100,
+       .healthStart = -1, .createTime = -1, .avatar = "03020601010204010301020001"},
+      {.id = 102, .type = 0, .level = 1, .efficiency = {1, 4}, .health = 20, .stamina = 80,
+       .healthStart = -1, .createTime = -1, .avatar = "05060304020503010403050202"},
+      {.id = 103, .type = 2, .level = 7, .efficiency = {5, 12}, .health = 45, .stamina = 150,
+       .healthStart = -1, .createTime = -1, .avatar = "02040702040301020106000403"},
+  };
+  service.Reply("game:getUsingHippo", FakeService::Ok(R"("101")"));
+  service.Reply("nfts:myHippos", FakeService::Ok(HippoList(hippos)));
+  service.Reply("game:stamina", FakeService::Ok("64"));
+  service.Reply("game:earnedCalculation", FakeService::Ok("1250"));
+  service.Reply("assets:balance", FakeService::Ok(R"([{"assetsType":"VXT","balance":"48250"}])"));
+  service.Reply("assets:exchangeRate", FakeService::Ok(R"("0.25")"));
+
+  engine::CredentialStore::SetBackend(engine::CredentialStore::Backend::File);
+  GameConfig c;
+  c.resources = {content.path()};
+  c.nft = false;  // no start-up check: the screens are opened by hand over the HUD
+  testing_support::BootedGame g(c);
+  ASSERT_TRUE(g.ok);
+  g.world->GetSystem<engine::DrawListSystem>().collect = true;
+  auto step = [&](const std::function<bool()>& done, float seconds) {
+    return net_test::StepUntil(*g.world, done, static_cast<int>(seconds * 60));
+  };
+  ASSERT_TRUE(step([] { return GameMain::HasInstance() && GameMain::Instance()->mainUI(); }, 10));
+  NFT::API::User::EmailLoginData login;
+  login.token = FakeService::kToken;
+  NFT::NFTServer::Instance()->SetLoginData(login);
+  auto shoot = [&](const char* name) {
+    g.Frames(2);
+    platform->Present();
+    EXPECT_TRUE(platform->Screenshot((fs::path(dir) / (std::string(name) + ".png")).string())) << name;
+  };
+
+  auto* list = NFT::NFTScreenBase::Open<NFT::NFT_HipposList>();
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(step([&] { return list->AbilityListRoot->children().size() == hippos.size(); }, 5));
+  shoot(kShots[0]);
+
+  list->AbilityListRoot->children()[0]->gameObject().GetComponent<NFT::NFT_HipposItem>()->DetailsBtn->Press();
+  auto* details = NFT::NFTScreenBase::Find<NFT::NFT_HipposDetails>();
+  ASSERT_TRUE(details);
+  ASSERT_TRUE(step([&] { return details->Image->Images[0]->gameObject().activeSelf(); }, 5));
+  step([] { return false; }, 0.2f);
+  shoot(kShots[1]);
+  details->Close();
+  list->Close();
+
+  NFT::NFTServer::Instance()->GameResult([] {});
+  auto* result = NFT::NFTScreenBase::Find<NFT::NFT_Result>();
+  ASSERT_TRUE(result);
+  ASSERT_TRUE(step([&] { return result->RewardText->text == "1250"; }, 5));
+  step([] { return false; }, 0.2f);
+  shoot(kShots[2]);
+  result->SkipBtn->Press();
+
+  auto* trade = NFT::NFTScreenBase::Open<NFT::NFT_Trade>();
+  ASSERT_TRUE(trade);
+  ASSERT_TRUE(step([&] { return trade->lock() == 0; }, 5));
+  trade->FormInput->SetText("4000");
+  shoot(kShots[3]);
+  engine::CredentialStore::SetBackend(engine::CredentialStore::Backend::Auto);
+}
+
+fs::path BuildDir() {
+  const char* d = std::getenv("CHASERUN_BUILD_DIR");
+  return d ? fs::path(d) : fs::current_path();
+}
+
+// Pixels in a box of the picture (top-left origin, window pixels) that pass a colour test.
+template <class Pred>
+int Count(const engine::Texture& t, int x0, int y0, int x1, int y1, Pred pred) {
+  int n = 0;
+  for (int y = std::max(0, y0); y < std::min(t.height(), y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(t.width(), x1); ++x)
+      if (pred(t.GetPixel(x, y))) ++n;
+  return n;
+}
+bool Gold(engine::Color c) { return c.r > 0.9f && c.g > 0.7f && c.b < 0.4f; }
+bool White(engine::Color c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; }
+// The window is 540 x 960 for the 720 x 1280 reference layout.
+int Px(float units) { return static_cast<int>(units * 0.75f); }
+
+TEST(NftScreenShots, TheListTheDetailsTheEarningsAndTheExchangeAsAPlayerSeesThem) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+  fs::path dir = BuildDir() / "nft_screens_shots";
+  fs::create_directories(dir);
+  for (const char* n : kShots) fs::remove(dir / (std::string(n) + ".png"));
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  // The software GL driver keeps memory for the life of the process; in sanitizer builds that
+  // is not the game's leak.
+  std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(kShotsEnv) + "='" + dir.string() + "' xvfb-run -a '" +
+                    self + "' --gtest_filter=NftScreenShotsInXvfb.* >'" + (dir / "run.log").string() + "' 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / "run.log");
+  std::shared_ptr<engine::Texture> shots[4];
+  for (int i = 0; i < 4; ++i) {
+    shots[i] = engine::Texture::LoadFile(dir / (std::string(kShots[i]) + ".png"), kShots[i]);
+    ASSERT_TRUE(shots[i]) << kShots[i];
+    ASSERT_EQ(shots[i]->width(), 540);
+  }
+  // The gold title ribbon of the list and the hippo cards below it.
+  EXPECT_GT(Count(*shots[0], Px(80), Px(60), Px(640), Px(160), Gold), 2000) << "list ribbon";
+  // The details: the downloaded picture's gold hippo fills the middle of its panel.
+  EXPECT_GT(Count(*shots[1], Px(200), Px(250), Px(520), Px(600), Gold), 10000) << "details picture";
+  // The earnings: the counted amount in gold beside the coin.
+  EXPECT_GT(Count(*shots[2], Px(200), Px(330), Px(560), Px(450), Gold), 500) << "earned amount";
+  // The exchange: white amounts and captions on the panel.
+  EXPECT_GT(Count(*shots[3], Px(100), Px(250), Px(620), Px(900), White), 1500) << "exchange texts";
+}
+
+}  // namespace
+}  // namespace nft_screens_test
