@@ -4,6 +4,9 @@
 #include "engine/net/JsonMap.h"
 #include "src/core/MonoSingleton.h"
 
+// The highest level of each upgrade button.
+inline constexpr int kMaxUpgrade = 50;
+
 // The player's saved progress and switches; field order is the stored key order.
 struct GameData {
   bool OpenSound = true;
@@ -24,6 +27,8 @@ class User : public MonoSingleton<User> {
  public:
   void Awake() override;
   GameData& Data() { return _data; }
+  // Reads the stored record; values the game cannot use (a level below 1, negative money) are
+  // repaired, logged and saved at once.
   void load();
   void save();
   void Clear();

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/PrivateFiles.h"
+#include "tests/common/StoredRows.h"
 #include "tests/common/TestWorld.h"
 
 namespace {
@@ -153,6 +156,90 @@ TEST(StoredSettingsCrash, KilledWriterLeavesEveryKeyWithItsOldOrNewValue) {
   }
   EXPECT_GE(newer, kCommittedBeforeSignal);
   StoredSettings::Close();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StoredSettingsDamage, RowsWithoutAKeyAreSkippedWithOneErrorLine) {
+  testing_support::TempDir dir;
+  testing_support::WriteStoredRows(dir, "INSERT INTO settings VALUES(NULL, 0, 'lost'); INSERT INTO settings VALUES(NULL, 1, 3);"
+                 "INSERT INTO settings VALUES('kept', 0, 'here');");
+  engine::LogCapture log;
+  ASSERT_TRUE(StoredSettings::Open(dir.path()));
+  EXPECT_EQ(StoredSettings::GetString("kept"), "here");
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines().at(0).text.find("2 row(s)"), std::string::npos) << log.lines().at(0).text;
+  StoredSettings::Close();
+}
+
+TEST(StoredSettingsDamage, ValuesThatDoNotMatchTheirKindReadAsDamaged) {
+  struct Row {
+    const char* values;
+    engine::StoredKind kind;
+    const char* raw;
+  } rows[] = {
+      {"'k', 0, 'text'", engine::StoredKind::String, "text"},
+      {"'k', 1, 7", engine::StoredKind::Int, "7"},
+      {"'k', 1, 4294967296", engine::StoredKind::Damaged, "4294967296"},  // past int's range
+      {"'k', 1, 'seven'", engine::StoredKind::Damaged, "seven"},
+      {"'k', 0, 7", engine::StoredKind::Damaged, "7"},
+      {"'k', 0, NULL", engine::StoredKind::Damaged, ""},
+      {"'k', 2, 2", engine::StoredKind::Float, "2.000000"},
+      {"'k', 5, 'x'", engine::StoredKind::Damaged, "x"},
+      {"'k', 0, zeroblob(2000000)", engine::StoredKind::Damaged, ""},  // over the size cap, not loaded
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.values);
+    testing_support::TempDir dir;
+    testing_support::WriteStoredRows(dir, std::string("INSERT INTO settings VALUES(") + r.values + ")");
+    ASSERT_TRUE(StoredSettings::Open(dir.path()));
+    EXPECT_EQ(StoredSettings::KindOf("k"), r.kind);
+    EXPECT_EQ(StoredSettings::RawText("k"), r.raw);
+    if (r.kind == engine::StoredKind::Damaged) {
+      EXPECT_EQ(StoredSettings::GetString("k", "fb"), "fb");
+      EXPECT_EQ(StoredSettings::GetInt("k", -3), -3);
+    }
+    StoredSettings::Close();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Sets the umask for one scope.
+struct Umask {
+  mode_t old;
+  explicit Umask(mode_t m) : old(umask(m)) {}
+  ~Umask() { umask(old); }
+};
+
+mode_t ModeOf(const std::filesystem::path& p) {
+  struct stat st {};
+  EXPECT_EQ(stat(p.c_str(), &st), 0) << p;
+  return st.st_mode & 07777;
+}
+
+TEST(StoredSettingsPermissions, TheDataFolderAndItsFilesAreTheOwnersWhateverTheUmask) {
+  for (mode_t mask : {mode_t(0), mode_t(022), mode_t(077)}) {
+    SCOPED_TRACE(mask);
+    testing_support::TempDir dir;
+    Umask scope(mask);
+    const auto data = dir / "nested/chaserun";
+    ASSERT_TRUE(StoredSettings::Open(data));
+    StoredSettings::SetInt("n", 1);  // the write-ahead log exists once something is written
+    EXPECT_EQ(ModeOf(dir / "nested"), 0700u);
+    EXPECT_EQ(ModeOf(data), 0700u);
+    EXPECT_EQ(ModeOf(data / "settings.db"), 0600u);
+    EXPECT_EQ(ModeOf(data / "settings.db-wal"), 0600u);
+    StoredSettings::Close();
+    FILE* f = engine::OpenPrivateFile(data / "analytics.jsonl", "a");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(ModeOf(data / "analytics.jsonl"), 0600u);
+  }
 }
 
 }  // namespace
