@@ -23,6 +23,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/tween/Tween.h"
+#include "engine/core/Saturate.h"
 #include "src/characters/CameraFollow.h"
 #include "src/characters/Girl.h"
 #include "src/characters/TagName.h"
@@ -236,7 +237,7 @@ const char* Player::RunAniOfLife(int life) {
 
 void Player::SetLife(int value) {
   if (!Data) return;
-  Data->Life += value;
+  Data->Life = engine::SatAdd(Data->Life, value);
   LogInfoF("SetLife   %d change %d", Data->Life, value);
   if (Data->Life <= 0) Data->Life = 0;
   GameMain::Instance()->SendMessage(
@@ -299,17 +300,18 @@ void Player::UpdateAvatar(bool ani) {
 
 void Player::SetSpeed(float value) {
   if (!Data) return;
-  Data->Speed += value;
-  if (Data->Speed < PlayerDefine::MinSpeed) Data->Speed = PlayerDefine::MinSpeed;
+  // A change the road cannot use (not a number, or past float's range) leaves the speed finite.
+  if (std::isfinite(value)) Data->Speed = std::min(Data->Speed + value, std::numeric_limits<float>::max());
+  if (!(Data->Speed >= PlayerDefine::MinSpeed)) Data->Speed = PlayerDefine::MinSpeed;
   LogInfoF(" 当前速度移动  %g", Data->Speed);
 }
 
 void Player::SetDiamond(int value, bool uiRefresh) {
   if (!Data) return;
-  Data->Diamond += value;
+  Data->Diamond = engine::SatAdd(Data->Diamond, value);
   if (Data->Diamond < 0) Data->Diamond = 0;
   if (uiRefresh) {
-    int money = User::Instance()->Data().money + Data->Diamond;
+    int money = engine::SatAdd(User::Instance()->Data().money, Data->Diamond);
     GameMain::Instance()->SendMessage(ReferencePool::Acquire<EventMsgArgs_Money>()->Fill(money));
   }
 }
@@ -637,8 +639,8 @@ void Player::Result(float time) {
   engine::Log::Info("............Result............");
   if (Data->IsEnd) {
     GameData& saved = User::Instance()->Data();
-    Data->Diamond = static_cast<int>(std::floor(Data->Multiple * 10)) + saved.AddReward;
-    saved.money += Data->Diamond;
+    Data->Diamond = engine::SatAdd(engine::SatFloor(Data->Multiple * 10.0), saved.AddReward);
+    saved.money = engine::SatAdd(saved.money, Data->Diamond);
   }
   StartRoutine(OpenResultUI(time));
 }

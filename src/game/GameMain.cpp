@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/core/Saturate.h"
 #include "src/characters/CameraFollow.h"
 #include "src/characters/FlyGoldItem.h"
 #include "src/characters/Player.h"
@@ -120,7 +121,7 @@ void GameMain::GameInit(bool isNextLevel) {
   MrecAD::Instance()->Destroy();
   engine::Log::Info(std::string("  进入下一关 显示广告    ") + (isNextLevel ? "True" : "False"));
   User* user = User::Instance();
-  if (isNextLevel) user->Data().level += 1;
+  if (isNextLevel) user->Data().level = engine::SatAdd(user->Data().level, 1);
   user->save();
   if (MainUI* ui = m_MainUI.get()) ui->Init(m_maxLevel);
   if (::CameraFollow* cam = CameraFollow.get()) cam->ResetInitPos();

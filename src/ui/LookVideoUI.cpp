@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "engine/core/Saturate.h"
 #include "src/core/EventMsg.h"
 #include "src/core/ReferencePool.h"
 #include "src/core/User.h"
@@ -39,7 +40,7 @@ void LookVideoUI::OnLook() {
     engine::Log::Info(std::string(" 看视频返回的状态 ") + (result ? "True" : "False"));
     if (!result) return;
     User* user = User::Instance();
-    user->Data().money += value;
+    user->Data().money = engine::SatAdd(user->Data().money, value);
     user->save();
     GameMain::Instance()->SendMessage(ReferencePool::Acquire<EventMsgArgs_Money>()->Fill(user->Data().money));
   });

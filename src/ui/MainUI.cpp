@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/core/Saturate.h"
 #include "src/characters/Girl.h"
 #include "src/characters/Player.h"
 #include "src/core/EventMsg.h"
@@ -241,7 +242,7 @@ void MainUI::SaveState() {
 
 void MainUI::ApplyUpgradeRule(UpgradeButton* btn, int n, int money) {
   if (!btn) return;
-  if (n < 50) {
+  if (n < kMaxUpgrade) {
     SetActive(btn->gold, money >= n + 1);
     SetActive(btn->video, money < n + 1);
     SetNumber(btn->progressText.get(), n, "%");
@@ -249,10 +250,10 @@ void MainUI::ApplyUpgradeRule(UpgradeButton* btn, int n, int money) {
   } else {
     SetActive(btn->gold, false);
     SetActive(btn->video, false);
-    if (engine::Text* t = btn->progressText.get()) t->SetText("50%");
+    if (engine::Text* t = btn->progressText.get()) t->SetText(std::to_string(kMaxUpgrade) + "%");
     if (engine::Text* t = btn->goldText.get()) t->SetText("");
   }
-  SetActive(btn->max, n >= 50);
+  SetActive(btn->max, n >= kMaxUpgrade);
 }
 
 void MainUI::UpdateAddStateBtn() {
@@ -275,7 +276,7 @@ void MainUI::OnUpgrade(Upgrade which) {
     engine::Ref<MainUI> self(this);
     VideoADPlayMgr::Instance()->Open([self, level](bool success) {
       if (!success) return;
-      level() += 1;
+      level() = engine::SatAdd(level(), 1);
       if (MainUI* me = self.get()) me->SaveState();
       else User::Instance()->save();
     });
@@ -283,8 +284,8 @@ void MainUI::OnUpgrade(Upgrade which) {
   }
   GameData& d = User::Instance()->Data();
   int& n = level();
-  n += 1;
-  d.money -= n;
+  n = engine::SatAdd(n, 1);
+  d.money = engine::SatSub(d.money, n);
   GameMain::Instance()->SendMessage(ReferencePool::Acquire<EventMsgArgs_Money>()->Fill(d.money));
   SaveState();
 }

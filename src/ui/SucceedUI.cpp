@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/core/Saturate.h"
 #include "src/core/EventMsg.h"
 #include "src/core/ReferencePool.h"
 #include "src/core/UIRoot.h"
@@ -122,8 +123,8 @@ void SucceedUI::UpdateArrow() {
   int m = MultipleAt(arrow->anchoredPosition().x);
   if (m == m_Multiple) return;
   m_Multiple = m;
-  m_videoAddMoney = m_value * (m_Multiple - 1);
-  if (engine::Text* t = m_LookTxt.get()) t->SetText("+" + std::to_string(m_value + m_videoAddMoney));
+  m_videoAddMoney = engine::SatMul(m_value, m_Multiple - 1);
+  if (engine::Text* t = m_LookTxt.get()) t->SetText("+" + std::to_string(engine::SatAdd(m_value, m_videoAddMoney)));
 }
 
 void SucceedUI::FlyEnd() {
@@ -150,7 +151,7 @@ void SucceedUI::Continue() {
 void SucceedUI::OnLook() {
   int add = m_videoAddMoney;
   VideoADPlayMgr::Instance()->Open([add](bool success) {
-    if (success) User::Instance()->Data().money += add;
+    if (success) User::Instance()->Data().money = engine::SatAdd(User::Instance()->Data().money, add);
     Continue();
   });
   Hide();
