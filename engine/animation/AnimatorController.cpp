@@ -258,12 +258,11 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view t
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::LoadFile(const std::filesystem::path& file, std::string_view resourcePath) {
-  std::string text;
-  if (!Resources::ReadFile(file, text)) {
-    Log::Error("cannot read " + file.string());
+  std::string text, error;
+  if (!Resources::ReadFile(file, text, &error)) {
+    Log::Error(error);
     return nullptr;
   }
-  std::string error;
   auto c = Parse(text, file.string(), &error);
   if (!c) {
     Log::Error(error);

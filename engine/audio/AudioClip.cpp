@@ -99,12 +99,11 @@ std::shared_ptr<AudioClip> AudioClip::FromRecipe(std::string_view json, std::str
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& file, std::string_view resourcePath) {
-  std::string bytes;
-  if (!Resources::ReadFile(file, bytes)) {
-    Log::Error("cannot read " + file.string());
+  std::string bytes, error;
+  if (!Resources::ReadFile(file, bytes, &error)) {
+    Log::Error(error);
     return nullptr;
   }
-  std::string error;
   std::shared_ptr<AudioClip> clip;
   if (EndsWith(file.string(), ".sfx.json")) clip = FromRecipe(bytes, NameOf(resourcePath), file.string(), &error);
   else clip = FromWav(bytes, NameOf(resourcePath), file.string(), &error);

@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
@@ -88,33 +87,74 @@ std::optional<fs::path> Resources::Resolve(std::string_view rp, ResourceKind kin
   return Resolve(rp, ResourceExtensions(kind));
 }
 
-bool Resources::ReadFile(const fs::path& file, std::string& out) {
+bool Resources::ReadFile(const fs::path& file, std::string& out, std::string* error, std::size_t cap) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
   std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = std::move(ss).str();
-  return !in.bad();
+  if (!in) return fail("cannot read " + file.string());
+  // Read in pieces up to the cap: the size on disk says nothing for pipes and devices.
+  out.clear();
+  char buf[65536];
+  while (in) {
+    in.read(buf, sizeof buf);
+    std::size_t n = static_cast<std::size_t>(in.gcount());
+    if (out.size() + n > cap) {
+      out.clear();
+      out.shrink_to_fit();
+      return fail(file.string() + " is larger than the " + std::to_string(cap >> 20) + " MiB a file may be");
+    }
+    out.append(buf, n);
+  }
+  if (in.bad()) return fail("cannot read " + file.string());
+  return true;
 }
 
-std::shared_ptr<void> Resources::Cached(std::type_index type, ResourceKind kind, std::string_view rp, FileLoader load) {
+static const char* KindName(ResourceKind kind) {
+  switch (kind) {
+    case ResourceKind::Text: return "text";
+    case ResourceKind::Template: return "template";
+    case ResourceKind::Scene: return "scene";
+    case ResourceKind::Picture: return "picture";
+    case ResourceKind::Sound: return "sound";
+    case ResourceKind::Controller: return "animator controller";
+  }
+  return "resource";
+}
+
+void Resources::LogMissing(std::string_view rp, std::string_view kind, Who who) {
+  std::string_view file = who.file_name();
+  std::string_view root = CHASERUN_SOURCE_DIR "/";
+  if (file.substr(0, root.size()) == root) file.remove_prefix(root.size());
+  while (file.substr(0, 3) == "../") file.remove_prefix(3);  // compiled from a build folder
+  Log::Error(std::string(kind) + " not found: " + std::string(rp) + " (asked by " + std::string(file) + ":" +
+             std::to_string(who.line()) + ")");
+}
+
+std::shared_ptr<void> Resources::Cached(std::type_index type, ResourceKind kind, std::string_view rp, Who who,
+                                        FileLoader load) {
   auto& cache = S().cache;
   auto it = cache.find(std::make_pair(type, rp));
   if (it != cache.end()) return it->second;
   std::shared_ptr<void> value;
-  if (auto file = Resolve(rp, kind)) value = load(*file, rp);
+  if (auto file = Resolve(rp, kind))
+    value = load(*file, rp);
+  else
+    LogMissing(rp, KindName(kind), who);
   cache.emplace(std::make_pair(type, std::string(rp)), value);
   return value;
 }
 
 void Resources::ClearCache() { S().cache.clear(); }
 
-std::shared_ptr<const TextAsset> Resources::LoadText(std::string_view rp) {
-  auto p = Cached(typeid(TextAsset), ResourceKind::Text, rp, [](const fs::path& f, std::string_view path) {
+std::shared_ptr<const TextAsset> Resources::LoadText(std::string_view rp, Who who) {
+  auto p = Cached(typeid(TextAsset), ResourceKind::Text, rp, who, [](const fs::path& f, std::string_view path) {
     auto t = std::make_shared<TextAsset>();
     t->path = std::string(path);
-    if (!ReadFile(f, t->text)) {
-      Log::Error("cannot read " + f.string());
+    std::string error;
+    if (!ReadFile(f, t->text, &error)) {
+      Log::Error(error);
       return std::shared_ptr<void>();
     }
     return std::static_pointer_cast<void>(t);
@@ -122,8 +162,8 @@ std::shared_ptr<const TextAsset> Resources::LoadText(std::string_view rp) {
   return std::static_pointer_cast<const TextAsset>(p);
 }
 
-std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view rp) {
-  auto p = Cached(typeid(Template), ResourceKind::Template, rp, [](const fs::path& f, std::string_view path) {
+std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view rp, Who who) {
+  auto p = Cached(typeid(Template), ResourceKind::Template, rp, who, [](const fs::path& f, std::string_view path) {
     std::string error;
     auto t = Template::LoadFile(f, path, false, &error);
     if (!t) Log::Error(error);
@@ -134,14 +174,13 @@ std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view rp) {
 
 struct SceneTag {};
 
-std::shared_ptr<const Template> Resources::LoadScene(std::string_view rp) {
-  auto p = Cached(typeid(SceneTag), ResourceKind::Scene, rp, [](const fs::path& f, std::string_view path) {
+std::shared_ptr<const Template> Resources::LoadScene(std::string_view rp, Who who) {
+  auto p = Cached(typeid(SceneTag), ResourceKind::Scene, rp, who, [](const fs::path& f, std::string_view path) {
     std::string error;
     auto t = Template::LoadFile(f, path, true, &error);
     if (!t) Log::Error(error);
     return std::static_pointer_cast<void>(t);
   });
-  if (!p) Log::Error("scene not found: " + std::string(rp));
   return std::static_pointer_cast<const Template>(p);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -35,26 +37,37 @@ class Resources {
   static std::optional<std::filesystem::path> Resolve(std::string_view resourcePath, const std::vector<std::string>& endings);
   static bool Exists(std::string_view resourcePath, ResourceKind kind) { return Resolve(resourcePath, kind).has_value(); }
 
-  static std::shared_ptr<const TextAsset> LoadText(std::string_view resourcePath);
-  static std::shared_ptr<const Template> LoadTemplate(std::string_view resourcePath);
-  static std::shared_ptr<const Template> LoadScene(std::string_view resourcePath);
+  // A missing resource logs one error naming the path and `who` asked (the calling line by
+  // default; wrappers pass their caller's on), once per path until the cache is cleared.
+  using Who = std::source_location;
+  static std::shared_ptr<const TextAsset> LoadText(std::string_view resourcePath, Who who = Who::current());
+  static std::shared_ptr<const Template> LoadTemplate(std::string_view resourcePath, Who who = Who::current());
+  static std::shared_ptr<const Template> LoadScene(std::string_view resourcePath, Who who = Who::current());
 
   // Any other kind: T provides `static constexpr ResourceKind kKind` and
   // `static std::shared_ptr<T> LoadFile(const std::filesystem::path&, std::string_view resourcePath)`.
   template <class T>
-  static std::shared_ptr<const T> Load(std::string_view resourcePath) {
-    auto p = Cached(typeid(T), T::kKind, resourcePath, [](const std::filesystem::path& f, std::string_view rp) {
+  static std::shared_ptr<const T> Load(std::string_view resourcePath, Who who = Who::current()) {
+    auto p = Cached(typeid(T), T::kKind, resourcePath, who, [](const std::filesystem::path& f, std::string_view rp) {
       return std::static_pointer_cast<void>(T::LoadFile(f, rp));
     });
     return std::static_pointer_cast<const T>(p);
   }
+  // The error line for a resource nobody could find.
+  static void LogMissing(std::string_view resourcePath, std::string_view kind, Who who);
 
   static void ClearCache();
-  static bool ReadFile(const std::filesystem::path& file, std::string& out);
+  // No file the game reads (content, scripts, saves) may be larger: a 100 MB or endless file
+  // (/dev/zero) is refused before it costs memory.
+  static constexpr std::size_t kMaxFileBytes = 16u << 20;
+  // Reads a whole file of at most `cap` bytes; on failure `error` says why, naming the file.
+  static bool ReadFile(const std::filesystem::path& file, std::string& out, std::string* error = nullptr,
+                       std::size_t cap = kMaxFileBytes);
 
  private:
   using FileLoader = std::shared_ptr<void> (*)(const std::filesystem::path&, std::string_view);
-  static std::shared_ptr<void> Cached(std::type_index type, ResourceKind kind, std::string_view path, FileLoader load);
+  static std::shared_ptr<void> Cached(std::type_index type, ResourceKind kind, std::string_view path, Who who,
+                                      FileLoader load);
 };
 
 }  // namespace engine

@@ -250,6 +250,8 @@ class TemplateParser : public JsonReader {
       std::string path = t->get<std::string>();
       for (const std::string& l : t_loading)
         if (l == path) Fail(ptr + "/template", "template '" + path + "' contains itself");
+      // A missing one fails this template, whose error names the file and the pointer.
+      if (!Resources::Exists(path, ResourceKind::Template)) Fail(ptr + "/template", "no template at '" + path + "'");
       auto nested = Resources::LoadTemplate(path);
       if (!nested) Fail(ptr + "/template", "no template at '" + path + "'");
       // Copy the nested tree; its references stay relative to its own root.
@@ -299,10 +301,7 @@ std::shared_ptr<Template> Template::Parse(std::string_view text, std::string_vie
 std::shared_ptr<Template> Template::LoadFile(const std::filesystem::path& file, std::string_view resourcePath, bool scene,
                                              std::string* error) {
   std::string text;
-  if (!Resources::ReadFile(file, text)) {
-    if (error) *error = file.string() + ": cannot read";
-    return nullptr;
-  }
+  if (!Resources::ReadFile(file, text, error)) return nullptr;
   auto t = Parse(text, resourcePath.empty() ? file.string() : std::string(resourcePath), scene, error);
   if (!t && error) {
     // Name the file on disk as well as the resource path.

@@ -148,7 +148,7 @@ void World::Step(float dt) {
   if (!m_pendingScene.empty()) {
     std::string path = std::move(m_pendingScene);
     m_pendingScene.clear();
-    LoadSceneNow(path);
+    LoadSceneNow(path);  // checked when it was asked for
   }
   Compact();
 }
@@ -352,17 +352,17 @@ void World::Compact() {
 
 // ---- scenes --------------------------------------------------------------------------
 
-bool World::LoadScene(const std::string& path) {
+bool World::LoadScene(const std::string& path, Resources::Who who) {
   if (!Resources::Exists(path, ResourceKind::Scene)) {
-    Log::Error("scene not found: " + path);
+    Resources::LogMissing(path, "scene", who);
     return false;
   }
   m_pendingScene = path;
   return true;
 }
 
-bool World::LoadSceneNow(const std::string& path) {
-  auto scene = Resources::LoadScene(path);
+bool World::LoadSceneNow(const std::string& path, Resources::Who who) {
+  auto scene = Resources::LoadScene(path, who);
   if (!scene) return false;
   LoadSceneNow(*scene);
   return true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Routine.h"
 #include "engine/core/System.h"
 
@@ -39,8 +40,8 @@ class World {
   size_t objectCount() const { return m_liveObjects; }
 
   // Scenes: loading destroys every object not kept across loads, then builds the scene's roots.
-  bool LoadScene(const std::string& resourcePath);  // at the end of this frame
-  bool LoadSceneNow(const std::string& resourcePath);
+  bool LoadScene(const std::string& resourcePath, Resources::Who who = Resources::Who::current());  // at the end of this frame
+  bool LoadSceneNow(const std::string& resourcePath, Resources::Who who = Resources::Who::current());
   void LoadSceneNow(const Template& scene);
 
   // Routines.

@@ -116,6 +116,9 @@ bool RunKeyring(const Job& job, Outcome& out) {
 
 enum class FileState { Missing, Ok, Corrupt, Error };
 
+// Far more than a wallet record; a larger file is damaged.
+constexpr size_t kMaxCredentialBytes = 1 << 20;
+
 FileState ReadFile(const fs::path& file, std::map<std::string, std::string>& out, std::string& error) {
   int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
@@ -137,8 +140,13 @@ FileState ReadFile(const fs::path& file, std::map<std::string, std::string>& out
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     text.append(buf, static_cast<size_t>(n));
+    if (text.size() > kMaxCredentialBytes) break;  // read no further: it is not ours
   }
   ::close(fd);
+  if (text.size() > kMaxCredentialBytes) {
+    Wipe(text);
+    return FileState::Corrupt;
+  }
   auto j = nlohmann::json::parse(text, nullptr, false);
   Wipe(text);
   if (j.is_discarded() || !j.is_object()) return FileState::Corrupt;

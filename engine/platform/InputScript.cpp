@@ -79,8 +79,9 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
 
 bool InputScript::LoadFile(const std::string& file, std::string* error) {
   std::string text;
-  if (!Resources::ReadFile(file, text)) {
-    if (error) *error = "cannot read the script " + file;
+  std::string why;
+  if (!Resources::ReadFile(file, text, &why)) {
+    if (error) *error = "the script: " + why;
     return false;
   }
   return Parse(text, error);

@@ -26,6 +26,19 @@ Texture::Texture(int width, int height)
 
 std::shared_ptr<Texture> Texture::LoadFile(const std::filesystem::path& file, std::string_view resourcePath) {
   int w = 0, h = 0, n = 0;
+  // A small file can claim a huge picture: refuse sizes no screen of the game could use.
+  std::error_code ec;
+  auto bytes = std::filesystem::file_size(file, ec);
+  if (ec || bytes > Resources::kMaxFileBytes) {
+    Log::Error("cannot read the picture " + file.string() + ": larger than the " +
+               std::to_string(Resources::kMaxFileBytes >> 20) + " MiB a file may be");
+    return nullptr;
+  }
+  if (stbi_info(file.string().c_str(), &w, &h, &n) && (w > kMaxSide || h > kMaxSide)) {
+    Log::Error("cannot read the picture " + file.string() + ": " + std::to_string(w) + "x" + std::to_string(h) +
+               " is past the " + std::to_string(kMaxSide) + " pixels a side may be");
+    return nullptr;
+  }
   unsigned char* data = stbi_load(file.string().c_str(), &w, &h, &n, 4);
   if (!data) {
     Log::Error("cannot read the picture " + file.string() + ": " + stbi_failure_reason());

@@ -14,6 +14,8 @@ namespace engine {
 // An RGBA8 picture in memory, rows from the top. Loaded from `.png` or made by code.
 class Texture {
  public:
+  // The longest side a picture file may have.
+  static constexpr int kMaxSide = 8192;
   static constexpr ResourceKind kKind = ResourceKind::Picture;
   static std::shared_ptr<Texture> LoadFile(const std::filesystem::path& file, std::string_view resourcePath);
   static std::shared_ptr<Texture> Solid(int width, int height, Color c);

@@ -182,9 +182,13 @@ std::shared_ptr<Sprite> Sprites::FromRecipe(std::string_view text, std::string_v
   return nullptr;
 }
 
-std::shared_ptr<const Sprite> Sprites::Load(std::string_view path) {
+std::shared_ptr<const Sprite> Sprites::Load(std::string_view path, Resources::Who who) {
   auto file = Resources::Resolve(path, std::vector<std::string>{".sprite.json", ".png"});
-  if (!file) return nullptr;
+  if (!file) {
+    // Logged once per path: a missing sprite is asked for by every frame that draws it.
+    if (Cache().emplace("missing:" + std::string(path), nullptr).second) Resources::LogMissing(path, "sprite", who);
+    return nullptr;
+  }
   // Keyed by the file found, so that other content roots never see a stale sprite.
   std::string key = file->string();
   auto& cache = Cache();
@@ -193,12 +197,12 @@ std::shared_ptr<const Sprite> Sprites::Load(std::string_view path) {
   std::string name = LastPart(path);
   if (key.size() >= 12 && key.compare(key.size() - 12, 12, ".sprite.json") == 0) {
     std::string text, error;
-    if (!Resources::ReadFile(*file, text)) {
-      Log::Error("cannot read the sprite recipe " + key);
+    if (!Resources::ReadFile(*file, text, &error)) {
+      Log::Error("the sprite recipe " + key + ": " + error);
     } else if (!(sprite = FromRecipe(text, name, &error))) {
       Log::Error(key + ": " + error);
     }
-  } else if (auto tex = Resources::Load<Texture>(path)) {
+  } else if (auto tex = Resources::Load<Texture>(path, who)) {
     sprite = Sprite::Create(tex, name);
   }
   if (sprite) sprite->m_path = std::string(path);

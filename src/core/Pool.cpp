@@ -5,7 +5,7 @@
 
 ENGINE_REGISTER_COMPONENT(Pool, engine::Component) {}
 
-engine::GameObject* Pool::Get(const std::string& resName) {
+engine::GameObject* Pool::Get(const std::string& resName, engine::Resources::Who who) {
   auto& queue = m_dic[resName];
   engine::GameObject* go = nullptr;
   // Objects destroyed while idle are skipped.
@@ -13,7 +13,7 @@ engine::GameObject* Pool::Get(const std::string& resName) {
     go = queue.front().get();
     queue.pop_front();
   }
-  if (!go) go = AssetsHelper::LoadPrefab(resName, true);
+  if (!go) go = AssetsHelper::LoadPrefab(resName, true, who);
   if (!go) return nullptr;
   if (!go->activeSelf()) go->SetActive(true);
   m_dic_go_resName.emplace(go->GetInstanceID(), resName);

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/core/Object.h"
+#include "engine/core/Resources.h"
 #include "src/core/MonoSingleton.h"
 
 // Reuses scene objects by the resource path they were made from.
@@ -12,7 +13,7 @@ class Pool : public MonoSingleton<Pool> {
   ENGINE_COMPONENT(Pool)
  public:
   // An idle object made from `resName`, or a new instance; always returned active.
-  engine::GameObject* Get(const std::string& resName);
+  engine::GameObject* Get(const std::string& resName, engine::Resources::Who who = engine::Resources::Who::current());
   // Back to its path's queue, under the pool's object, inactive.
   void Recycle(engine::GameObject* go);
   int IdleCount(const std::string& resName) const;

@@ -22,12 +22,9 @@ class UIRoot : public MonoSingleton<UIRoot> {
 
   // A new screen made from the template at `name`, as a child of the root; none without a template.
   template <class T>
-  T* LoadUI(const std::string& name) {
-    auto t = engine::Resources::LoadTemplate(name);
-    if (!t) {
-      engine::Log::Error("no screen template at " + name);
-      return nullptr;
-    }
+  T* LoadUI(const std::string& name, engine::Resources::Who who = engine::Resources::Who::current()) {
+    auto t = engine::Resources::LoadTemplate(name, who);
+    if (!t) return nullptr;
     engine::GameObject* go = t->Instantiate(&transform());
     return go->GetComponent<T>();
   }

@@ -262,10 +262,7 @@ std::optional<EditingScene> EditingScene::LoadDir(const fs::path& dir, std::stri
   EditingScene scene;
   for (const fs::path& f : files) {
     std::string text;
-    if (!engine::Resources::ReadFile(f, text)) {
-      if (error) *error = f.string() + ": cannot read";
-      return std::nullopt;
-    }
+    if (!engine::Resources::ReadFile(f, text, error)) return std::nullopt;
     auto c = ParseContainer(text, f.string(), error);
     if (!c) return std::nullopt;
     scene.containers.push_back(std::move(*c));

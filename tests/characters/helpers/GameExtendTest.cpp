@@ -73,7 +73,7 @@ TEST(GameExtendTest, MissingScreensTemplatesAndRootsAreQuietNoOps) {
   GameExtend::HideUI<ExtendScreen>(s.root);  // nothing loaded yet
   EXPECT_EQ(s.root->transform().childCount(), 0);
   EXPECT_EQ(GameExtend::ShowUI<ExtendScreen>(s.root, "UI/Nowhere"), nullptr);
-  EXPECT_TRUE(log.Contains("no screen template at UI/Nowhere", engine::LogLevel::Error));
+  EXPECT_TRUE(log.Mentions("template not found: UI/Nowhere (asked by src/"));
   EXPECT_EQ(GameExtend::ShowUI<ExtendScreen>(nullptr, "UI/Extend"), nullptr);
   GameExtend::HideUI<ExtendScreen>(nullptr);
 }

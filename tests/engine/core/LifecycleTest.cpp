@@ -256,7 +256,7 @@ TEST_F(LifecycleTest, DeferredSceneLoadHappensAtTheEndOfTheFrame) {
   EXPECT_NE(GameObject::Find("Level"), nullptr);
   engine::LogCapture log;
   EXPECT_FALSE(world.LoadScene("Scenes/Nowhere"));
-  EXPECT_TRUE(log.Contains("scene not found: Scenes/Nowhere"));
+  EXPECT_TRUE(log.Mentions("scene not found: Scenes/Nowhere (asked by tests/engine/core/LifecycleTest.cpp:"));
   EXPECT_NE(GameObject::Find("Level"), nullptr) << "a failed load loses nothing";
 }
 

@@ -120,7 +120,7 @@ TEST_F(PlayerLoopTest, MissingSceneOrBadScriptEndsTheRunWithAnError) {
   engine::LogCapture log;
   options.startScene = "Scenes/Nowhere";
   EXPECT_EQ(engine::RunPlayer(options, platform), 1);
-  EXPECT_TRUE(log.Contains("scene not found: Scenes/Nowhere"));
+  EXPECT_TRUE(log.Mentions("scene not found: Scenes/Nowhere (asked by "));
   options.startScene = "Scenes/Player";
   dir.Write("bad.json", R"([{"pointer":"down"}])");
   options.script = (dir / "bad.json").string();
@@ -167,7 +167,7 @@ TEST(InputScriptTest, MalformedScriptsAreRefusedNamingTheStep) {
   engine::InputScript script;
   std::string error;
   EXPECT_FALSE(script.LoadFile("/nonexistent/chaserun/script.json", &error));
-  EXPECT_EQ(error, "cannot read the script /nonexistent/chaserun/script.json");
+  EXPECT_EQ(error, "the script: cannot read /nonexistent/chaserun/script.json");
 }
 
 TEST(InputScriptTest, EveryMalformedJsonOfTheTestSuiteIsRefused) {

@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/animation/AnimatorController.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Log.h"
 #include "engine/core/Template.h"
+#include "engine/core/World.h"
+#include "engine/platform/InputScript.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Sprite.h"
 #include "tests/common/TestWorld.h"
 
 namespace {
@@ -74,6 +82,57 @@ TEST_F(ResourcesTest, AnyKindLoadsOnceThroughTheCache) {
   Resources::ClearCache();
   Resources::Load<CoreNote>("Text/hello");
   EXPECT_EQ(CoreNote::loads, 2);
+}
+
+TEST_F(ResourcesTest, EveryMissingResourceIsNamedOnceWithWhoAskedForIt) {
+  struct Row {
+    const char* kind;
+    std::function<bool()> load;  // true when something came back
+    int lines = 1;               // for two requests: cached loads say it once
+  } rows[] = {
+      {"text", [] { return Resources::LoadText("Gone/text") != nullptr; }},
+      {"template", [] { return Resources::LoadTemplate("Gone/template") != nullptr; }},
+      {"scene", [] { return Resources::LoadScene("Gone/scene") != nullptr; }},
+      {"sound", [] { return Resources::Load<engine::AudioClip>("Gone/sound") != nullptr; }},
+      {"animator controller", [] { return Resources::Load<engine::AnimatorController>("Gone/animator controller") != nullptr; }},
+      {"picture", [] { return Resources::Load<engine::Texture>("Gone/picture") != nullptr; }},
+      {"sprite", [] { return engine::Sprites::Load("Gone/sprite") != nullptr; }},
+      {"scene", [] {
+         engine::World world;
+         return world.LoadScene("Gone/deferred scene");
+       },
+       2},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.kind);
+    engine::LogCapture log;
+    EXPECT_FALSE(r.load());
+    EXPECT_FALSE(r.load());
+    ASSERT_EQ(log.lines().size(), static_cast<size_t>(r.lines));
+    const std::string& line = log.lines().front().text;
+    EXPECT_EQ(log.lines().front().level, engine::LogLevel::Error);
+    EXPECT_NE(line.find(std::string(r.kind) + " not found: Gone/"), std::string::npos) << line;
+    EXPECT_NE(line.find("(asked by tests/engine/core/ResourcesTest.cpp:"), std::string::npos) << line;
+  }
+}
+
+TEST_F(ResourcesTest, FilesPastTheSizeCapAreRefusedWithAReason) {
+  base.Write("Text/big.txt", std::string(Resources::kMaxFileBytes + 1, 'x'));
+  base.Write("Text/at_cap.txt", std::string(Resources::kMaxFileBytes, 'x'));
+  engine::LogCapture log;
+  EXPECT_EQ(Resources::LoadText("Text/big"), nullptr);
+  EXPECT_TRUE(log.Mentions("big.txt is larger than the 16 MiB a file may be"));
+  ASSERT_NE(Resources::LoadText("Text/at_cap"), nullptr);
+  EXPECT_EQ(Resources::LoadText("Text/at_cap")->text.size(), Resources::kMaxFileBytes);
+
+  // Devices and pipes have no size on disk: the cap holds while reading.
+  std::string out, error;
+  EXPECT_FALSE(Resources::ReadFile("/dev/zero", out, &error));
+  EXPECT_EQ(error, "/dev/zero is larger than the 16 MiB a file may be");
+  EXPECT_TRUE(out.empty());
+  engine::InputScript script;
+  EXPECT_FALSE(script.LoadFile("/dev/zero", &error));
+  EXPECT_EQ(error, "the script: /dev/zero is larger than the 16 MiB a file may be");
 }
 
 }  // namespace
