@@ -1,7 +1,12 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/core/PrivateFiles.h"
 
 namespace engine {
 
@@ -10,12 +15,18 @@ struct LogState {
   bool toStderr = true;
   FILE* file = nullptr;
   bool fileIsStdout = false;
+  std::string filePath;
+  std::string fileError;  // the first failed write to the file
   std::vector<LogCapture*> captures;
 };
 LogState& State() {
   static LogState s;
   return s;
 }
+std::string WriteError(const std::string& path) {
+  return "cannot write " + (path == "-" ? std::string("to standard output") : path) + ": " + std::strerror(errno);
+}
+
 }  // namespace
 
 void Log::Info(std::string_view line) { Write(LogLevel::Info, line); }
@@ -28,10 +39,11 @@ void Log::Write(LogLevel level, std::string_view line) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
   }
-  if (s.file) {
-    std::fwrite(line.data(), 1, line.size(), s.file);
-    std::fputc('\n', s.file);
-    std::fflush(s.file);
+  if (s.file && s.fileError.empty()) {
+    bool ok = std::fwrite(line.data(), 1, line.size(), s.file) == line.size();
+    ok = std::fputc('\n', s.file) != EOF && ok;
+    ok = std::fflush(s.file) == 0 && ok;
+    if (!ok) s.fileError = WriteError(s.filePath);
   }
   for (LogCapture* c : s.captures) c->m_lines.push_back({level, std::string(line)});
 }
@@ -40,18 +52,23 @@ void Log::SetStderr(bool on) { State().toStderr = on; }
 
 bool Log::SetFile(const std::string& path) {
   LogState& s = State();
-  if (s.file && !s.fileIsStdout) std::fclose(s.file);
+  if (s.file && (s.fileIsStdout ? std::fflush(s.file) : std::fclose(s.file)) != 0 && s.fileError.empty())
+    s.fileError = WriteError(s.filePath);
   s.file = nullptr;
   s.fileIsStdout = false;
+  s.filePath = path;
   if (path.empty()) return true;
+  s.fileError.clear();
   if (path == "-") {
     s.file = stdout;
     s.fileIsStdout = true;
     return true;
   }
-  s.file = std::fopen(path.c_str(), "a");
+  s.file = OpenPrivateFile(path, "a");
   return s.file != nullptr;
 }
+
+const std::string& Log::FileError() { return State().fileError; }
 
 LogCapture::LogCapture() { State().captures.push_back(this); }
 LogCapture::~LogCapture() {
@@ -64,6 +81,10 @@ bool LogCapture::Contains(std::string_view text, LogLevel level) const {
 }
 bool LogCapture::Contains(std::string_view text) const {
   return std::any_of(m_lines.begin(), m_lines.end(), [&](const Line& l) { return l.text == text; });
+}
+bool LogCapture::Mentions(std::string_view part, LogLevel level) const {
+  return std::any_of(m_lines.begin(), m_lines.end(),
+                     [&](const Line& l) { return l.level == level && l.text.find(part) != std::string::npos; });
 }
 int LogCapture::Count(std::string_view text) const {
   return static_cast<int>(std::count_if(m_lines.begin(), m_lines.end(), [&](const Line& l) { return l.text == text; }));

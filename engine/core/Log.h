@@ -18,6 +18,9 @@ class Log {
   // Where lines go besides the capture sinks: stderr (default on) and an optional file.
   static void SetStderr(bool on);
   static bool SetFile(const std::string& path);  // "" closes; "-" means stdout
+  // The first write to the file that failed (a full disk, a closed pipe), kept after SetFile("")
+  // closes it so that the program can report it; "" when every line got there.
+  static const std::string& FileError();
 };
 
 // Collects lines while it lives; tests read them.
@@ -35,6 +38,8 @@ class LogCapture {
   const std::vector<Line>& lines() const { return m_lines; }
   bool Contains(std::string_view text, LogLevel level) const;
   bool Contains(std::string_view text) const;
+  // Some line of `level` holds `part`.
+  bool Mentions(std::string_view part, LogLevel level = LogLevel::Error) const;
   int Count(std::string_view text) const;
   void Clear() { m_lines.clear(); }
 

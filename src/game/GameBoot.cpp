@@ -144,9 +144,18 @@ int RunGame(GameConfig c) {
   {
     GameBoot boot(c);
     Bot* bot = c.bot || c.playLevels() ? Bot::Create() : nullptr;
-    code = bot && c.playLevels() ? PlayLevels(c, boot, *platform, *bot) : engine::RunPlayer(c.player, *platform);
+    if (platform->headless() && !engine::StoredSettings::OpenError().empty())
+      code = 1;  // the log said why; nobody would see the notice, so no progress is played into the void
+    else
+      code = bot && c.playLevels() ? PlayLevels(c, boot, *platform, *bot) : engine::RunPlayer(c.player, *platform);
   }
   EventLog::Close();
   engine::Log::SetFile("");
+  // Lost output is a failed run, not a quiet one.
+  for (const std::string& e : {EventLog::Error(), engine::Log::FileError()})
+    if (!e.empty()) {
+      std::cerr << "chaserun: " << e << "\n";
+      if (code == 0) code = 1;
+    }
   return code;
 }

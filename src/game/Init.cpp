@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/StoredSettings.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -20,28 +21,42 @@ void Init::Start() { StartRoutine(initGame()); }
 
 void Init::Restart() { StartRoutine(initGame()); }
 
-// The red "test version" label of test builds, drawn over everything at the top left.
+// A line of text drawn over every screen, anchored at `corner` of the UI root.
+static engine::GameObject* OverlayLabel(const char* name, const std::string& line, engine::Vector2 corner,
+                                        engine::Vector2 size, engine::TextAnchor alignment) {
+  engine::GameObject* go = engine::GameObject::CreateUI(name, &UIRoot::Instance()->transform());
+  auto* canvas = go->AddComponent<engine::Canvas>();
+  canvas->overrideSorting = true;
+  canvas->sortingOrder = 3000;
+  auto* rt = static_cast<engine::RectTransform*>(&go->transform());
+  rt->SetAnchors(corner, corner);
+  rt->SetPivot(corner);
+  rt->SetAnchoredPosition({0, 0});
+  rt->SetSizeDelta(size);
+  auto* text = go->AddComponent<engine::Text>();
+  text->SetText(line);
+  text->fontSize = 25;
+  text->color = engine::Color(1, 0, 0, 1);
+  text->alignment = alignment;
+  text->raycastTarget = false;
+  return go;
+}
+
+// The red "test version" label of test builds, drawn over everything at the top left; and,
+// when the data folder cannot hold the saved data, a notice that progress will be lost.
 void Init::Update() {
-  if (test && !m_testLabel && UIRoot::HasInstance()) {
-    engine::GameObject* go = engine::GameObject::CreateUI("TestLabel", &UIRoot::Instance()->transform());
-    auto* canvas = go->AddComponent<engine::Canvas>();
-    canvas->overrideSorting = true;
-    canvas->sortingOrder = 3000;
-    auto* rt = static_cast<engine::RectTransform*>(&go->transform());
-    rt->SetAnchors({0, 1}, {0, 1});
-    rt->SetPivot({0, 1});
-    rt->SetAnchoredPosition({0, 0});
-    rt->SetSizeDelta({100, 100});
-    auto* text = go->AddComponent<engine::Text>();
-    text->SetText("test version");
-    text->fontSize = 25;
-    text->color = engine::Color(1, 0, 0, 1);
-    text->alignment = engine::TextAnchor::UpperLeft;
-    text->raycastTarget = false;
-    m_testLabel = go;
-  }
+  if (!UIRoot::HasInstance()) return;
+  if (test && !m_testLabel)
+    m_testLabel = OverlayLabel("TestLabel", "test version", {0, 1}, {100, 100}, engine::TextAnchor::UpperLeft);
   if (engine::GameObject* label = m_testLabel.get())
     if (label->activeSelf() != test) label->SetActive(test);
+  if (!m_saveWarning && !engine::StoredSettings::OpenError().empty()) {
+    engine::GameObject* go =
+        OverlayLabel("SaveWarning", "Progress cannot be saved: " + engine::StoredSettings::OpenError(), {0.5f, 0},
+                     {520, 120}, engine::TextAnchor::LowerCenter);
+    go->GetComponent<engine::Text>()->resizeTextForBestFit = true;  // a long folder name still fits
+    m_saveWarning = go;
+  }
 }
 
 engine::Routine Init::initGame() {

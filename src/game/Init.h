@@ -22,4 +22,5 @@ class Init : public MonoSingleton<Init> {
   void OnCheckDone(bool ok);
   engine::Ref<MonoTimer> _noNetWarningTimer;
   engine::Ref<engine::GameObject> m_testLabel;
+  engine::Ref<engine::GameObject> m_saveWarning;
 };

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/PrivateFiles.h"
 #include "engine/core/Time.h"
 
 const char* ProgressionStatusName(ProgressionStatus s) {
@@ -57,10 +58,8 @@ class JsonLines {
   void Write(json j) {
     const std::string& dir = Sdks::dataDir();
     if (dir.empty()) return;
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
     std::string path = (std::filesystem::path(dir) / m_name).string();
-    FILE* f = std::fopen(path.c_str(), "a");
+    FILE* f = engine::MakePrivateFolder(dir) ? engine::OpenPrivateFile(path, "a") : nullptr;
     if (!f) {
       if (!m_warned) engine::Log::Error("cannot append to " + path);
       m_warned = true;

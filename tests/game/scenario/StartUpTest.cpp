@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/Device.h"
+#include "engine/ui/Text.h"
 #include "src/core/UIRoot.h"
 #include "src/characters/Player.h"
 #include "src/game/GameLevelMgr.h"
@@ -121,6 +122,29 @@ TEST(NetworkWatchScenario, EventsComeOncePerTransitionAndPauseTheRun) {
   g.Seconds(0.3f);
   EXPECT_EQ(heard, (std::vector<bool>{false, true}));
   EXPECT_FALSE(mgr->Own->Data->IsPause);
+}
+
+TEST(StartUpScenario, AnUnusableDataFolderIsShownOnScreenAndLoggedOnce) {
+  testing_support::TempDir dir;
+  dir.Write("a_file", "where the data folder should be");
+  engine::LogCapture log;
+  engine::Resources::SetRoots({engine::Resources::DefaultRoot()});
+  EXPECT_FALSE(engine::StoredSettings::Open(dir / "a_file"));
+  {
+    engine::World world;
+    ASSERT_TRUE(world.LoadSceneNow("Scenes/Init"));
+    world.StepFrames(120, 1 / 60.f);
+    engine::Transform* notice = UIRoot::Instance()->transform().Find("SaveWarning");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->gameObject().activeInHierarchy());
+    auto* text = notice->gameObject().GetComponent<engine::Text>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text.rfind("Progress cannot be saved: ", 0), 0u) << text->text;
+  }
+  int lines = 0;
+  for (const auto& l : log.lines()) lines += l.text.find("progress is kept in memory only") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+  engine::StoredSettings::Close();
 }
 
 }  // namespace
