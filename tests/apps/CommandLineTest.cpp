@@ -54,11 +54,11 @@ TEST_F(CommandLine, LostEventsOrLogLinesAreReportedWithAFailedExit) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.args);
-    testing_support::ProgramRun run = Chaserun("--headless --frames 120 --data-dir '" + (dir / "data").string() + "' " + r.args);
+    testing_support::ProgramRun run = Chaserun("--headless --no-nft --frames 120 --data-dir '" + (dir / "data").string() + "' " + r.args);
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(Occurrences(run.output, r.report), 1) << run.output;
   }
-  testing_support::ProgramRun fine = Chaserun("--headless --frames 120 --data-dir '" + (dir / "data").string() + "' --events '" +
+  testing_support::ProgramRun fine = Chaserun("--headless --no-nft --frames 120 --data-dir '" + (dir / "data").string() + "' --events '" +
                       (dir / "events.jsonl").string() + "'");
   EXPECT_EQ(fine.code, 0) << fine.output;
 }

@@ -46,8 +46,10 @@ const NFTConfig& NFTConfig::Instance() {
     *c.config = std::move(*read);
     c.loaded = true;
   } else {
-    engine::Log::Error(std::string(kResource) + (text ? " is not readable NFT settings" : " is missing") +
-                       ": the NFT layer is off");
+    // A missing resource has had its error line from Resources already.
+    engine::Log::Write(text ? engine::LogLevel::Error : engine::LogLevel::Info,
+                       std::string(kResource) + (text ? " is not readable NFT settings" : " is missing") +
+                           ": the NFT layer is off");
   }
   return *c.config;
 }
