@@ -1,5 +1,11 @@
 #include "tests/nft/NftFixture.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
@@ -138,6 +144,56 @@ struct ConfigFile {
   }
 };
 }  // namespace
+
+namespace {
+std::filesystem::path BuildDir() {
+  const char* d = std::getenv("CHASERUN_BUILD_DIR");
+  return d ? std::filesystem::path(d) : std::filesystem::current_path();
+}
+}  // namespace
+
+RealService::RealService(const std::vector<std::string>& extra) {
+  std::filesystem::path exe = BuildDir() / "nft-service";
+  if (!std::filesystem::exists(exe)) return;
+  std::vector<std::string> args{exe.string(), "--data-dir", m_dir.path().string(), "--listen", "127.0.0.1:0", "--quiet"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int out[2];
+  if (pipe(out) != 0) return;
+  m_pid = fork();
+  if (m_pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  // The service says where it listens once it does.
+  std::string line;
+  char c;
+  while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  close(out[0]);
+  size_t at = line.find("https://");
+  if (at != std::string::npos) m_url = line.substr(at);
+}
+
+RealService::~RealService() {
+  if (m_pid > 0) {
+    kill(m_pid, SIGTERM);
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+  }
+}
+
+bool RealService::up() const { return !m_url.empty() && std::filesystem::exists(client() / "NFT_Config.json"); }
+
+int RealService::Admin(const std::string& args) const {
+  std::string cmd = "\"" + (BuildDir() / "nft-service").string() + "\" admin --data-dir \"" + m_dir.path().string() +
+                    "\" " + args + " >/dev/null 2>&1";
+  return std::system(cmd.c_str());
+}
 
 void WriteConfig(const testing_support::TempDir& dir, const std::string& baseUrl, const std::string& keyXml,
                  long long version) {

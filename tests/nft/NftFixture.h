@@ -1,6 +1,7 @@
 #pragma once
 // A scripted NFT service on loopback and the content overlay that points the client at it.
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -67,6 +68,27 @@ class FakeService {
   std::set<std::string> m_held;
   bool m_closing = false;
   net_test::LoopbackServer m_server;
+};
+
+// `nft-service` as its own process on a free loopback port with a fresh data folder; stopped
+// when it goes. `extra` adds arguments ("--level-seconds", "0").
+class RealService {
+ public:
+  explicit RealService(const std::vector<std::string>& extra = {});
+  ~RealService();
+  RealService(const RealService&) = delete;
+  RealService& operator=(const RealService&) = delete;
+  // Listening, with its client overlay written.
+  bool up() const;
+  // The overlay folder for the game's --resources.
+  std::filesystem::path client() const { return m_dir.path() / "client"; }
+  // `nft-service admin ARGS` on its folder; the exit code.
+  int Admin(const std::string& args) const;
+
+ private:
+  testing_support::TempDir m_dir;
+  int m_pid = -1;
+  std::string m_url;
 };
 
 // A content folder holding an NFT_Config that points at `baseUrl` with `key` as every key.

@@ -27,56 +27,8 @@ namespace fs = std::filesystem;
 using engine::CredentialStore;
 using engine::UISystem;
 
-fs::path BuildDir() {
-  const char* d = std::getenv("CHASERUN_BUILD_DIR");
-  return d ? fs::path(d) : fs::current_path();
-}
 
-// `nft-service` as its own process; stopped when the test ends.
-class RealService {
- public:
-  RealService() {
-    fs::path exe = BuildDir() / "nft-service";
-    if (!fs::exists(exe)) return;
-    int out[2];
-    if (pipe(out) != 0) return;
-    m_pid = fork();
-    if (m_pid == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      std::string data = m_dir.path().string();
-      execl(exe.c_str(), exe.c_str(), "--data-dir", data.c_str(), "--listen", "127.0.0.1:0", "--quiet", nullptr);
-      _exit(127);
-    }
-    close(out[1]);
-    // The service says where it listens once it does.
-    std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
-    size_t at = line.find("https://");
-    if (at != std::string::npos) m_url = line.substr(at);
-  }
-  ~RealService() {
-    if (m_pid > 0) {
-      kill(m_pid, SIGTERM);
-      int status = 0;
-      waitpid(m_pid, &status, 0);
-    }
-  }
-  bool up() const { return !m_url.empty() && fs::exists(client() / "NFT_Config.json"); }
-  fs::path client() const { return m_dir.path() / "client"; }
-  int Admin(const std::string& args) const {
-    std::string cmd = "\"" + (BuildDir() / "nft-service").string() + "\" admin --data-dir \"" + m_dir.path().string() +
-                      "\" " + args + " >/dev/null 2>&1";
-    return std::system(cmd.c_str());
-  }
-
- private:
-  testing_support::TempDir m_dir;
-  pid_t m_pid = -1;
-  std::string m_url;
-};
+using nft_test::RealService;
 
 struct Game {
   std::unique_ptr<testing_support::BootedGame> g;
