@@ -12,6 +12,7 @@
 #include "engine/core/StoredSettings.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/net/HttpClient.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/null/NullPlatform.h"
 #include "engine/platform/sdl/SdlPlatform.h"
@@ -98,6 +99,9 @@ int PlayLevels(const GameConfig& c, GameBoot& boot, engine::Platform& platform, 
     if (o.frames >= 0 && frame >= o.frames) break;
     if (o.seconds >= 0 && engine::Time::timeAsDouble >= o.seconds - 1e-9) break;
     if (!platform.PumpEvents()) break;
+    // Replies of the NFT service come in real time while this clock races ahead; a person
+    // meets them within moments, so a frame waits briefly on the sockets while one is out.
+    if (engine::HttpClient::inFlight() > 0) engine::HttpClient::WaitForActivity(10);
     boot.world().Step(o.dt);
     platform.Present();
   }

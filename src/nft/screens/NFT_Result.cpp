@@ -93,6 +93,7 @@ void NFT_Result::Refresh() {
               NFT_Result* me = self.get();
               if (!me || !r) return;
               me->ShowSkip();
+              if (!r->success) engine::Log::Info("NFT level earnings refused: " + r->code + " " + r->msg);
               if (r->success) {
                 me->OnEarned(r->data.value_or(0));
               } else if (r->code == "SD071") {
