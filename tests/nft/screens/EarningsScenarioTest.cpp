@@ -3,7 +3,11 @@
 // potion bought with granted VXT.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <sstream>
 
 #include "engine/core/GameObject.h"
 #include "engine/net/CredentialStore.h"
@@ -119,6 +123,36 @@ TEST(NftEarningsScenario, AWinEarnsWhatTheServicePaysAndAPotionBringsBackTheSpen
   ASSERT_TRUE(p.StepUntil([] { return PlayedGame::Result() && PlayedGame::Result()->earned(); }, 120));
   EXPECT_GE(*PlayedGame::Result()->earned(), 20);
   ASSERT_TRUE(p.StepUntil([] { return User::Instance()->Data().level == 4; }, 10));
+}
+
+// Each line of a balance run names what the earnings screen showed for that level.
+TEST(NftEarningsScenario, PlayLevelsLinesCarryTheEarnedAmounts) {
+  nft_test::RealService service{{"--level-seconds", "0"}};
+  const char* build = std::getenv("CHASERUN_BUILD_DIR");
+  if (!service.up() || !build) GTEST_SKIP() << "nft-service or the game is not built here";
+  testing_support::TempDir data;
+  std::string cmd = "ASAN_OPTIONS=detect_leaks=0 \"" + (std::filesystem::path(build) / "chaserun").string() +
+                    "\" --headless --bot --play-levels 1-2 --resources \"" + service.client().string() +
+                    "\" --data-dir \"" + data.path().string() + "\" 2>/dev/null";
+  FILE* out = popen(cmd.c_str(), "r");
+  ASSERT_TRUE(out);
+  std::string text;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, out)) text.append(buf, n);
+  EXPECT_EQ(pclose(out), 0);
+  std::istringstream lines(text);
+  int seen = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("{\"level\":", 0) != 0) continue;
+    SCOPED_TRACE(line);
+    ++seen;
+    size_t at = line.find("\"earned\":");
+    ASSERT_NE(at, std::string::npos);
+    int earned = std::atoi(line.c_str() + at + 9);
+    EXPECT_GE(earned, 20) << "the welcome hippo earns 20 to 50 per won level";
+    EXPECT_LE(earned, 50);
+  }
+  EXPECT_EQ(seen, 2);
 }
 
 }  // namespace
