@@ -16,6 +16,11 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMaxSeconds = 60;
 constexpr size_t kMaxEvents = 20000;
+// What one recipe may cost to render at start-up: a 117-byte recipe of overlapping repeats
+// could otherwise ask for minutes of CPU.
+constexpr int kMaxRate = 48000;
+constexpr size_t kMaxLayers = 16;
+constexpr double kMaxRenderedSeconds = 120;  // summed over every note of every layer
 
 enum class Wave { Sine, Square, Saw, Triangle, Noise };
 
@@ -327,9 +332,18 @@ bool SynthesizeRecipe(std::string_view text, std::string_view file, std::vector<
       r.Keys(j, "", {"sampleRate", "volume", "duration", "loop", "seed", "layers"});
       const json& ls = j["layers"];
       if (!ls.is_array() || ls.empty()) r.Fail("/layers", "expected a list of at least one layer");
+      if (ls.size() > kMaxLayers)
+        r.Fail("/layers", std::to_string(ls.size()) + " layers, over the " + std::to_string(kMaxLayers) +
+                              " a recipe may have");
       for (size_t i = 0; i < ls.size(); ++i) layers.push_back(r.ReadLayer(ls[i], RecipeReader::Index("/layers", i), end));
     }
-    const int rate = static_cast<int>(r.Num(j, "sampleRate", "", 44100, 8000, 96000));
+    const int rate = static_cast<int>(r.Num(j, "sampleRate", "", 44100, 8000, kMaxRate));
+    double rendered = 0;
+    for (const Layer& l : layers)
+      for (const Note& n : l.notes) rendered += n.hold + l.env.release;
+    if (rendered > kMaxRenderedSeconds)
+      r.Fail("", "its notes add up to " + std::to_string(static_cast<long long>(rendered)) + " s of rendering, over the " +
+                     std::to_string(static_cast<int>(kMaxRenderedSeconds)) + " s a recipe may take");
     const double peak = r.Num(j, "volume", "", 0.8, 0.01, 1);
     bool loop = false;
     if (const json* l = RecipeReader::Find(j, "loop")) loop = r.Bool(*l, "/loop");

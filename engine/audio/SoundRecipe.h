@@ -17,6 +17,8 @@ namespace engine {
 //           "envelope": {"attack", "decay", "sustain", "release"}, "duty",
 //           "vibrato": {"rate", "depth" (semitones)}, "arpeggio": {"semitones": [...], "rate"},
 //           "filter": {"type": "lowpass|highpass", "cutoff", "cutoffEnd", "resonance"}}
+// Caps: a rate of at most 48000, at most 16 layers, a sound of at most 60 s, and notes that add
+// up to at most 120 s of rendering.
 bool SynthesizeRecipe(std::string_view json, std::string_view file, std::vector<float>& samples, int& sampleRate,
                       std::string* error);
 

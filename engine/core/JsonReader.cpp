@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonDepth.h"
 #include "engine/core/JsonPointer.h"
 
 namespace engine {
@@ -24,6 +25,10 @@ std::string Short(double d) {
 }  // namespace
 
 bool JsonReader::Read(std::string_view text, std::string* error, const std::function<void(const Json& root)>& read) const {
+  if (auto deep = JsonTooDeep(text)) {
+    if (error) *error = m_file + ": " + *deep;
+    return false;
+  }
   Json j = Json::parse(text.begin(), text.end(), nullptr, false);
   if (j.is_discarded()) {
     if (error) *error = m_file + ": not valid JSON";

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
 #include "engine/core/System.h"
 #include "engine/core/World.h"
@@ -144,6 +145,10 @@ FileState ReadFile(const fs::path& file, std::map<std::string, std::string>& out
   }
   ::close(fd);
   if (text.size() > kMaxCredentialBytes) {
+    Wipe(text);
+    return FileState::Corrupt;
+  }
+  if (JsonTooDeep(text)) {
     Wipe(text);
     return FileState::Corrupt;
   }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/core/JsonDepth.h"
+
 namespace engine {
 
 // Keys keep the order records declare them in: stored files and peers may rely on it.
@@ -119,13 +121,15 @@ JsonOut JsonOut::Append() {
 static bool HasNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 bool JsonMap::Parse(std::string_view text, const std::function<bool(const JsonNode&)>& map) {
-  if (HasNul(text)) return false;
+  if (HasNul(text) || JsonTooDeep(text)) return false;
   json root = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (root.is_discarded()) return false;
   return map(JsonNode(&root));
 }
 
-bool JsonMap::IsValid(std::string_view text) { return !HasNul(text) && json::accept(text.begin(), text.end()); }
+bool JsonMap::IsValid(std::string_view text) {
+  return !HasNul(text) && !JsonTooDeep(text) && json::accept(text.begin(), text.end());
+}
 
 std::string JsonMap::Build(const std::function<void(JsonOut)>& fill) {
   json root;

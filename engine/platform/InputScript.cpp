@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonDepth.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -31,6 +32,10 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
     if (error) *error = "script step " + std::to_string(i) + ": " + what;
     return false;
   };
+  if (auto deep = JsonTooDeep(text)) {
+    if (error) *error = "script: " + *deep;
+    return false;
+  }
   json j = json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_array()) {
     if (error) *error = "script: expected a JSON list of steps";

@@ -5,6 +5,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
@@ -165,6 +166,10 @@ std::map<std::string, std::shared_ptr<const Sprite>>& Cache() {
 }  // namespace
 
 std::shared_ptr<Sprite> Sprites::FromRecipe(std::string_view text, std::string_view name, std::string* error) {
+  if (auto deep = JsonTooDeep(text)) {
+    if (error) *error = *deep;
+    return nullptr;
+  }
   json j = json::parse(text.begin(), text.end(), nullptr, false);
   if (j.is_discarded()) {
     if (error) *error = "not valid JSON";

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
 
 template <class Row>
@@ -57,7 +58,9 @@ bool TableDataReader<T>::DeserializeObject(const std::string& content) {
     return true;
   });
   if (!ok) {
-    engine::Log::Error("table " + m_resName + " is not valid table JSON; it has no rows");
+    auto deep = engine::JsonTooDeep(content);
+    engine::Log::Error("table " + m_resName + (deep ? ": " + *deep : std::string(" is not valid table JSON")) +
+                       "; it has no rows");
     return false;
   }
   m_mapDatas.clear();

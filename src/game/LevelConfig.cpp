@@ -1,5 +1,7 @@
 #include "src/game/LevelConfig.h"
 
+#include "engine/core/JsonDepth.h"
+
 void Vector3Config::Map(engine::JsonMapper<Vector3Config>& m) {
   using V = Vector3Config;
   m("x", static_cast<float V::*>(&engine::Vector3::x))("y", static_cast<float V::*>(&engine::Vector3::y))(
@@ -90,6 +92,7 @@ std::optional<LevelGroupConfigList> LevelGroupConfigList::Parse(std::string_view
     if (error) *error = std::string(file) + ": " + what;
     return std::nullopt;
   };
+  if (auto deep = engine::JsonTooDeep(text)) return fail(*deep);
   if (!engine::JsonMap::IsValid(text)) return fail("not valid JSON");
   auto list = engine::JsonMap::Read<LevelGroupConfigList>(text);
   if (!list)

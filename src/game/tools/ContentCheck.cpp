@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/core/JsonDepth.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Template.h"
 #include "engine/core/TypeInfo.h"
@@ -162,7 +164,7 @@ void ContentCheck::CheckLevelTable() {
     auto names = engine::JsonMap::Read<TableList<std::string>>(mapping->text);
     std::string file = FileOf(kMapping, engine::ResourceExtensions(engine::ResourceKind::Text));
     if (!names)
-      Problem(file, "not a table mapping (an object with a list \"tables\" of names)");
+      Problem(file, engine::JsonTooDeep(mapping->text).value_or("not a table mapping (an object with a list \"tables\" of names)"));
     else
       for (const char* t : {"LevelTable", "ParamTable"})
         if (std::find(names->tables.begin(), names->tables.end(), t) == names->tables.end())
@@ -177,7 +179,9 @@ void ContentCheck::CheckLevelTable() {
   std::string file = FileOf(kLevelTable, engine::ResourceExtensions(engine::ResourceKind::Text));
   auto rows = engine::JsonMap::Read<TableList<LevelTable>>(text->text);
   if (!rows) {
-    Problem(file, engine::JsonMap::IsValid(text->text) ? "not a level table (rows of the wrong shape)" : "not valid JSON");
+    Problem(file, engine::JsonTooDeep(text->text).value_or(engine::JsonMap::IsValid(text->text)
+                                                               ? "not a level table (rows of the wrong shape)"
+                                                               : "not valid JSON"));
     return;
   }
   m_levels = rows->tables;
@@ -380,8 +384,20 @@ void ContentCheck::CheckRoads() {
 }
 
 void ContentCheck::CheckFixedResources() {
-  for (const std::string& s : Sounds())
-    if (!engine::Resources::Exists("Sound/" + s, engine::ResourceKind::Sound))
+  // Each sound is read as the game reads it, so that a recipe over the caps or a broken .wav
+  // shows here rather than at start-up.
+  for (const std::string& s : Sounds()) {
+    auto file = engine::Resources::Resolve("Sound/" + s, engine::ResourceKind::Sound);
+    if (!file) {
       Problem("Sound/" + s, "no such sound (.wav or .sfx.json)");
+      continue;
+    }
+    std::string bytes, error;
+    const std::string name = FileOf("Sound/" + s, engine::ResourceExtensions(engine::ResourceKind::Sound));
+    const bool recipe = name.ends_with(".sfx.json");
+    if (!engine::Resources::ReadFile(*file, bytes, &error) ||
+        !(recipe ? engine::AudioClip::FromRecipe(bytes, s, name, &error) : engine::AudioClip::FromWav(bytes, s, name, &error)))
+      Problem(name, error.starts_with(name + ": ") ? error.substr(name.size() + 2) : error);
+  }
   for (const std::string& t : Templates()) LoadTemplate(t, "loaded by the game");
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/core/JsonDepth.h"
 #include "engine/core/Resources.h"
 
 namespace fs = std::filesystem;
@@ -230,6 +231,10 @@ std::optional<PartKind> PartKindFromName(std::string_view name) {
 
 std::optional<EditingContainer> EditingScene::ParseContainer(std::string_view text, std::string_view file,
                                                              std::string* error) {
+  if (auto deep = engine::JsonTooDeep(text)) {
+    if (error) *error = std::string(file) + ": " + *deep;
+    return std::nullopt;
+  }
   json j = json::parse(text.begin(), text.end(), nullptr, false);
   if (j.is_discarded() || text.find('\0') != std::string_view::npos) {
     if (error) *error = std::string(file) + ": not valid JSON";

@@ -222,7 +222,7 @@ TEST(AudioClipTest, BadRecipesAreRefusedWithTheJsonPath) {
       {R"({"layers":[]})", "r.json: /layers: expected a list of at least one layer"},
       {R"({"layers":[{"wave":"sine","frequency":440,"duration":0.2}],"tempo":120})", "r.json: /tempo: unknown key"},
       {R"({"layers":[{"wave":"sine","frequency":440,"duration":0.2},{"wave":"saw","duration":0.2}]})", "r.json: /layers/1/frequency: missing frequency"},
-      {R"({"layers":[{"wave":"sine","frequency":440,"duration":0.2}],"sampleRate":100})", "r.json: /sampleRate: must lie in [8000, 96000]"},
+      {R"({"layers":[{"wave":"sine","frequency":440,"duration":0.2}],"sampleRate":100})", "r.json: /sampleRate: must lie in [8000, 48000]"},
       {R"({"layers":[{"wave":"sine","frequency":440,"duration":0.2}],"loop":"yes"})", "r.json: /loop: expected true or false"},
   };
   for (const Case& c : cases) {
