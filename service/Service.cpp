@@ -344,17 +344,26 @@ struct Service::Impl {
     return j;
   }
 
-  // A new account for `phrase` (made from fresh entropy when empty), with its welcome hippo.
-  long long CreateAccount(DbTx& tx, std::string& phrase, const std::string& country, const std::string& tz,
-                          long long gid, long long now) {
+  // What a new account needs that costs time (the seed's 2048 rounds, sealing), worked out
+  // before its transaction so that the store's write lock is held only for the rows.
+  struct NewAccount {
+    std::string phrase, address, index, sealedPhrase, sealedKey, name;
+  };
+  NewAccount PrepareAccount(std::string phrase) const {
     if (phrase.empty()) phrase = MnemonicFromEntropy(RandomBytes(16));
     EthereumAccount acct = EthereumAccountFromSeed(SeedFromMnemonic(phrase));
-    std::string name = "Rider " + acct.address.substr(acct.address.size() - 4);
+    NewAccount a{phrase, acct.address, PhraseIndex(phrase), Seal(sealKey, phrase), Seal(sealKey, Hex(acct.privateKey)),
+                 "Rider " + acct.address.substr(acct.address.size() - 4)};
+    return a;
+  }
+
+  // The account's rows, its welcome hippo (in use) and its welcome balance.
+  long long CreateAccount(DbTx& tx, const NewAccount& a, const std::string& country, const std::string& tz,
+                          long long gid, long long now) {
     DbResult r = tx.Exec(
         "INSERT INTO users (address, phrase_hash, phrase_sealed, key_sealed, name, avatar, country, timezone, gid,"
         " created) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) RETURNING id",
-        {acct.address, PhraseIndex(phrase), Seal(sealKey, phrase), Seal(sealKey, Hex(acct.privateKey)), name,
-         std::string("avatar_1.png"), country, tz, gid, now});
+        {a.address, a.index, a.sealedPhrase, a.sealedKey, a.name, std::string("avatar_1.png"), country, tz, gid, now});
     long long user = r[0].Int(0);
     long long hippo = AddHippo(tx, user, WelcomeHippo(), now);
     tx.Exec("UPDATE users SET using_hippo = $1 WHERE id = $2", {hippo, user});
@@ -394,26 +403,24 @@ struct Service::Impl {
         !std::regex_match(payload["countryCode"].get<std::string>(), country) ||
         !std::regex_match(payload["timezone"].get<std::string>(), zone))
       throw Refusal{"SD003", "The registration data is not a country code and a time zone"};
-    std::string phrase;
+    NewAccount account = PrepareAccount("");
     Login l{};
     db->Transact([&](DbTx& tx) {
-      phrase.clear();
-      long long user = CreateAccount(tx, phrase, payload["countryCode"], payload["timezone"], gid, c.now);
+      long long user = CreateAccount(tx, account, payload["countryCode"], payload["timezone"], gid, c.now);
       l = IssueToken(tx, user, c.now);
     });
-    return RegisterReply(l, phrase);
+    return RegisterReply(l, account.phrase);
   }
 
   json OnCreate(Call& c) {
     DbResult me = db->Exec("SELECT country, timezone, gid FROM users WHERE id = $1", {c.user});
-    std::string phrase;
+    NewAccount account = PrepareAccount("");
     Login l{};
     db->Transact([&](DbTx& tx) {
-      phrase.clear();
-      long long user = CreateAccount(tx, phrase, me[0].Str(0), me[0].Str(1), me[0].Int(2), c.now);
+      long long user = CreateAccount(tx, account, me[0].Str(0), me[0].Str(1), me[0].Int(2), c.now);
       l = IssueToken(tx, user, c.now);
     });
-    return RegisterReply(l, phrase);
+    return RegisterReply(l, account.phrase);
   }
 
   json OnLogin(Call& c) {
@@ -424,13 +431,12 @@ struct Service::Impl {
     for (int attempt = 0;; ++attempt) {
       DbResult r = db->Exec("SELECT id FROM users WHERE phrase_hash = $1", {index});
       Login l{};
+      // A wallet made elsewhere: same phrase, same address.
+      std::optional<NewAccount> imported;
+      if (r.empty()) imported = PrepareAccount(phrase);
       try {
         db->Transact([&](DbTx& tx) {
-          long long user = r.empty() ? 0 : r[0].Int(0);
-          if (!user) {
-            std::string imported = phrase;  // a wallet made elsewhere: same phrase, same address
-            user = CreateAccount(tx, imported, "", "", 0, c.now);
-          }
+          long long user = imported ? CreateAccount(tx, *imported, "", "", 0, c.now) : r[0].Int(0);
           l = IssueToken(tx, user, c.now);
         });
       } catch (const DbConstraint&) {
@@ -1070,6 +1076,7 @@ struct Service::Impl {
     const int threads = opt.threads;
     http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     http->set_payload_max_length(kMaxBody);
+    http->set_tcp_nodelay(true);  // small replies must not wait for the peer's delayed ACK
     http->set_keep_alive_max_count(100000);
     http->set_keep_alive_timeout(10);
     http->set_read_timeout(10);

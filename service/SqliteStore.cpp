@@ -26,6 +26,8 @@ class Connection : public DbTx {
     sqlite3_busy_timeout(m_db, 10000);
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=NORMAL");
+    // Checkpoints (and their fsync) run on the store's own thread, not inside a request.
+    Exec("PRAGMA wal_autocheckpoint=0");
     Exec("PRAGMA foreign_keys=ON");
   }
   ~Connection() override {
@@ -113,10 +115,23 @@ class SqliteStore : public Store {
     m_free.push_back(std::move(first));
     m_total = 1;
     m_max = connections < 1 ? 1 : connections;
+    m_checkpointer = std::thread([this] { CheckpointLoop(); });
+  }
+
+  ~SqliteStore() override {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_closing = true;
+    }
+    m_closeCv.notify_all();
+    m_checkpointer.join();
   }
 
   void Transact(const std::function<void(DbTx&)>& work) override {
     Lease lease(*this);
+    // Writers of this process queue here rather than in SQLite's busy handler, whose sleeps
+    // grow to 100 ms; other processes still meet at BEGIN IMMEDIATE.
+    std::lock_guard<std::mutex> writer(m_writer);
     for (int attempt = 0;; ++attempt) {
       try {
         lease->Exec("BEGIN IMMEDIATE");
@@ -139,6 +154,23 @@ class SqliteStore : public Store {
   }
 
   std::string Kind() const override { return "sqlite"; }
+
+ private:
+  void CheckpointLoop() {
+    Connection own(m_path);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_closing) {
+      m_closeCv.wait_for(lock, std::chrono::milliseconds(500));
+      if (m_closing) break;
+      lock.unlock();
+      try {
+        own.Exec("PRAGMA wal_checkpoint(PASSIVE)");
+      } catch (const std::exception&) {
+        // busy with another process's checkpoint: the next round catches up
+      }
+      lock.lock();
+    }
+  }
 
  private:
   static void Rollback(Connection& c) {
@@ -187,6 +219,10 @@ class SqliteStore : public Store {
   };
 
   std::string m_path;
+  bool m_closing = false;
+  std::condition_variable m_closeCv;
+  std::thread m_checkpointer;
+  std::mutex m_writer;
   std::mutex m_mutex;
   std::condition_variable m_cv;
   std::vector<std::unique_ptr<Connection>> m_free;

@@ -37,6 +37,7 @@ std::unique_ptr<httplib::SSLClient> Connect(const Target& t) {
   c->set_ca_cert_path(t.ca.c_str());
   c->enable_server_certificate_verification(true);
   c->set_keep_alive(true);
+  c->set_tcp_nodelay(true);
   c->set_read_timeout(30);
   return c;
 }

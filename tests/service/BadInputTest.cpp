@@ -148,6 +148,6 @@ TEST(ServiceLimits, TheWebRootServesItsFilesAndNothingOutside) {
     ASSERT_TRUE(r) << bad;
     EXPECT_EQ(r->status, 404) << bad;
   }
-  fs::remove_all(root);
+  RemoveTree(root);
   fs::remove(root.parent_path() / (root.filename().string() + "-secret.txt"));
 }

@@ -44,7 +44,7 @@ TEST(ServiceProgram, BadArgumentsGiveAUsageLineAndExitCode2) {
     std::string out;
     EXPECT_EQ(RunProgram(args, &out), 2) << args.back();
     EXPECT_NE(out.find("usage: nft-service"), std::string::npos) << out;
-    fs::remove_all(dir);
+    RemoveTree(dir);
   }
 }
 
@@ -57,7 +57,7 @@ TEST(ServiceProgram, ADataFolderThatIsNotAFolderIsRefusedAndLeftAlone) {
   EXPECT_EQ(RunProgram({NFT_SERVICE_BIN, "--data-dir", file.string(), "--quiet"}, &out), 1);
   EXPECT_NE(out.find("not a folder"), std::string::npos) << out;
   EXPECT_NE(fs::status(file).permissions() & fs::perms::others_read, fs::perms::none);
-  fs::remove_all(dir);
+  RemoveTree(dir);
 }
 
 TEST(ServiceProgram, AdminCommandsDriveARunningServiceOnTheSameFolder) {
@@ -90,7 +90,7 @@ TEST(ServiceProgram, AdminCommandsDriveARunningServiceOnTheSameFolder) {
   EXPECT_NE(out.find("a@example.org"), std::string::npos);
   svc.Kill(SIGTERM);
   EXPECT_FALSE(fs::exists(dir / "service.json"));
-  fs::remove_all(dir);
+  RemoveTree(dir);
 }
 
 // 100 parallel exchanges of a quarter of the balance, split over two service processes on one
@@ -138,10 +138,12 @@ TEST_P(TwoProcesses, ParallelSpendsOfOneBalanceSucceedExactlyAsOftenAsAffordable
   EXPECT_EQ(SpendBalance(apiB, token, "USDC"), "0.1");
   a.Kill(SIGTERM);
   b.Kill(SIGTERM);
-  auto store = nftservice::OpenStore(pg ? pg->url() : (dir / "nft.sqlite").string(), 1);
-  EXPECT_EQ(nftservice::CheckLedger(*store), std::nullopt);
-  EXPECT_TRUE(store->Exec("SELECT 1 FROM balances WHERE amount < 0").empty());
-  fs::remove_all(dir);
+  {
+    auto store = nftservice::OpenStore(pg ? pg->url() : (dir / "nft.sqlite").string(), 1);
+    EXPECT_EQ(nftservice::CheckLedger(*store), std::nullopt);
+    EXPECT_TRUE(store->Exec("SELECT 1 FROM balances WHERE amount < 0").empty());
+  }
+  RemoveTree(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, TwoProcesses, ::testing::Values("sqlite", "postgresql"),
@@ -179,9 +181,11 @@ TEST(ServiceProgram, KilledDuringABurstOfMoneyMovesItRestartsWithEveryBalanceEqu
   ASSERT_TRUE(again.started());
   ApiClient api(again.port(), dir / "ca.pem");
   EXPECT_TRUE(api.Get("server:status").ok());
-  auto store = nftservice::OpenStore((dir / "nft.sqlite").string(), 1);
-  EXPECT_EQ(nftservice::CheckLedger(*store), std::nullopt);
-  EXPECT_FALSE(store->Exec("SELECT 1 FROM ledger WHERE reason = 'exchange'").empty());
   again.Kill(SIGTERM);
-  fs::remove_all(dir);
+  {
+    auto store = nftservice::OpenStore((dir / "nft.sqlite").string(), 1);
+    EXPECT_EQ(nftservice::CheckLedger(*store), std::nullopt);
+    EXPECT_FALSE(store->Exec("SELECT 1 FROM ledger WHERE reason = 'exchange'").empty());
+  }
+  RemoveTree(dir);
 }

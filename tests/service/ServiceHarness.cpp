@@ -19,6 +19,11 @@ fs::path TempDir(const std::string& tag) {
   return dir;
 }
 
+void RemoveTree(const fs::path& dir) {
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
 Harness::Harness(nftservice::ServiceOptions opt) {
   m_dir = opt.dataDir.empty() ? TempDir("svc") : opt.dataDir;
   opt.dataDir = m_dir;

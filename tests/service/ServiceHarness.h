@@ -17,6 +17,7 @@ namespace service_test {
 using json = nlohmann::json;
 
 std::filesystem::path TempDir(const std::string& tag);
+void RemoveTree(const std::filesystem::path& dir);  // best effort: a leftover folder fails no test
 
 struct Reply {
   int status = 0;
