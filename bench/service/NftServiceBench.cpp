@@ -1,7 +1,7 @@
 // Load on the local NFT service: requests per second and p50/p99 latency of "server:status", a
 // registration, a login and "game:earnedCalculation" at 1, 16 and 128 keep-alive clients. The
 // service runs as its own process pinned to two cores; the clients run on the other cores.
-//   build/bench_nft_service [--db postgresql://…] [--seconds S] [--clients 1,16,128] [--cores 0,1]
+//   build/bench_nft_service [--postgres | --db postgresql://…] [--seconds S] [--clients 1,16,128] [--cores 0,1]
 #include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "service/Crypto.h"
+#include "service/DevPostgres.h"
 #include "service/Pki.h"
 
 namespace fs = std::filesystem;
@@ -99,7 +100,18 @@ int main(int argc, char** argv) {
   app.add_option("--clients", clientCounts, "keep-alive client counts")->delimiter(',');
   app.add_option("--cores", cores, "cores the service is pinned to (taskset list)");
   app.add_option("--service", service, "the nft-service program (default: beside this one)");
+  bool throwaway = false;
+  app.add_flag("--postgres", throwaway, "serve a throwaway PostgreSQL cluster made for the run");
   CLI11_PARSE(app, argc, argv);
+  std::unique_ptr<nftservice::ThrowawayPostgres> pg;
+  if (throwaway) {
+    pg = std::make_unique<nftservice::ThrowawayPostgres>();
+    if (pg->url().empty()) {
+      std::cerr << "no PostgreSQL cluster: " << pg->why() << "\n";
+      return 1;
+    }
+    db = pg->url();
+  }
   if (service.empty()) service = (fs::path(argv[0]).parent_path() / "nft-service").string();
 
   fs::path dir = fs::temp_directory_path() / ("nftsvc-bench-" + std::to_string(getpid()));

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "service/DevPostgres.h"
+
 namespace service_test {
 
 class ServiceProcess {
@@ -20,21 +22,7 @@ class ServiceProcess {
   int m_port = 0;
 };
 
-// Runs the program with arguments; its exit code, standard output and error in `out`.
-int RunProgram(const std::vector<std::string>& args, std::string* out = nullptr);
-
-// initdb in a temporary folder (as the `postgres` user when we are root), a server on a Unix
-// socket in that folder only. Empty url() when the binaries are missing.
-class ThrowawayPostgres {
- public:
-  ThrowawayPostgres();
-  ~ThrowawayPostgres();
-  const std::string& url() const { return m_url; }
-  const std::string& why() const { return m_why; }
-
- private:
-  std::filesystem::path m_dir;
-  std::string m_url, m_why, m_bin, m_user;
-};
+using nftservice::RunProgram;
+using nftservice::ThrowawayPostgres;
 
 }  // namespace service_test
