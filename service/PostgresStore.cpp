@@ -6,6 +6,7 @@
 #include <mutex>
 #include <regex>
 
+#include "service/ConnectionPool.h"
 #include "service/Store.h"
 
 namespace nftservice {
@@ -58,7 +59,8 @@ class WorkTx : public DbTx {
 
 class PostgresStore : public Store {
  public:
-  PostgresStore(const std::string& url, int connections) : m_url(url), m_max(connections < 1 ? 1 : connections) {
+  PostgresStore(const std::string& url, int connections)
+      : m_url(url), m_pool(connections, [url] { return std::make_unique<pqxx::connection>(url); }) {
     auto c = std::make_unique<pqxx::connection>(url);
     {
       pqxx::work w(*c);
@@ -68,12 +70,11 @@ class PostgresStore : public Store {
         w.exec(std::regex_replace(statement, std::regex("\\{ID\\}"), "BIGSERIAL PRIMARY KEY"));
       w.commit();
     }
-    m_free.push_back(std::move(c));
-    m_total = 1;
+    m_pool.Add(std::move(c));
   }
 
   void Transact(const std::function<void(DbTx&)>& work) override {
-    Lease lease(*this);
+    ConnectionPool<pqxx::connection>::Lease lease(m_pool);
     for (int attempt = 0;; ++attempt) {
       try {
         pqxx::work w(*lease.conn);
@@ -95,44 +96,8 @@ class PostgresStore : public Store {
   std::string Kind() const override { return "postgresql"; }
 
  private:
-  struct Lease {
-    explicit Lease(PostgresStore& s) : store(s) {
-      std::unique_lock<std::mutex> lock(s.m_mutex);
-      for (;;) {
-        if (!s.m_free.empty()) {
-          conn = std::move(s.m_free.back());
-          s.m_free.pop_back();
-          return;
-        }
-        if (s.m_total < s.m_max) {
-          ++s.m_total;
-          lock.unlock();
-          try {
-            conn = std::make_unique<pqxx::connection>(s.m_url);
-          } catch (...) {
-            std::lock_guard<std::mutex> again(s.m_mutex);
-            --s.m_total;
-            throw;
-          }
-          return;
-        }
-        s.m_cv.wait(lock);
-      }
-    }
-    ~Lease() {
-      std::lock_guard<std::mutex> lock(store.m_mutex);
-      store.m_free.push_back(std::move(conn));
-      store.m_cv.notify_one();
-    }
-    PostgresStore& store;
-    std::unique_ptr<pqxx::connection> conn;
-  };
-
   std::string m_url;
-  std::mutex m_mutex;
-  std::condition_variable m_cv;
-  std::vector<std::unique_ptr<pqxx::connection>> m_free;
-  int m_total = 0, m_max;
+  ConnectionPool<pqxx::connection> m_pool;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "service/ConnectionPool.h"
 #include "service/Store.h"
 
 namespace nftservice {
@@ -99,7 +100,8 @@ class Connection : public DbTx {
 
 class SqliteStore : public Store {
  public:
-  SqliteStore(const std::string& path, int connections) : m_path(path) {
+  SqliteStore(const std::string& path, int connections)
+      : m_path(path), m_pool(connections, [path] { return std::make_unique<Connection>(path); }) {
     auto first = std::make_unique<Connection>(path);
     for (const auto& statement : SchemaStatements()) {
       for (int attempt = 0;; ++attempt) {
@@ -112,9 +114,7 @@ class SqliteStore : public Store {
         }
       }
     }
-    m_free.push_back(std::move(first));
-    m_total = 1;
-    m_max = connections < 1 ? 1 : connections;
+    m_pool.Add(std::move(first));
     m_checkpointer = std::thread([this] { CheckpointLoop(); });
   }
 
@@ -128,7 +128,7 @@ class SqliteStore : public Store {
   }
 
   void Transact(const std::function<void(DbTx&)>& work) override {
-    Lease lease(*this);
+    ConnectionPool<Connection>::Lease lease(m_pool);
     // Writers of this process queue here rather than in SQLite's busy handler, whose sleeps
     // grow to 100 ms; other processes still meet at BEGIN IMMEDIATE.
     std::lock_guard<std::mutex> writer(m_writer);
@@ -180,53 +180,13 @@ class SqliteStore : public Store {
     }
   }
 
-  class Lease {
-   public:
-    explicit Lease(SqliteStore& s) : m_store(s) {
-      std::unique_lock<std::mutex> lock(s.m_mutex);
-      for (;;) {
-        if (!s.m_free.empty()) {
-          m_conn = std::move(s.m_free.back());
-          s.m_free.pop_back();
-          return;
-        }
-        if (s.m_total < s.m_max) {
-          ++s.m_total;
-          lock.unlock();
-          try {
-            m_conn = std::make_unique<Connection>(s.m_path);
-          } catch (...) {
-            std::lock_guard<std::mutex> again(s.m_mutex);
-            --s.m_total;
-            throw;
-          }
-          return;
-        }
-        s.m_cv.wait(lock);
-      }
-    }
-    ~Lease() {
-      std::lock_guard<std::mutex> lock(m_store.m_mutex);
-      m_store.m_free.push_back(std::move(m_conn));
-      m_store.m_cv.notify_one();
-    }
-    Connection* operator->() { return m_conn.get(); }
-    Connection& operator*() { return *m_conn; }
-
-   private:
-    SqliteStore& m_store;
-    std::unique_ptr<Connection> m_conn;
-  };
-
   std::string m_path;
   bool m_closing = false;
   std::condition_variable m_closeCv;
   std::thread m_checkpointer;
   std::mutex m_writer;
   std::mutex m_mutex;
-  std::condition_variable m_cv;
-  std::vector<std::unique_ptr<Connection>> m_free;
-  int m_total = 0, m_max = 1;
+  ConnectionPool<Connection> m_pool;
 };
 
 }  // namespace
