@@ -20,6 +20,7 @@ namespace {
 
 const char* kUsage =
     "usage: nft-service [--data-dir D] [--listen HOST:PORT] [--db URL] [--web-root DIR] [--rate-limit N]\n"
+    "                   [--threads N] [--level-seconds S] [--game-version N] [--quiet]\n"
     "       nft-service admin [--data-dir D] [--db URL] status running|stop | min-version N |\n"
     "                         grant ADDRESS VXT|USDC AMOUNT [--wallet] | grant-hippo ADDRESS [--quality Q] |\n"
     "                         wallets | check-ledger\n"
