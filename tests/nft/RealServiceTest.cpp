@@ -108,7 +108,7 @@ TEST(NftRealService, AStoppedServiceShowsTheStopNoticeAndTheGameStartsWithoutLog
 TEST(NftRealService, AMinimumVersionAboveTheGamesShowsTheUpdateNotice) {
   RealService service;
   if (!service.up()) GTEST_SKIP() << "nft-service is not built here";
-  ASSERT_EQ(service.Admin("min-version 2"), 0);
+  ASSERT_EQ(service.Admin("min-version 101"), 0);  // the overlay carries the game's own Version, 100
   Game game(service);
   ASSERT_TRUE(game.StepUntil([] { return Game::Shown("NFT_ForceUpdate/UpdateBtn"); }));
   ASSERT_TRUE(game.StepUntil([] { return Game::HudUp(); }, 2));
