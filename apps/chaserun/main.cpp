@@ -1,6 +1,7 @@
 // chaserun: the game. Opens a window when a display is present, runs headless otherwise.
 // Options are read into a GameConfig, which RunGame runs.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -38,7 +39,8 @@ static bool ParseDump(const std::string& d, engine::PlayerOptions& opts) {
   size_t colon = d.find(':');
   char* end = nullptr;
   double at = colon == std::string::npos ? -1 : std::strtod(d.c_str(), &end);
-  if (colon == std::string::npos || end != d.c_str() + colon || at < 0 || colon + 1 >= d.size()) return false;
+  if (colon == std::string::npos || end != d.c_str() + colon || !std::isfinite(at) || at < 0 || colon + 1 >= d.size())
+    return false;
   opts.dumps.emplace_back(at, d.substr(colon + 1));
   return true;
 }
@@ -54,9 +56,11 @@ int main(int argc, char** argv) {
   app.add_option("--data-dir", dataDir, "folder of the saved data");
   app.add_option("--resources", overlays, "content root searched before resources/ (repeatable)");
   app.add_option_function<uint64_t>("--seed", [&](uint64_t s) { c.seed = s; }, "random seed");
-  app.add_option("--dt", opts.dt, "frame step of a headless run, in seconds")->check(CLI::Range(0.0001, 1.0));
+  app.add_option("--dt", opts.dt, "frame step of a headless run, in seconds")->check(CommandLine::Finite)->check(CLI::Range(0.0001, 1.0));
   auto* frames = app.add_option("--frames", opts.frames, "stop after N frames")->check(CLI::NonNegativeNumber);
-  auto* seconds = app.add_option("--seconds", opts.seconds, "stop after S seconds of game time")->check(CLI::NonNegativeNumber);
+  auto* seconds = app.add_option("--seconds", opts.seconds, "stop after S seconds of game time")
+                      ->check(CommandLine::Finite)
+                      ->check(CLI::NonNegativeNumber);
   frames->excludes(seconds);
   auto* scriptOpt = app.add_option("--script", opts.script, "timed input, a JSON list");
   app.add_flag("--bot", c.bot, "the bot plays: starts runs, steers, taps the gauge, leaves the result screens");
@@ -65,7 +69,9 @@ int main(int argc, char** argv) {
   app.add_option("--log", c.logFile, "also write the log to F (- for standard output)");
   app.add_option("--dump", dumpSpecs, "at game time S write the scene tree as JSON to F (S:F, repeatable)");
   auto* shot = app.add_option("--screenshot", opts.screenshot, "write a PNG of the frame at game time --at and exit");
-  auto* at = app.add_option("--at", opts.screenshotAt, "game time of the screenshot")->check(CLI::NonNegativeNumber);
+  auto* at = app.add_option("--at", opts.screenshotAt, "game time of the screenshot")
+                 ->check(CommandLine::Finite)
+                 ->check(CLI::NonNegativeNumber);
   shot->needs(at);
   at->needs(shot);
   playOpt->excludes(scriptOpt)->excludes(shot);

@@ -121,7 +121,7 @@ std::string Bot::ToJson(const LevelResult& r) {
                   ",\"multiple\":" + Number(r.multiple, 2) + ",\"reward\":" + std::to_string(r.reward) +
                   ",\"seconds\":" + Number(r.seconds, 2) +
                   ",\"earned\":" + (r.earned ? std::to_string(*r.earned) : std::string("null"));
-  if (r.timedOut) s += ",\"error\":\"no result\"";
+  if (r.timedOut) s += ",\"error\":\"" + (r.why.empty() ? std::string("no result") : r.why) + "\"";
   return s + "}";
 }
 
@@ -240,23 +240,27 @@ void Bot::Update() {
       break;
   }
 
-  if (m_nextLevel > 0 && m_phase != Phase::Result && now - m_startTime > levelTimeout &&
-      m_phase != Phase::Boot && m_phase != Phase::Ready) {
-    engine::Log::Error("Bot: level " + std::to_string(m_playing) + " gave no result within " +
-                       std::to_string(static_cast<int>(levelTimeout)) + " s");
+  // The wait for a level to start counts too: a level that cannot start (no player, no girl, a
+  // broken table) ends like one that never finishes.
+  const bool waiting = m_phase == Phase::Boot || m_phase == Phase::Ready;
+  if (m_nextLevel > 0 && m_phase != Phase::Result && now - (waiting ? m_phaseSince : m_startTime) > levelTimeout) {
     LevelResult r;
-    r.level = m_playing;
-    r.seconds = static_cast<float>(now - m_startTime);
+    r.level = m_phase == Phase::Boot ? m_nextLevel : m_playing;
+    r.seconds = static_cast<float>(now - (waiting ? m_phaseSince : m_startTime));
     r.timedOut = true;
+    r.why = m_phase == Phase::Boot ? (!player ? "no player" : !GameLevelMgr::Instance()->girl ? "no girl" : "the level was not ready")
+            : m_phase == Phase::Ready ? "the run did not start" : "no result";
+    r.why += " within " + std::to_string(static_cast<int>(levelTimeout)) + " s";
+    engine::Log::Error("Bot: level " + std::to_string(r.level) + ": " + r.why);
     ReportPending();
     m_results.push_back(r);
     if (onResult) onResult(r);
-    if (m_playing >= m_lastLevel) {
+    if (r.level >= m_lastLevel) {
       m_finished = true;
     } else {
-      m_nextLevel = m_playing + 1;
+      m_nextLevel = r.level + 1;
       m_phase = Phase::Boot;
-      m_startTime = now;
+      m_phaseSince = m_startTime = now;
     }
   }
 }

@@ -31,6 +31,7 @@ class Bot : public engine::Component {
     int reward = 0;
     float seconds = 0;  // game time from GameStart to Result
     bool timedOut = false;
+    std::string why;  // with timedOut: what the bot was waiting for
     std::optional<int64_t> earned;  // what the NFT earnings screen showed; none without one
   };
 

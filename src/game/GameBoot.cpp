@@ -105,7 +105,10 @@ int PlayLevels(const GameConfig& c, GameBoot& boot, engine::Platform& platform, 
     boot.world().Step(o.dt);
     platform.Present();
   }
-  return bot.finished() ? 0 : 1;
+  if (!bot.finished()) return 1;
+  for (const Bot::LevelResult& r : bot.results())
+    if (r.timedOut) return 1;  // its line says why
+  return 0;
 }
 
 // A balance run without a data folder plays on fresh data (no upgrades) and leaves the

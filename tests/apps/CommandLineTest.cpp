@@ -63,4 +63,47 @@ TEST_F(CommandLine, LostEventsOrLogLinesAreReportedWithAFailedExit) {
   EXPECT_EQ(fine.code, 0) << fine.output;
 }
 
+TEST_F(CommandLine, NumbersThatAreNotFiniteAreRefusedWithTheUsageLine) {
+  struct Row {
+    const char* args;
+    const char* error;
+  } rows[] = {
+      {"--seconds nan", "chaserun: --seconds: expects a finite number, got nan"},
+      {"--seconds inf", "chaserun: --seconds: expects a finite number, got inf"},
+      {"--seconds 1e400", "chaserun: --seconds: expects a finite number, got 1e400"},
+      {"--dt nan", "chaserun: --dt: expects a finite number, got nan"},
+      {"--dt -nan", "chaserun: --dt: expects a finite number, got -nan"},
+      {"--screenshot x.png --at nan", "chaserun: --at: expects a finite number, got nan"},
+      {"--dump nan:x.json", "chaserun: --dump expects S:F, got nan:x.json"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.args);
+    testing_support::ProgramRun run = Chaserun(std::string("--headless ") + r.args);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.output.rfind(r.error, 0), 0u) << run.output;
+    EXPECT_NE(run.output.find("\nusage: chaserun "), std::string::npos) << run.output;
+  }
+}
+
+TEST_F(CommandLine, PlayLevelsEndsWhenALevelCannotStartAndItsLineSaysWhy) {
+  struct Row {
+    const char* broken;  // a resource replaced by text that is no template
+    const char* why;
+  } rows[] = {
+      {"Player/player_1.prefab.json", "\"error\":\"no player within 300 s\""},
+      {"Player/girl.prefab.json", "\"error\":\"no girl within 300 s\""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.broken);
+    testing_support::TempDir overlay;
+    overlay.Write(r.broken, "{broken");
+    testing_support::ProgramRun run = testing_support::RunBuilt(
+        "chaserun", "--headless --no-nft --play-levels 1-2 --resources '" + overlay.path().string() + "'",
+        testing_support::Stream::Out);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(Occurrences(run.output, r.why), 2) << run.output;
+    EXPECT_EQ(Occurrences(run.output, "\"level\":2,"), 1) << run.output;
+  }
+}
+
 }  // namespace

@@ -13,6 +13,10 @@ class CommandLine {
 
   CLI::App app;
 
+  // For number options: CLI11's range checks let "nan" through (every comparison with it is
+  // false), and "inf" would run a limit forever. Put it before the range check.
+  static const CLI::Validator Finite;
+
   // Parses argv, then runs `check` (rules between options; it throws CLI::ValidationError).
   // Returns the exit code when the program ends here: 0 after --help, 2 after a bad argument.
   std::optional<int> Parse(int argc, char** argv, const std::function<void()>& check = {});
