@@ -42,7 +42,7 @@ int LargestLevel() {
       for (const std::string& name : row->Group(i))
         if (const LevelGroupConfig* g = groups ? groups->GetConfig(name) : nullptr) {
           size_t n = 0;
-          g->ForEachPart([&](const PartConfigBase&, const char*) { ++n; });
+          g->ForEachPart([&](const PartConfigBase&, const PartKindInfo&) { ++n; });
           slot = std::max(slot, n);
         }
       parts += slot;

@@ -123,21 +123,28 @@ class JsonMapper {
 
   template <class M>
   JsonMapper& operator()(const char* name, M T::*member) {
+    return Field(name, [member](auto& record) -> auto& { return record.*member; });
+  }
+  // A field that is not a plain member: `access` is called with the record (T& when reading,
+  // const T& when writing) and returns a reference to the value.
+  template <class Access>
+  JsonMapper& Field(const char* name, Access&& access) {
     if (m_target) {
       if (!m_ok) return *this;
       JsonNode f = m_in->Find(name);
       if (!f.exists() || f.isNull()) return *this;
+      auto& target = access(*m_target);
       if (m_badFields) {
-        M value = m_target->*member;  // a failed read may have written part of it
+        auto value = target;  // a failed read may have written part of it
         if (json_detail::Read(f, value))
-          m_target->*member = std::move(value);
+          target = std::move(value);
         else
           m_badFields->push_back(name);
-      } else if (!json_detail::Read(f, m_target->*member)) {
+      } else if (!json_detail::Read(f, target)) {
         m_ok = false;
       }
     } else {
-      const M& value = m_source->*member;
+      const auto& value = access(*m_source);
       if constexpr (requires { value.has_value(); }) {
         if (!value.has_value()) return *this;  // absent, which reads back as none
       }

@@ -24,14 +24,9 @@
 #include "src/core/User.h"
 #include "src/game/GameLevelMgr.h"
 #include "src/game/GameMain.h"
-#include "src/parts/PartArea.h"
-#include "src/parts/PartBall.h"
+#include "src/game/PartKinds.h"
 #include "src/parts/PartBase.h"
-#include "src/parts/PartCar.h"
-#include "src/parts/PartFixedObstacle.h"
-#include "src/parts/PartGold.h"
 #include "src/parts/PartLottery.h"
-#include "src/parts/PartNPC.h"
 #include "src/ui/FailUI.h"
 #include "src/ui/MainUI.h"
 #include "src/ui/SucceedUI.h"
@@ -303,32 +298,17 @@ void Bot::TapStart() {
 
 void Bot::CollectPickups() {
   m_pickups.clear();
-  m_lotteries.clear();
   if (!GameLevelMgr::HasInstance()) return;
   for (const engine::Ref<PartBase>& ref : GameLevelMgr::Instance()->allPart()) {
     PartBase* part = ref.get();
     if (!part || !part->gameObject().activeInHierarchy()) continue;
-    if (auto* lottery = dynamic_cast<PartLottery*>(part)) {
-      m_lotteries.emplace_back(lottery);  // spans the road: played, not dodged
-      continue;
-    }
+    // What the part does to the run, and how much the bot likes its kind besides; a slot
+    // machine spans the road and is worth nothing: it is played, not dodged.
+    const PartWorth worth = part->Worth();
+    const PartKindInfo* kind = PartKinds::Of(*part);
     Pickup pk;
-    if (auto* area = dynamic_cast<PartArea*>(part)) {
-      pk.weight = (area->Value + area->Speed * kSpeedWorth) * PartArea::kTicks;
-      pk.needsStay = true;
-    } else if (auto* ball = dynamic_cast<PartBall*>(part)) {
-      pk.weight = ball->Value + ball->Speed * kSpeedWorth;
-    } else if (auto* car = dynamic_cast<PartCar*>(part)) {
-      pk.weight = car->m_life + car->m_speed * kSpeedWorth;
-    } else if (dynamic_cast<PartNPC*>(part)) {
-      pk.weight = PlayerDefine::CHANGESKIN_SPEED * kSpeedWorth;
-    } else if (dynamic_cast<PartGold*>(part)) {
-      pk.weight = 0.5f;
-    } else if (dynamic_cast<PartFixedObstacle*>(part)) {
-      pk.weight = -6.0f;  // a wall to run around
-    } else {
-      continue;
-    }
+    pk.weight = (worth.life + worth.speed * kSpeedWorth) * worth.times + (kind ? kind->desc().botWeight : 0.0f);
+    pk.needsStay = worth.whileInside;
     if (pk.weight == 0) continue;
     engine::Collider* col = part->gameObject().GetComponent<engine::Collider>();
     if (!col) col = part->gameObject().GetComponentInChildren<engine::Collider>();
@@ -485,19 +465,25 @@ void Bot::TapGauge() {
   if (TapObject(&btn->gameObject())) m_lastTap = now;
 }
 
-// A slot machine pauses the run until a tap after its prompt shows.
 void Bot::PlayLottery() {
   Release();
-  for (const engine::Ref<PartLottery>& ref : m_lotteries) {
-    PartLottery* lottery = ref.get();
+  TapLotteryPrompt();
+}
+
+// A slot machine pauses the run until a tap after its prompt shows.
+bool Bot::TapLotteryPrompt() {
+  if (!GameLevelMgr::HasInstance()) return false;
+  for (const engine::Ref<PartBase>& ref : GameLevelMgr::Instance()->allPart()) {
+    auto* lottery = dynamic_cast<PartLottery*>(ref.get());
     if (!lottery || !lottery->hit() || lottery->clickState() != PartLottery::ClickState::None ||
         !lottery->promptShown())
       continue;
     float x = engine::Screen::width * 0.5f, y = engine::Screen::height * 0.5f;
     engine::Input::QueuePointer(engine::PointerPhase::Down, x, y);
     engine::Input::QueuePointer(engine::PointerPhase::Up, x, y);
-    return;
+    return true;
   }
+  return false;
 }
 
 void Bot::LeaveResult() {

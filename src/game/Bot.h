@@ -11,7 +11,6 @@
 
 class EventMsgArgs;
 class PartBase;
-class PartLottery;
 class Player;
 
 // Plays the game like a person, through injected pointer input only: taps the start hint,
@@ -62,6 +61,10 @@ class Bot : public engine::Component {
   static std::string ToJson(const LevelResult& r);
   // "A-B" with 1 <= A <= B; false for anything else.
   static bool ParseRange(const std::string& text, int& first, int& last);
+
+  // When a slot machine of the level waits for its tap, taps the middle of the screen (the
+  // bot, and tests that play by hand); true when it tapped.
+  static bool TapLotteryPrompt();
 
   // What the steering aims at: the local x (within ±1.5) the player should hold now.
   float targetX() const { return m_targetX; }
@@ -120,7 +123,6 @@ class Bot : public engine::Component {
   int m_playing = 0;  // level id of the current run
 
   std::vector<Pickup> m_pickups;
-  std::vector<engine::Ref<PartLottery>> m_lotteries;
   float m_targetX = 0;
 
   bool m_fingerDown = false;

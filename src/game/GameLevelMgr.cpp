@@ -24,24 +24,10 @@
 #include "src/core/TableDataMgr.h"
 #include "src/core/User.h"
 #include "src/game/GameMain.h"
-#include "src/parts/PartArea.h"
-#include "src/parts/PartBall.h"
+#include "src/game/PartKinds.h"
 #include "src/parts/PartBase.h"
-#include "src/parts/PartCar.h"
-#include "src/parts/PartDoor.h"
 #include "src/parts/PartEnd.h"
-#include "src/parts/PartFixedObstacle.h"
-#include "src/parts/PartGeneralGoods.h"
-#include "src/parts/PartGold.h"
-#include "src/parts/PartLottery.h"
-#include "src/parts/PartNPC.h"
 #include "src/parts/PartPreStart.h"
-#include "src/parts/PartRoad.h"
-#include "src/parts/PartRunPeople.h"
-#include "src/parts/PartStep.h"
-#include "src/parts/PartTileRoad.h"
-#include "src/parts/PartTriggerBox.h"
-#include "src/parts/PartVideo.h"
 #include "src/services/SoundMgr.h"
 
 using engine::Vector3;
@@ -298,29 +284,29 @@ PartBase* GameLevelMgr::CreateFixedPart(const std::string& resName, Vector3 loca
   return part;
 }
 
-template <class Part, class Record>
-void GameLevelMgr::CreateParts(const std::vector<Record>& list, engine::Transform& group) {
-  for (const Record& r : list) {
+void GameLevelMgr::CreateParts(const PartKindInfo& kind, const LevelGroupConfig& config, engine::Transform& group) {
+  auto make = [&](const PartConfigBase& r) -> engine::GameObject* {
     const std::string path = AssetPathUtil::GetLevelPrefabPath(r.ResName);
     auto t = engine::Resources::LoadTemplate(path);
     if (!t) {
       engine::Log::Error("GameLevelMgr: no template " + path + " in group " + group.gameObject().name());
-      continue;
+      return nullptr;
     }
     engine::GameObject* go = engine::Instantiate(*t, &group);
     go->SetActive(true);
     go->transform().SetLocalPosition(r.Pos);
     go->transform().SetLocalRotation(r.Rotation);
     go->transform().SetLocalScale(r.Scale);
-    Part* part = go->GetComponent<Part>();
+    return go;
+  };
+  kind.Place(config, make, [&](PartBase* part, const PartConfigBase& r) {
     if (!part) {
-      engine::Log::Error("GameLevelMgr: " + path + " has no " + Part::StaticType().name);
-      continue;
+      engine::Log::Error("GameLevelMgr: " + AssetPathUtil::GetLevelPrefabPath(r.ResName) + " has no " +
+                         kind.className());
+      return;
     }
-    part->layerEnum = r.layerEnum;
-    part->SetData(r);
     m_allPart.emplace_back(part);
-  }
+  });
 }
 
 void GameLevelMgr::CreateLevel() {
@@ -348,23 +334,7 @@ void GameLevelMgr::CreateLevel() {
     engine::GameObject* groupGO = engine::GameObject::Create(g->GroupName, &LevelRoot->transform());
     groupGO->transform().SetLocalPosition({0, 0, m_startZ});
     m_startZ += g->Length;
-    engine::Transform& gt = groupGO->transform();
-    CreateParts<PartGeneralGoods>(g->PartGeneralGoodsLst, gt);
-    CreateParts<PartTriggerBox>(g->PartTriggerBoxLst, gt);
-    CreateParts<PartGold>(g->PartGoldLst, gt);
-    CreateParts<PartNPC>(g->PartNPCLst, gt);
-    CreateParts<PartCar>(g->PartCarLst, gt);
-    CreateParts<PartBall>(g->PartBallLst, gt);
-    CreateParts<PartRunPeople>(g->PartRunPeopleLst, gt);
-    CreateParts<PartPreStart>(g->PartPreStartLst, gt);
-    CreateParts<PartTileRoad>(g->PartTileRoadLst, gt);
-    CreateParts<PartStep>(g->PartStepLst, gt);
-    CreateParts<PartFixedObstacle>(g->PartFixedObstacleLst, gt);
-    CreateParts<PartDoor>(g->PartDoorLst, gt);
-    CreateParts<PartArea>(g->PartAreaLst, gt);
-    CreateParts<PartLottery>(g->PartLotteryLst, gt);
-    CreateParts<PartEnd>(g->PartEndLst, gt);
-    CreateParts<PartVideo>(g->PartVideoLst, gt);
+    for (const PartKindInfo* kind : PartKinds::InBuildOrder()) CreateParts(*kind, *g, groupGO->transform());
   }
 }
 

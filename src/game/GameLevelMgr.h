@@ -22,6 +22,7 @@ class Girl;
 class PartBase;
 class PartPreStart;
 class PartEnd;
+class PartKindInfo;
 
 // Builds a level from its table row and the level file, keeps the player and the girl, plays
 // the intro when a run starts and steers the player's carrier along the road's waypoints.
@@ -90,8 +91,7 @@ class GameLevelMgr : public MonoSingleton<GameLevelMgr> {
   void CreatePlayer();
   void CreateGirl();
   void CreateLevel();
-  template <class Part, class Record>
-  void CreateParts(const std::vector<Record>& list, engine::Transform& group);
+  void CreateParts(const PartKindInfo& kind, const LevelGroupConfig& config, engine::Transform& group);
   PartBase* CreateFixedPart(const std::string& resName, engine::Vector3 localPos, bool keepPlacement);
   void MoveStance();
   void TweenRig(engine::Vector3 euler, engine::Vector3 pos, std::function<void()> moved = {});

@@ -1,6 +1,7 @@
 #include "src/game/LevelConfig.h"
 
 #include "engine/core/JsonDepth.h"
+#include "src/game/PartKinds.h"
 
 void Vector3Config::Map(engine::JsonMapper<Vector3Config>& m) {
   using V = Vector3Config;
@@ -14,68 +15,57 @@ void QuaternionConfig::Map(engine::JsonMapper<QuaternionConfig>& m) {
       "z", static_cast<float Q::*>(&engine::Quaternion::z))("w", static_cast<float Q::*>(&engine::Quaternion::w));
 }
 
-void PartRoadConfig::Map(engine::JsonMapper<PartRoadConfig>& m) { MapBase(m); }
-void PartFixedObstacleConfig::Map(engine::JsonMapper<PartFixedObstacleConfig>& m) { MapBase(m); }
-
-void PartGeneralGoodsConfig::Map(engine::JsonMapper<PartGeneralGoodsConfig>& m) {
-  MapBase(m);
-  m("GeneralGoods", &PartGeneralGoodsConfig::GeneralGoods)("Value", &PartGeneralGoodsConfig::Value);
+std::span<const EnumName> EnumNames(LayerEnum) {
+  static constexpr EnumName names[] = {{"Default", 0}, {"Obstacle", 1}, {"Skeleton", 2}, {"Plane", 3}};
+  return names;
+}
+std::span<const EnumName> EnumNames(GeneralGoodsEnum) {
+  static constexpr EnumName names[] = {{"Other", 0}, {"Money", 1}, {"Nipple", 2}, {"Slide", 3}};
+  return names;
+}
+std::span<const EnumName> EnumNames(PartDoorType) {
+  static constexpr EnumName names[] = {{"None", 0}, {"Desk", 1},     {"Sand", 2},
+                                       {"BallRoom", 3}, {"GameRoom", 4}, {"Judge", 5}};
+  return names;
+}
+std::span<const EnumName> EnumNames(BallEnum) {
+  static constexpr EnumName names[] = {{"Kulu", 1}, {"Liandao", 2}, {"Shizijia", 3}, {"Shengjing", 4}, {"Dasuan", 5}};
+  return names;
 }
 
-void PartNPCConfig::Map(engine::JsonMapper<PartNPCConfig>& m) {
-  MapBase(m);
-  m("Value", &PartNPCConfig::Value);
+LevelGroupConfig::LevelGroupConfig(const LevelGroupConfig& other) { *this = other; }
+
+LevelGroupConfig& LevelGroupConfig::operator=(const LevelGroupConfig& other) {
+  if (this == &other) return *this;
+  GroupName = other.GroupName;
+  Length = other.Length;
+  m_lists.clear();
+  for (const auto& l : other.m_lists) m_lists.push_back(l->Clone());
+  return *this;
 }
 
-void PartTriggerBoxConfig::Map(engine::JsonMapper<PartTriggerBoxConfig>& m) {
-  MapBase(m);
-  m("TriggerPos", &PartTriggerBoxConfig::TriggerPos);
+const PartRecordList* LevelGroupConfig::FindList(const PartKindInfo& kind) const {
+  for (const auto& l : m_lists)
+    if (&l->kind() == &kind) return l.get();
+  return nullptr;
 }
 
-void PartGoldConfig::Map(engine::JsonMapper<PartGoldConfig>& m) {
-  MapBase(m);
-  m("Site", &PartGoldConfig::Site);
+PartRecordList& LevelGroupConfig::List(const PartKindInfo& kind) {
+  for (const auto& l : m_lists)
+    if (&l->kind() == &kind) return *l;
+  return *m_lists.emplace_back(kind.NewList());
 }
 
-void PartCarConfig::Map(engine::JsonMapper<PartCarConfig>& m) { MapBase(m); }
-
-void PartPreStartConfig::Map(engine::JsonMapper<PartPreStartConfig>& m) {
-  MapBase(m);
-  m("IsStand", &PartPreStartConfig::IsStand)("TriggerPos", &PartPreStartConfig::TriggerPos)(
-      "TargetPos", &PartPreStartConfig::TargetPos);
+void LevelGroupConfig::ForEachPart(const std::function<void(const PartConfigBase&, const PartKindInfo&)>& f) const {
+  for (const PartKindInfo* kind : PartKinds::All())
+    if (const PartRecordList* list = FindList(*kind))
+      for (size_t i = 0; i < list->size(); ++i) f(list->at(i), *kind);
 }
-
-void PartBallConfig::Map(engine::JsonMapper<PartBallConfig>& m) {
-  MapBase(m);
-  m("Type", &PartBallConfig::Type)("Value", &PartBallConfig::Value)("Speed", &PartBallConfig::Speed);
-}
-
-void PartTileRoadConfig::Map(engine::JsonMapper<PartTileRoadConfig>& m) { MapBase(m); }
-void PartStepConfig::Map(engine::JsonMapper<PartStepConfig>& m) { MapBase(m); }
-void PartEndConfig::Map(engine::JsonMapper<PartEndConfig>& m) { MapBase(m); }
-
-void PartDoorConfig::Map(engine::JsonMapper<PartDoorConfig>& m) {
-  MapBase(m);
-  m("type", &PartDoorConfig::type)("Value", &PartDoorConfig::Value);
-}
-
-void PartAreaConfig::Map(engine::JsonMapper<PartAreaConfig>& m) {
-  MapBase(m);
-  m("Value", &PartAreaConfig::Value)("Speed", &PartAreaConfig::Speed);
-}
-
-void PartLotteryConfig::Map(engine::JsonMapper<PartLotteryConfig>& m) { MapBase(m); }
-void PartVideoConfig::Map(engine::JsonMapper<PartVideoConfig>& m) { MapBase(m); }
 
 void LevelGroupConfig::Map(engine::JsonMapper<LevelGroupConfig>& m) {
-  using G = LevelGroupConfig;
-  m("GroupName", &G::GroupName)("Length", &G::Length)("PartRoadLst", &G::PartRoadLst)(
-      "PartFixedObstacleLst", &G::PartFixedObstacleLst)("PartGeneralGoodsLst", &G::PartGeneralGoodsLst)(
-      "PartNPCLst", &G::PartNPCLst)("PartTriggerBoxLst", &G::PartTriggerBoxLst)("PartGoldLst", &G::PartGoldLst)(
-      "PartCarLst", &G::PartCarLst)("PartRunPeopleLst", &G::PartRunPeopleLst)("PartPreStartLst", &G::PartPreStartLst)(
-      "PartBallLst", &G::PartBallLst)("PartTileRoadLst", &G::PartTileRoadLst)("PartStepLst", &G::PartStepLst)(
-      "PartEndLst", &G::PartEndLst)("PartDoorLst", &G::PartDoorLst)("PartAreaLst", &G::PartAreaLst)(
-      "PartLotteryLst", &G::PartLotteryLst)("PartVideoLst", &G::PartVideoLst);
+  m("GroupName", &LevelGroupConfig::GroupName)("Length", &LevelGroupConfig::Length);
+  // Every kind's list, in the table's order, which is the file's.
+  for (const PartKindInfo* kind : PartKinds::All()) kind->MapList(m);
 }
 
 void LevelGroupConfigList::Map(engine::JsonMapper<LevelGroupConfigList>& m) { m("lst", &LevelGroupConfigList::lst); }

@@ -1,10 +1,15 @@
 #pragma once
 // The level file: named groups of part records, read by the level manager and written by the
-// level exporter. Every record lists its fields once, in file order.
+// level exporter. Every record lists its fields once, in file order; which lists a group has
+// comes from the table of part kinds (PartKinds.h).
 #include <concepts>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -14,6 +19,16 @@ enum class LayerEnum { Default = 0, Obstacle = 1, Skeleton = 2, Plane = 3 };
 enum class GeneralGoodsEnum { Other = 0, Money = 1, Nipple = 2, Slide = 3 };
 enum class PartDoorType { None = 0, Desk = 1, Sand = 2, BallRoom = 3, GameRoom = 4, Judge = 5 };
 enum class BallEnum { Kulu = 1, Liandao = 2, Shizijia = 3, Shengjing = 4, Dasuan = 5 };
+
+// The names of an enumeration's values, for files that may write them by name (editing files).
+struct EnumName {
+  const char* name;
+  int value;
+};
+std::span<const EnumName> EnumNames(LayerEnum);
+std::span<const EnumName> EnumNames(GeneralGoodsEnum);
+std::span<const EnumName> EnumNames(PartDoorType);
+std::span<const EnumName> EnumNames(BallEnum);
 
 // A vector or rotation that maps to {"x","y","z"} / {"x","y","z","w"}; usable wherever the
 // engine's type is.
@@ -55,102 +70,182 @@ struct PartConfigBase {
     layerEnum = partBase.layerEnum;
   }
 
-  // Maps the base fields; each record calls it before its own.
+  // Every record maps the base fields, then its own: a record with values of its own lists
+  // them once, in file order, in `template <class M> static void MapOwn(M& m)`.
   template <class T>
-  static void MapBase(engine::JsonMapper<T>& m);
+  static void Map(engine::JsonMapper<T>& m);
 };
 
-struct PartRoadConfig : PartConfigBase {
-  static void Map(engine::JsonMapper<PartRoadConfig>& m);
+// Visits a record's own fields in a form other than the level file's (editing files): each
+// call names a field and hands over its value, to be read into or left as it is.
+class PartFieldVisitor {
+ public:
+  virtual ~PartFieldVisitor() = default;
+  virtual void Field(const char* name, int& v) = 0;
+  virtual void Field(const char* name, float& v) = 0;
+  virtual void Field(const char* name, bool& v) = 0;
+  virtual void Field(const char* name, engine::Vector3& v) = 0;
+  // An enumeration: one of `names`, or its integer value.
+  virtual void Field(const char* name, int& v, std::span<const EnumName> names) = 0;
 };
-struct PartFixedObstacleConfig : PartConfigBase {
-  static void Map(engine::JsonMapper<PartFixedObstacleConfig>& m);
+
+// Hands a record's own fields (its MapOwn) to a PartFieldVisitor.
+template <class R>
+class PartFieldMapper {
+ public:
+  PartFieldMapper(PartFieldVisitor& visitor, R& record) : m_visitor(visitor), m_record(record) {}
+  template <class M>
+  PartFieldMapper& operator()(const char* name, M R::*member) {
+    M& value = m_record.*member;
+    if constexpr (std::is_enum_v<M>) {
+      int i = static_cast<int>(value);
+      m_visitor.Field(name, i, EnumNames(M{}));
+      value = static_cast<M>(i);
+    } else if constexpr (std::is_base_of_v<engine::Vector3, M>) {
+      m_visitor.Field(name, static_cast<engine::Vector3&>(value));
+    } else {
+      m_visitor.Field(name, value);
+    }
+    return *this;
+  }
+
+ private:
+  PartFieldVisitor& m_visitor;
+  R& m_record;
 };
+
+struct PartRoadConfig : PartConfigBase {};
+struct PartFixedObstacleConfig : PartConfigBase {};
 struct PartGeneralGoodsConfig : PartConfigBase {
   GeneralGoodsEnum GeneralGoods = GeneralGoodsEnum::Other;
   int Value = 1;
-  static void Map(engine::JsonMapper<PartGeneralGoodsConfig>& m);
+  template <class M>
+  static void MapOwn(M& m) {
+    m("GeneralGoods", &PartGeneralGoodsConfig::GeneralGoods)("Value", &PartGeneralGoodsConfig::Value);
+  }
 };
 struct PartNPCConfig : PartConfigBase {
   int Value = 1;
-  static void Map(engine::JsonMapper<PartNPCConfig>& m);
+  template <class M>
+  static void MapOwn(M& m) {
+    m("Value", &PartNPCConfig::Value);
+  }
 };
 struct PartTriggerBoxConfig : PartConfigBase {
   Vector3Config TriggerPos;
-  static void Map(engine::JsonMapper<PartTriggerBoxConfig>& m);
+  template <class M>
+  static void MapOwn(M& m) {
+    m("TriggerPos", &PartTriggerBoxConfig::TriggerPos);
+  }
 };
 struct PartGoldConfig : PartConfigBase {
   int Site = 1;
-  static void Map(engine::JsonMapper<PartGoldConfig>& m);
+  template <class M>
+  static void MapOwn(M& m) {
+    m("Site", &PartGoldConfig::Site);
+  }
 };
 // Cars and running people.
-struct PartCarConfig : PartConfigBase {
-  static void Map(engine::JsonMapper<PartCarConfig>& m);
-};
+struct PartCarConfig : PartConfigBase {};
 struct PartPreStartConfig : PartConfigBase {
   bool IsStand = false;
   Vector3Config TriggerPos;
   Vector3Config TargetPos;
-  static void Map(engine::JsonMapper<PartPreStartConfig>& m);
+  template <class M>
+  static void MapOwn(M& m) {
+    m("IsStand", &PartPreStartConfig::IsStand)("TriggerPos", &PartPreStartConfig::TriggerPos)(
+        "TargetPos", &PartPreStartConfig::TargetPos);
+  }
 };
 struct PartBallConfig : PartConfigBase {
   BallEnum Type = static_cast<BallEnum>(0);
   int Value = 0;
   float Speed = 0;
-  static void Map(engine::JsonMapper<PartBallConfig>& m);
+  template <class M>
+  static void MapOwn(M& m) {
+    m("Type", &PartBallConfig::Type)("Value", &PartBallConfig::Value)("Speed", &PartBallConfig::Speed);
+  }
 };
-struct PartTileRoadConfig : PartConfigBase {
-  static void Map(engine::JsonMapper<PartTileRoadConfig>& m);
-};
-struct PartStepConfig : PartConfigBase {
-  static void Map(engine::JsonMapper<PartStepConfig>& m);
-};
-struct PartEndConfig : PartConfigBase {
-  static void Map(engine::JsonMapper<PartEndConfig>& m);
-};
+struct PartTileRoadConfig : PartConfigBase {};
+struct PartStepConfig : PartConfigBase {};
+struct PartEndConfig : PartConfigBase {};
 struct PartDoorConfig : PartConfigBase {
   PartDoorType type = PartDoorType::None;
   int Value = 1;
-  static void Map(engine::JsonMapper<PartDoorConfig>& m);
+  template <class M>
+  static void MapOwn(M& m) {
+    m("type", &PartDoorConfig::type)("Value", &PartDoorConfig::Value);
+  }
 };
 struct PartAreaConfig : PartConfigBase {
   int Value = 0;
   float Speed = 0;
-  static void Map(engine::JsonMapper<PartAreaConfig>& m);
+  template <class M>
+  static void MapOwn(M& m) {
+    m("Value", &PartAreaConfig::Value)("Speed", &PartAreaConfig::Speed);
+  }
 };
-struct PartLotteryConfig : PartConfigBase {
-  static void Map(engine::JsonMapper<PartLotteryConfig>& m);
+struct PartLotteryConfig : PartConfigBase {};
+struct PartVideoConfig : PartConfigBase {};
+
+class PartKindInfo;
+template <class Part, class Record>
+class PartKind;
+
+// The records of one kind in a group. Made by its kind (PartKindInfo::NewList), the only one
+// that knows the record type.
+class PartRecordList {
+ public:
+  explicit PartRecordList(const PartKindInfo& kind) : m_kind(&kind) {}
+  virtual ~PartRecordList() = default;
+  virtual std::unique_ptr<PartRecordList> Clone() const = 0;
+  virtual size_t size() const = 0;
+  virtual const PartConfigBase& at(size_t i) const = 0;
+  const PartKindInfo& kind() const { return *m_kind; }
+
+ private:
+  const PartKindInfo* m_kind;
 };
-struct PartVideoConfig : PartConfigBase {
-  static void Map(engine::JsonMapper<PartVideoConfig>& m);
+
+template <class Record>
+class PartRecordListOf final : public PartRecordList {
+ public:
+  using PartRecordList::PartRecordList;
+  std::vector<Record> items;
+  std::unique_ptr<PartRecordList> Clone() const override { return std::make_unique<PartRecordListOf>(*this); }
+  size_t size() const override { return items.size(); }
+  const PartConfigBase& at(size_t i) const override { return items[i]; }
 };
 
 struct LevelGroupConfig {
   std::string GroupName;
   float Length = 0;
-  std::vector<PartRoadConfig> PartRoadLst;
-  std::vector<PartFixedObstacleConfig> PartFixedObstacleLst;
-  std::vector<PartGeneralGoodsConfig> PartGeneralGoodsLst;
-  std::vector<PartNPCConfig> PartNPCLst;
-  std::vector<PartTriggerBoxConfig> PartTriggerBoxLst;
-  std::vector<PartGoldConfig> PartGoldLst;
-  std::vector<PartCarConfig> PartCarLst;
-  std::vector<PartCarConfig> PartRunPeopleLst;
-  std::vector<PartPreStartConfig> PartPreStartLst;
-  std::vector<PartBallConfig> PartBallLst;
-  std::vector<PartTileRoadConfig> PartTileRoadLst;
-  std::vector<PartStepConfig> PartStepLst;
-  std::vector<PartEndConfig> PartEndLst;
-  std::vector<PartDoorConfig> PartDoorLst;
-  std::vector<PartAreaConfig> PartAreaLst;
-  std::vector<PartLotteryConfig> PartLotteryLst;
-  std::vector<PartVideoConfig> PartVideoLst;
 
-  // Visits every part record of the group (road pieces included) in field order.
-  template <class F>
-  void ForEachPart(F&& f) const;
+  LevelGroupConfig() = default;
+  LevelGroupConfig(const LevelGroupConfig& other);
+  LevelGroupConfig& operator=(const LevelGroupConfig& other);
+  LevelGroupConfig(LevelGroupConfig&&) noexcept = default;
+  LevelGroupConfig& operator=(LevelGroupConfig&&) noexcept = default;
+
+  // The group's records of one kind (its list in the file), in file order:
+  // `g.Parts(PartKinds::Gold)` is the group's PartGoldLst.
+  template <class Part, class Record>
+  std::vector<Record>& Parts(const PartKind<Part, Record>& kind);
+  template <class Part, class Record>
+  const std::vector<Record>& Parts(const PartKind<Part, Record>& kind) const;
+
+  // The list of a kind: none when the group has none; List makes an empty one.
+  const PartRecordList* FindList(const PartKindInfo& kind) const;
+  PartRecordList& List(const PartKindInfo& kind);
+
+  // Visits every part record of the group (road pieces included) with its kind, the kinds in
+  // file order.
+  void ForEachPart(const std::function<void(const PartConfigBase&, const PartKindInfo&)>& f) const;
 
   static void Map(engine::JsonMapper<LevelGroupConfig>& m);
+
+ private:
+  std::vector<std::unique_ptr<PartRecordList>> m_lists;
 };
 
 struct LevelGroupConfigList {
@@ -170,35 +265,25 @@ struct LevelGroupConfigList {
 // ---- inline templates ------------------------------------------------------------------
 
 template <class T>
-void PartConfigBase::MapBase(engine::JsonMapper<T>& m) {
+void PartConfigBase::Map(engine::JsonMapper<T>& m) {
   // The mapper takes pointers to members of T; base fields are reached through T.
   m("Pos", static_cast<Vector3Config T::*>(&PartConfigBase::Pos))(
       "ResName", static_cast<std::string T::*>(&PartConfigBase::ResName))(
       "Rotation", static_cast<QuaternionConfig T::*>(&PartConfigBase::Rotation))(
       "Scale", static_cast<Vector3Config T::*>(&PartConfigBase::Scale))(
       "layerEnum", static_cast<LayerEnum T::*>(&PartConfigBase::layerEnum));
+  if constexpr (requires { T::MapOwn(m); }) T::MapOwn(m);
 }
 
-template <class F>
-void LevelGroupConfig::ForEachPart(F&& f) const {
-  auto each = [&](const auto& list, const char* listName) {
-    for (const auto& p : list) f(static_cast<const PartConfigBase&>(p), listName);
-  };
-  each(PartRoadLst, "PartRoadLst");
-  each(PartFixedObstacleLst, "PartFixedObstacleLst");
-  each(PartGeneralGoodsLst, "PartGeneralGoodsLst");
-  each(PartNPCLst, "PartNPCLst");
-  each(PartTriggerBoxLst, "PartTriggerBoxLst");
-  each(PartGoldLst, "PartGoldLst");
-  each(PartCarLst, "PartCarLst");
-  each(PartRunPeopleLst, "PartRunPeopleLst");
-  each(PartPreStartLst, "PartPreStartLst");
-  each(PartBallLst, "PartBallLst");
-  each(PartTileRoadLst, "PartTileRoadLst");
-  each(PartStepLst, "PartStepLst");
-  each(PartEndLst, "PartEndLst");
-  each(PartDoorLst, "PartDoorLst");
-  each(PartAreaLst, "PartAreaLst");
-  each(PartLotteryLst, "PartLotteryLst");
-  each(PartVideoLst, "PartVideoLst");
+// A kind's list is always made by that kind, as a list of its record type.
+template <class Part, class Record>
+std::vector<Record>& LevelGroupConfig::Parts(const PartKind<Part, Record>& kind) {
+  return static_cast<PartRecordListOf<Record>&>(List(kind)).items;
+}
+
+template <class Part, class Record>
+const std::vector<Record>& LevelGroupConfig::Parts(const PartKind<Part, Record>& kind) const {
+  static const std::vector<Record> none;
+  const PartRecordList* list = FindList(kind);
+  return list ? static_cast<const PartRecordListOf<Record>*>(list)->items : none;
 }

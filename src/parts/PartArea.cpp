@@ -10,11 +10,13 @@ ENGINE_REGISTER_COMPONENT(PartArea, PartBase) {
   fields.Add("Speed", &PartArea::Speed);
 }
 
-void PartArea::SetData(const PartConfigBase& config) {
-  const auto& c = static_cast<const PartAreaConfig&>(config);
+void PartArea::SetData(const PartAreaConfig& c) {
   Value = c.Value;
   Speed = c.Speed;
 }
+
+// Each tick while the player stays inside.
+PartWorth PartArea::Worth() const { return {.life = Value, .speed = Speed, .times = kTicks, .whileInside = true}; }
 
 void PartArea::Init() {
   PartBase::Init();

@@ -17,10 +17,11 @@ class PartArea : public PartBase {
   int Value = 0;
   float Speed = 0;
 
-  void SetData(const PartConfigBase& config) override;
+  void SetData(const PartAreaConfig& config);
   void Init() override;
   void TriggerEnter(engine::Collider& other) override;
   void Update() override;
+  PartWorth Worth() const override;
 
   bool ticking() const { return m_bo; }
   int ticksLeft() const { return m_num; }

@@ -15,12 +15,13 @@ ENGINE_REGISTER_COMPONENT(PartBall, PartBase) {
   fields.Add("m_rotateSpeed", &PartBall::m_rotateSpeed);
 }
 
-void PartBall::SetData(const PartConfigBase& config) {
-  const auto& c = static_cast<const PartBallConfig&>(config);
+void PartBall::SetData(const PartBallConfig& c) {
   Type = c.Type;
   Value = c.Value;
   Speed = c.Speed;
 }
+
+PartWorth PartBall::Worth() const { return {.life = Value, .speed = Speed}; }
 
 void PartBall::Init() {
   PartBase::Init();

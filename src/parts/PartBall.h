@@ -11,10 +11,11 @@ class PartBall : public PartBase {
   float Speed = 0;
   float m_rotateSpeed = 140;
 
-  void SetData(const PartConfigBase& config) override;
+  void SetData(const PartBallConfig& config);
   void Init() override;
   void TriggerEnter(engine::Collider& other) override;
   void Update() override;
+  PartWorth Worth() const override;
 
  private:
   engine::Ref<engine::GameObject> m_target;

@@ -49,7 +49,7 @@ void PartBase::Init() { SetLayer(layerEnum); }
 void PartBase::TriggerFloor(engine::Collider&) {}
 void PartBase::TriggerEnter(engine::Collider&) {}
 void PartBase::TriggerExit(engine::Collider&) {}
-void PartBase::SetData(const PartConfigBase&) {}
+PartWorth PartBase::Worth() const { return {}; }
 void PartBase::Destroy() { engine::Destroy(&gameObject()); }
 
 void PartBase::SetLayer(LayerEnum layer) { SetLayerOnActive(transform(), LayerOf(layer)); }

@@ -7,6 +7,15 @@
 
 class Player;
 
+// What a part does to the player's run when touched: the life and speed it changes, and how
+// often (an area changes them on each tick while the player stays inside).
+struct PartWorth {
+  int life = 0;
+  float speed = 0;
+  int times = 1;
+  bool whileInside = false;
+};
+
 // Base of every level piece, on the root of its template. The level manager creates the part,
 // sets `layerEnum` and calls SetData; Init runs on the first engine update after creation, in
 // creation order. Sensors on child colliders (ColliderCheck) call TriggerFloor / TriggerEnter.
@@ -26,10 +35,14 @@ class PartBase : public engine::Component {
   virtual void TriggerFloor(engine::Collider& other);
   virtual void TriggerEnter(engine::Collider& other);
   virtual void TriggerExit(engine::Collider& other);
-  // Copies the kind's record values; `config` is the record of the part's own kind.
-  virtual void SetData(const PartConfigBase& config);
+  // Copies the record's values. Each kind with values of its own declares
+  // SetData(const ItsRecord&), which the table of part kinds calls with a record of its kind;
+  // kinds without take this one, which copies nothing.
+  void SetData(const PartConfigBase&) {}
   // Destroys the part's object; overrides first give back pooled objects they took.
   virtual void Destroy();
+  // What touching the part does to the run; nothing for parts that change neither.
+  virtual PartWorth Worth() const;
 
   // "Obstacle", "Plane", or "Default" (for Default and Skeleton) on the part's object and
   // every active object below it.

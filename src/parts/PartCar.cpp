@@ -13,7 +13,7 @@ ENGINE_REGISTER_COMPONENT(PartCar, PartBase) {
   fields.Add("m_speed", &PartCar::m_speed);
 }
 
-void PartCar::SetData(const PartConfigBase&) {}
+PartWorth PartCar::Worth() const { return {.life = m_life, .speed = m_speed}; }
 
 void PartCar::Init() {
   PartBase::Init();

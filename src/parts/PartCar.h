@@ -14,10 +14,10 @@ class PartCar : public PartBase {
   int m_life = -2;
   float m_speed = -0.1f;
 
-  void SetData(const PartConfigBase& config) override;
   void Init() override;
   void TriggerFloor(engine::Collider& other) override;
   void TriggerEnter(engine::Collider& other) override;
+  PartWorth Worth() const override;
 
   const std::vector<engine::Ref<HitCheck>>& allHit() const { return m_allHit; }
 

@@ -10,8 +10,7 @@ ENGINE_REGISTER_COMPONENT(PartDoor, PartBase) {
   fields.Add("doorType", &PartDoor::type);
 }
 
-void PartDoor::SetData(const PartConfigBase& config) {
-  const auto& c = static_cast<const PartDoorConfig&>(config);
+void PartDoor::SetData(const PartDoorConfig& c) {
   Value = c.Value;
   type = c.type;
 }

@@ -12,7 +12,7 @@ class PartDoor : public PartBase {
   // Game time of the last accepted contact of any door.
   static inline float GapTime = 0;
 
-  void SetData(const PartConfigBase& config) override;
+  void SetData(const PartDoorConfig& config);
   void TriggerEnter(engine::Collider& other) override;
   void AddEffect_1();
   void AddEffect_2();

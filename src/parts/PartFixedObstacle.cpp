@@ -2,6 +2,4 @@
 
 ENGINE_REGISTER_COMPONENT(PartFixedObstacle, PartBase) {}
 
-void PartFixedObstacle::SetData(const PartConfigBase&) {}
-
 void PartFixedObstacle::TriggerEnter(engine::Collider&) {}

@@ -5,6 +5,5 @@
 class PartFixedObstacle : public PartBase {
   ENGINE_COMPONENT(PartFixedObstacle)
  public:
-  void SetData(const PartConfigBase& config) override;
   void TriggerEnter(engine::Collider& other) override;
 };

@@ -5,8 +5,7 @@ ENGINE_REGISTER_COMPONENT(PartGeneralGoods, PartBase) {
   fields.Add("Value", &PartGeneralGoods::Value);
 }
 
-void PartGeneralGoods::SetData(const PartConfigBase& config) {
-  const auto& c = static_cast<const PartGeneralGoodsConfig&>(config);
+void PartGeneralGoods::SetData(const PartGeneralGoodsConfig& c) {
   GeneralGoods = c.GeneralGoods;
   Value = c.Value;
 }

@@ -8,6 +8,6 @@ class PartGeneralGoods : public PartBase {
   GeneralGoodsEnum GeneralGoods = GeneralGoodsEnum::Other;
   int Value = 1;
 
-  void SetData(const PartConfigBase& config) override;
+  void SetData(const PartGeneralGoodsConfig& config);
   void TriggerEnter(engine::Collider& other) override;
 };

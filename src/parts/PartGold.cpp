@@ -28,7 +28,7 @@ const std::vector<std::string>& SiteAllOf(M* mgr) {
 }
 }  // namespace
 
-void PartGold::SetData(const PartConfigBase& config) { Site = static_cast<const PartGoldConfig&>(config).Site; }
+void PartGold::SetData(const PartGoldConfig& c) { Site = c.Site; }
 
 void PartGold::Init() {
   PartBase::Init();

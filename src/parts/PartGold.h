@@ -14,7 +14,7 @@ class PartGold : public PartBase {
   int Site = 1;
   bool Dead = false;
 
-  void SetData(const PartConfigBase& config) override;
+  void SetData(const PartGoldConfig& config);
   void Init() override;
   void TriggerEnter(engine::Collider& other) override;
 

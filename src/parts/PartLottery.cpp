@@ -53,8 +53,6 @@ void PartLottery::Item::Update(float dt) {
 
 // ---- machine -------------------------------------------------------------------------
 
-void PartLottery::SetData(const PartConfigBase&) {}
-
 void PartLottery::Init() {
   PartBase::Init();
   if (engine::Transform* t = transform().Find("target")) m_target = &t->gameObject();

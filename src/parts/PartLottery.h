@@ -38,7 +38,6 @@ class PartLottery : public PartBase {
   static constexpr float kPromptDelay = 1.5f;
   static constexpr float kFinishDelay = 3.0f;
 
-  void SetData(const PartConfigBase& config) override;
   void Init() override;
   void TriggerFloor(engine::Collider& other) override;
   void TriggerEnter(engine::Collider& other) override;

@@ -7,7 +7,9 @@
 
 ENGINE_REGISTER_COMPONENT(PartNPC, PartBase) { fields.Add("Value", &PartNPC::Value); }
 
-void PartNPC::SetData(const PartConfigBase& config) { Value = static_cast<const PartNPCConfig&>(config).Value; }
+void PartNPC::SetData(const PartNPCConfig& c) { Value = c.Value; }
+
+PartWorth PartNPC::Worth() const { return {.speed = PlayerDefine::CHANGESKIN_SPEED}; }
 
 void PartNPC::TriggerEnter(engine::Collider&) {
   if (::Player* p = Player()) p->ChangeSkin("animal_" + std::to_string(Value));

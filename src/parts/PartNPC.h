@@ -7,6 +7,8 @@ class PartNPC : public PartBase {
  public:
   int Value = 1;
 
-  void SetData(const PartConfigBase& config) override;
+  void SetData(const PartNPCConfig& config);
   void TriggerEnter(engine::Collider& other) override;
+  // The new skin is faster for a while.
+  PartWorth Worth() const override;
 };

@@ -13,8 +13,6 @@ ENGINE_REGISTER_COMPONENT(PartRunPeople, PartBase) {
   fields.Add("m_targetPos", &PartRunPeople::m_targetPos);
 }
 
-void PartRunPeople::SetData(const PartConfigBase&) {}
-
 void PartRunPeople::Init() {
   PartBase::Init();
   if (engine::Transform* t = transform().Find("target")) m_target = &t->gameObject();

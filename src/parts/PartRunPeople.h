@@ -14,7 +14,6 @@ class PartRunPeople : public PartBase {
   engine::Vector3 m_triggerPos;
   engine::Vector3 m_targetPos;
 
-  void SetData(const PartConfigBase& config) override;
   void Init() override;
   void TriggerEnter(engine::Collider& other) override;
   // The runner's start cue: run off along -z after the template's lead-in.

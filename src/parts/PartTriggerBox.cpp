@@ -6,8 +6,8 @@
 
 ENGINE_REGISTER_COMPONENT(PartTriggerBox, PartBase) {}
 
-void PartTriggerBox::SetData(const PartConfigBase& config) {
-  m_triggerPos = static_cast<const PartTriggerBoxConfig&>(config).TriggerPos;
+void PartTriggerBox::SetData(const PartTriggerBoxConfig& c) {
+  m_triggerPos = c.TriggerPos;
 }
 
 void PartTriggerBox::Init() {

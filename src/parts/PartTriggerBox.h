@@ -11,7 +11,7 @@ class Animator;
 class PartTriggerBox : public PartBase {
   ENGINE_COMPONENT(PartTriggerBox)
  public:
-  void SetData(const PartConfigBase& config) override;
+  void SetData(const PartTriggerBoxConfig& config);
   void Init() override;
   void TriggerFloor(engine::Collider& other) override;
   void TriggerEnter(engine::Collider& other) override;

@@ -2,6 +2,4 @@
 
 ENGINE_REGISTER_COMPONENT(PartVideo, PartBase) {}
 
-void PartVideo::SetData(const PartConfigBase&) {}
-
 void PartVideo::TriggerEnter(engine::Collider&) {}

@@ -5,6 +5,5 @@
 class PartVideo : public PartBase {
   ENGINE_COMPONENT(PartVideo)
  public:
-  void SetData(const PartConfigBase& config) override;
   void TriggerEnter(engine::Collider& other) override;
 };

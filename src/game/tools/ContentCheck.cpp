@@ -11,6 +11,7 @@
 #include "engine/core/Template.h"
 #include "engine/core/TypeInfo.h"
 #include "src/core/TableDataMgr.h"
+#include "src/game/PartKinds.h"
 
 namespace fs = std::filesystem;
 
@@ -76,32 +77,6 @@ bool HasComponent(const engine::Template& t, int node, const std::string& typeNa
 }
 
 }  // namespace
-
-const std::vector<PartRequirements>& ContentCheck::PartTable() {
-  static const std::vector<PartRequirements> table = {
-      {PartKind::Road, {"endPoint"}, {}},
-      {PartKind::FixedObstacle, {}, {}},
-      {PartKind::GeneralGoods, {}, {}},
-      {PartKind::Gold, {"common", "site_1", "site_2", "site_3"}, {}},
-      {PartKind::TriggerBox, {"target", "trigger"}, {}},
-      {PartKind::NPC, {}, {}},
-      {PartKind::End, {"trigger", "box", "endPoint", "leftPoint", "rightPoint"}, {}},
-      {PartKind::Door, {}, {}},
-      {PartKind::Area, {}, {"BoxCollider"}},
-      {PartKind::Lottery,
-       {"target", "Camera", "target/Sprite", "target/InvestMaster_laohuji_01/InvestMaste_laohuji_1",
-        "target/InvestMaster_laohuji_01/InvestMaste_laohuji_2", "target/InvestMaster_laohuji_01/InvestMaste_laohuji_3"},
-       {}},
-      {PartKind::Car, {}, {}},
-      {PartKind::Ball, {"target"}, {}},
-      {PartKind::RunPeople, {"target", "trigger"}, {}},
-      {PartKind::PreStart, {"GR_Kaishifangjian_01/GR_Men_01", "GR_shafa_01", "TV"}, {}},
-      {PartKind::TileRoad, {}, {}},
-      {PartKind::Step, {}, {}},
-      {PartKind::Video, {}, {}},
-  };
-  return table;
-}
 
 const std::vector<std::string>& ContentCheck::GoldSites() {
   static const std::vector<std::string> s = {"site_1", "site_2", "site_3"};
@@ -252,72 +227,49 @@ std::shared_ptr<const engine::Template> ContentCheck::LoadTemplate(const std::st
   return t;
 }
 
-void ContentCheck::CheckPart(PartKind kind, const std::string& resName, const std::string& usedBy) {
+void ContentCheck::CheckPart(const PartKindInfo& kind, const std::string& resName, const std::string& usedBy) {
   std::string path = "LevelPrefab/" + resName;
-  std::string key = path + "#" + PartKindName(kind);
+  std::string key = path + "#" + kind.name();
   if (std::find(m_checkedParts.begin(), m_checkedParts.end(), key) != m_checkedParts.end()) return;
   m_checkedParts.push_back(key);
   auto t = LoadTemplate(path, usedBy);
   if (!t) return;
   std::string file = FileOf(path, engine::ResourceExtensions(engine::ResourceKind::Template));
-  if (!HasComponent(*t, 0, PartClassName(kind)))
-    Problem(file, std::string("the root has no ") + PartClassName(kind) + " component (" + usedBy + ")");
-  for (const PartRequirements& r : PartTable()) {
-    if (r.kind != kind) continue;
-    for (const std::string& child : r.children)
-      if (FindPath(*t, child) < 0)
-        Problem(file, std::string("no child \"") + child + "\", which " + PartClassName(kind) + " looks up");
-    for (const std::string& comp : r.rootComponents)
-      if (!HasComponent(*t, 0, comp))
-        Problem(file, "the root has no " + comp + ", which " + std::string(PartClassName(kind)) + " needs");
-  }
+  const std::string cls = kind.className();
+  if (!HasComponent(*t, 0, cls)) Problem(file, "the root has no " + cls + " component (" + usedBy + ")");
+  for (const std::string& child : kind.desc().children)
+    if (FindPath(*t, child) < 0) Problem(file, "no child \"" + child + "\", which " + cls + " looks up");
+  for (const std::string& comp : kind.desc().rootComponents)
+    if (!HasComponent(*t, 0, comp)) Problem(file, "the root has no " + comp + ", which " + cls + " needs");
 }
 
 void ContentCheck::CheckPartTemplates() {
   for (const LevelTable& row : m_levels) {
     std::string level = "level " + std::to_string(row.ID);
-    if (!row.RoadRes.empty()) CheckPart(PartKind::Road, row.RoadRes, "RoadRes of " + level);
+    if (!row.RoadRes.empty()) CheckPart(PartKinds::Road, row.RoadRes, "RoadRes of " + level);
     if (!row.DecorateRes.empty()) LoadTemplate("LevelPrefab/" + row.DecorateRes, "DecorateRes of " + level);
   }
-  CheckPart(PartKind::PreStart, "prestart", "the start stretch of every level");
-  CheckPart(PartKind::End, "end_1", "the end stretch of every level");
+  CheckPart(PartKinds::PreStart, "prestart", "the start stretch of every level");
+  CheckPart(PartKinds::End, "end_1", "the end stretch of every level");
   if (!m_groups) return;
+  std::string levelFile = FileOf(kLevelFile, engine::ResourceExtensions(engine::ResourceKind::Text));
   for (const LevelGroupConfig& g : m_groups->lst) {
     std::string usedBy = "group '" + g.GroupName + "'";
-    auto each = [&](const auto& list, PartKind kind) {
-      for (const auto& p : list) {
-        if (p.ResName.empty()) {
-          Problem(FileOf(kLevelFile, engine::ResourceExtensions(engine::ResourceKind::Text)),
-                  usedBy + ": a " + PartKindName(kind) + " part has no ResName");
-          continue;
-        }
-        CheckPart(kind, p.ResName, usedBy);
+    g.ForEachPart([&](const PartConfigBase& p, const PartKindInfo& kind) {
+      // The road list is not instantiated by the game, so it is not checked.
+      if (!kind.built()) return;
+      if (p.ResName.empty()) {
+        Problem(levelFile, usedBy + ": a " + kind.name() + " part has no ResName");
+        return;
       }
-    };
-    // The road list is not instantiated by the game, so it is not checked.
-    each(g.PartFixedObstacleLst, PartKind::FixedObstacle);
-    each(g.PartGeneralGoodsLst, PartKind::GeneralGoods);
-    each(g.PartNPCLst, PartKind::NPC);
-    each(g.PartTriggerBoxLst, PartKind::TriggerBox);
-    each(g.PartGoldLst, PartKind::Gold);
-    each(g.PartCarLst, PartKind::Car);
-    each(g.PartRunPeopleLst, PartKind::RunPeople);
-    each(g.PartPreStartLst, PartKind::PreStart);
-    each(g.PartBallLst, PartKind::Ball);
-    each(g.PartTileRoadLst, PartKind::TileRoad);
-    each(g.PartStepLst, PartKind::Step);
-    each(g.PartEndLst, PartKind::End);
-    each(g.PartDoorLst, PartKind::Door);
-    each(g.PartAreaLst, PartKind::Area);
-    each(g.PartLotteryLst, PartKind::Lottery);
-    each(g.PartVideoLst, PartKind::Video);
-    std::string levelFile = FileOf(kLevelFile, engine::ResourceExtensions(engine::ResourceKind::Text));
-    for (const PartGoldConfig& gold : g.PartGoldLst)
+      CheckPart(kind, p.ResName, usedBy);
+    });
+    for (const PartGoldConfig& gold : g.Parts(PartKinds::Gold))
       if (gold.Site < 1 || gold.Site > static_cast<int>(GoldSites().size()))
         Problem(levelFile, usedBy + ": gold " + gold.ResName + " has Site " + std::to_string(gold.Site) +
                                ", which shows no variant");
     // A standing animal turns the player into "Player/animal_<Value>".
-    for (const PartNPCConfig& npc : g.PartNPCLst)
+    for (const PartNPCConfig& npc : g.Parts(PartKinds::NPC))
       LoadTemplate("Player/animal_" + std::to_string(npc.Value), usedBy + ": the skin of NPC " + npc.ResName);
   }
 }

@@ -7,24 +7,16 @@
 
 #include "src/core/TableData.h"
 #include "src/game/LevelConfig.h"
-#include "src/game/tools/EditingScene.h"
 
 namespace engine {
 class Template;
 }
+class PartKindInfo;
 
 struct ContentProblem {
   std::string file;  // the file on disk below the root, or the resource path that is missing
   std::string what;
   std::string Line() const { return file + ": " + what; }
-};
-
-// What a part looks up by name in its template: children as paths from the template's root,
-// and components its root must carry besides the part itself.
-struct PartRequirements {
-  PartKind kind;
-  std::vector<std::string> children;
-  std::vector<std::string> rootComponents;
 };
 
 class ContentCheck {
@@ -46,7 +38,6 @@ class ContentCheck {
   // screen (a root carrying the class it is named after) sets each reference its class declares.
   void CheckScreens();
 
-  static const std::vector<PartRequirements>& PartTable();
   static const std::vector<std::string>& Sounds();
   static const std::vector<std::string>& Templates();  // screens, effects, characters
 
@@ -60,7 +51,8 @@ class ContentCheck {
   // A parsed template, or none with a problem reported (once per path).
   std::shared_ptr<const engine::Template> LoadTemplate(const std::string& resourcePath, const std::string& usedBy);
   void CheckReferences(const std::string& resourcePath, const engine::Template& t);
-  void CheckPart(PartKind kind, const std::string& resName, const std::string& usedBy);
+  // The template holds the kind's part and what the part looks up (the table of part kinds).
+  void CheckPart(const PartKindInfo& kind, const std::string& resName, const std::string& usedBy);
   // The z of the road's end point and the largest waypoint z, when the road can be read.
   struct RoadSpan {
     bool ok = false;

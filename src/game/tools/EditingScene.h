@@ -10,38 +10,7 @@
 
 #include "engine/core/Math.h"
 #include "src/game/LevelConfig.h"
-
-// The kinds of part, in the order the exporter fills the group's lists.
-enum class PartKind {
-  Road,
-  FixedObstacle,
-  GeneralGoods,
-  Gold,
-  TriggerBox,
-  NPC,
-  End,
-  Door,
-  Area,
-  Lottery,
-  Car,
-  Ball,
-  RunPeople,
-  PreStart,
-  TileRoad,
-  Step,
-  Video
-};
-inline constexpr PartKind kAllPartKinds[] = {
-    PartKind::Road,     PartKind::FixedObstacle, PartKind::GeneralGoods, PartKind::Gold,      PartKind::TriggerBox,
-    PartKind::NPC,      PartKind::End,           PartKind::Door,         PartKind::Area,      PartKind::Lottery,
-    PartKind::Car,      PartKind::Ball,          PartKind::RunPeople,    PartKind::PreStart,  PartKind::TileRoad,
-    PartKind::Step,     PartKind::Video};
-
-// "Gold" for PartKind::Gold: the name used in editing files.
-const char* PartKindName(PartKind k);
-// "PartGold": the part component class of the kind.
-const char* PartClassName(PartKind k);
-std::optional<PartKind> PartKindFromName(std::string_view name);
+#include "src/game/PartKinds.h"
 
 // The length a group takes along the run; a group without one is 0 long.
 struct LevelGroupLength {
@@ -49,23 +18,18 @@ struct LevelGroupLength {
 };
 
 // One object below a group: a part when `kind` is set, else an object that only holds others
-// (its transform still moves them). Part fields carry the defaults of the parts themselves.
+// (its transform still moves them). A part's fields start at the part's own defaults.
 struct EditingObject {
   std::string name = "GameObject";
   bool active = true;
-  std::optional<PartKind> kind;
+  const PartKindInfo* kind = nullptr;
   engine::Vector3 position;
   engine::Quaternion rotation;
   engine::Vector3 scale = engine::Vector3::one();
   std::string ResName;
   LayerEnum layerEnum = LayerEnum::Obstacle;
-  GeneralGoodsEnum GeneralGoods = GeneralGoodsEnum::Other;
-  int Value = 0;  // set from the kind's default when read
-  int Site = 1;
-  PartDoorType type = PartDoorType::Desk;
-  BallEnum Type = static_cast<BallEnum>(0);
-  float Speed = 0;
-  engine::Vector3 TriggerPos;  // local position of a trigger box's child "trigger"
+  PartRecord own;  // the values of the kind's own record fields (a trigger box's TriggerPos is
+                   // the local position of its child "trigger")
   std::vector<EditingObject> children;
 
   engine::Vector3 localPosition() const { return position; }

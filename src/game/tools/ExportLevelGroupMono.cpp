@@ -11,25 +11,13 @@ namespace {
 
 // Every active part of `kind` on the group and below it, depth first in hierarchy order.
 template <class F>
-void EachPart(const std::vector<EditingObject>& objects, PartKind kind, F&& f) {
+void EachPart(const std::vector<EditingObject>& objects, const PartKindInfo& kind, F&& f) {
   for (const EditingObject& o : objects) {
     if (!o.active) continue;
-    if (o.kind == kind) f(o);
+    if (o.kind == &kind) f(o);
     EachPart(o.children, kind, f);
   }
 }
-
-template <class Record, class Own>
-void Fill(std::vector<Record>& list, const EditingGroup& group, PartKind kind, Own own) {
-  EachPart(group.children, kind, [&](const EditingObject& part) {
-    Record r;
-    r.SetPartBaseData(part, engine::Vector3::zero());
-    own(r, part);
-    list.push_back(std::move(r));
-  });
-}
-
-auto NoOwnFields = [](auto&, const EditingObject&) {};
 
 }  // namespace
 
@@ -37,72 +25,42 @@ fs::path ExportLevelGroupMono::DefaultJsonPath() {
   return engine::Resources::DefaultRoot() / "LevelConfig" / "LevelGroup.txt";
 }
 
-void ExportLevelGroupMono::Road(LevelGroupConfig& c, const EditingGroup& g) const {
-  Fill(c.PartRoadLst, g, PartKind::Road, NoOwnFields);
+// The record of each part: its own values as the editing file gave them, then the base fields.
+void ExportLevelGroupMono::Fill(const PartKindInfo& kind, LevelGroupConfig& config, const EditingGroup& group) {
+  EachPart(group.children, kind, [&](const EditingObject& part) {
+    if (PartConfigBase* r = kind.Append(config, part.own)) r->SetPartBaseData(part, engine::Vector3::zero());
+  });
 }
+
+void ExportLevelGroupMono::Road(LevelGroupConfig& c, const EditingGroup& g) const { Fill(PartKinds::Road, c, g); }
 void ExportLevelGroupMono::FixedObstacle(LevelGroupConfig& c, const EditingGroup& g) const {
-  Fill(c.PartFixedObstacleLst, g, PartKind::FixedObstacle, NoOwnFields);
+  Fill(PartKinds::FixedObstacle, c, g);
 }
 void ExportLevelGroupMono::GeneralGoods(LevelGroupConfig& c, const EditingGroup& g) const {
-  Fill(c.PartGeneralGoodsLst, g, PartKind::GeneralGoods, [](PartGeneralGoodsConfig& r, const EditingObject& p) {
-    r.GeneralGoods = p.GeneralGoods;
-    r.Value = p.Value;
-  });
+  Fill(PartKinds::GeneralGoods, c, g);
 }
-void ExportLevelGroupMono::Gold(LevelGroupConfig& c, const EditingGroup& g) const {
-  Fill(c.PartGoldLst, g, PartKind::Gold, [](PartGoldConfig& r, const EditingObject& p) { r.Site = p.Site; });
-}
+void ExportLevelGroupMono::Gold(LevelGroupConfig& c, const EditingGroup& g) const { Fill(PartKinds::Gold, c, g); }
 void ExportLevelGroupMono::TriggerBox(LevelGroupConfig& c, const EditingGroup& g) const {
-  Fill(c.PartTriggerBoxLst, g, PartKind::TriggerBox,
-       [](PartTriggerBoxConfig& r, const EditingObject& p) { r.TriggerPos = p.TriggerPos; });
+  Fill(PartKinds::TriggerBox, c, g);
 }
-void ExportLevelGroupMono::NPC(LevelGroupConfig& c, const EditingGroup& g) const {
-  Fill(c.PartNPCLst, g, PartKind::NPC, [](PartNPCConfig& r, const EditingObject& p) { r.Value = p.Value; });
-}
-void ExportLevelGroupMono::End(LevelGroupConfig& c, const EditingGroup& g) const {
-  Fill(c.PartEndLst, g, PartKind::End, NoOwnFields);
-}
-void ExportLevelGroupMono::Door(LevelGroupConfig& c, const EditingGroup& g) const {
-  Fill(c.PartDoorLst, g, PartKind::Door, [](PartDoorConfig& r, const EditingObject& p) {
-    r.Value = p.Value;
-    r.type = p.type;
-  });
-}
-void ExportLevelGroupMono::Area(LevelGroupConfig& c, const EditingGroup& g) const {
-  Fill(c.PartAreaLst, g, PartKind::Area, [](PartAreaConfig& r, const EditingObject& p) {
-    r.Value = p.Value;
-    r.Speed = p.Speed;
-  });
-}
-void ExportLevelGroupMono::Lottery(LevelGroupConfig& c, const EditingGroup& g) const {
-  Fill(c.PartLotteryLst, g, PartKind::Lottery, NoOwnFields);
-}
-void ExportLevelGroupMono::Car(LevelGroupConfig& c, const EditingGroup& g) const {
-  Fill(c.PartCarLst, g, PartKind::Car, NoOwnFields);
-}
-void ExportLevelGroupMono::Ball(LevelGroupConfig& c, const EditingGroup& g) const {
-  Fill(c.PartBallLst, g, PartKind::Ball, [](PartBallConfig& r, const EditingObject& p) {
-    r.Type = p.Type;
-    r.Value = p.Value;
-    r.Speed = p.Speed;
-  });
-}
+void ExportLevelGroupMono::NPC(LevelGroupConfig& c, const EditingGroup& g) const { Fill(PartKinds::NPC, c, g); }
+void ExportLevelGroupMono::End(LevelGroupConfig& c, const EditingGroup& g) const { Fill(PartKinds::End, c, g); }
+void ExportLevelGroupMono::Door(LevelGroupConfig& c, const EditingGroup& g) const { Fill(PartKinds::Door, c, g); }
+void ExportLevelGroupMono::Area(LevelGroupConfig& c, const EditingGroup& g) const { Fill(PartKinds::Area, c, g); }
+void ExportLevelGroupMono::Lottery(LevelGroupConfig& c, const EditingGroup& g) const { Fill(PartKinds::Lottery, c, g); }
+void ExportLevelGroupMono::Car(LevelGroupConfig& c, const EditingGroup& g) const { Fill(PartKinds::Car, c, g); }
+void ExportLevelGroupMono::Ball(LevelGroupConfig& c, const EditingGroup& g) const { Fill(PartKinds::Ball, c, g); }
 void ExportLevelGroupMono::RunPeople(LevelGroupConfig& c, const EditingGroup& g) const {
-  Fill(c.PartRunPeopleLst, g, PartKind::RunPeople, NoOwnFields);
+  Fill(PartKinds::RunPeople, c, g);
 }
-// The start stretch's own record fields are not taken from the part.
 void ExportLevelGroupMono::PreStart(LevelGroupConfig& c, const EditingGroup& g) const {
-  Fill(c.PartPreStartLst, g, PartKind::PreStart, NoOwnFields);
+  Fill(PartKinds::PreStart, c, g);
 }
 void ExportLevelGroupMono::TileRoad(LevelGroupConfig& c, const EditingGroup& g) const {
-  Fill(c.PartTileRoadLst, g, PartKind::TileRoad, NoOwnFields);
+  Fill(PartKinds::TileRoad, c, g);
 }
-void ExportLevelGroupMono::Step(LevelGroupConfig& c, const EditingGroup& g) const {
-  Fill(c.PartStepLst, g, PartKind::Step, NoOwnFields);
-}
-void ExportLevelGroupMono::Video(LevelGroupConfig& c, const EditingGroup& g) const {
-  Fill(c.PartVideoLst, g, PartKind::Video, NoOwnFields);
-}
+void ExportLevelGroupMono::Step(LevelGroupConfig& c, const EditingGroup& g) const { Fill(PartKinds::Step, c, g); }
+void ExportLevelGroupMono::Video(LevelGroupConfig& c, const EditingGroup& g) const { Fill(PartKinds::Video, c, g); }
 
 LevelGroupConfigList ExportLevelGroupMono::Build() const {
   LevelGroupConfigList list;
@@ -113,23 +71,8 @@ LevelGroupConfigList ExportLevelGroupMono::Build() const {
       LevelGroupConfig& c = list.lst.emplace_back();
       c.GroupName = group.name;
       c.Length = group.length ? group.length->Length : 0.0f;
-      Road(c, group);
-      FixedObstacle(c, group);
-      GeneralGoods(c, group);
-      Gold(c, group);
-      TriggerBox(c, group);
-      NPC(c, group);
-      End(c, group);
-      Door(c, group);
-      Area(c, group);
-      Lottery(c, group);
-      Car(c, group);
-      Ball(c, group);
-      RunPeople(c, group);
-      PreStart(c, group);
-      TileRoad(c, group);
-      Step(c, group);
-      Video(c, group);
+      // Each list is filled on its own, so the order of the kinds does not matter here.
+      for (const PartKindInfo* kind : PartKinds::All()) Fill(*kind, c, group);
     }
   }
   return list;

@@ -20,6 +20,10 @@ class ExportLevelGroupMono {
   // The project's level file.
   static std::filesystem::path DefaultJsonPath();
 
+  // Appends the record of every active part of `kind` in the group to the kind's list.
+  static void Fill(const PartKindInfo& kind, LevelGroupConfig& config, const EditingGroup& group);
+
+  // One operation a kind, for the kinds of the game.
   void Road(LevelGroupConfig& config, const EditingGroup& group) const;
   void FixedObstacle(LevelGroupConfig& config, const EditingGroup& group) const;
   void GeneralGoods(LevelGroupConfig& config, const EditingGroup& group) const;

@@ -13,7 +13,6 @@
 #include "src/core/TableData.h"
 #include "src/core/User.h"
 #include "src/game/Bot.h"
-#include "src/parts/PartLottery.h"
 #include "tests/game/run/RunFixture.h"
 
 namespace {
@@ -112,20 +111,6 @@ bool BootOnLevel(BootedGame& g, int level) {
   return GameLevelMgr::Instance()->levelID() == level;
 }
 
-// A slot machine holds the run until its prompt is tapped: a tap in the middle of the screen.
-void TapLotteryPrompt() {
-  for (const engine::Ref<PartBase>& ref : GameLevelMgr::Instance()->allPart()) {
-    auto* lottery = dynamic_cast<PartLottery*>(ref.get());
-    if (!lottery || !lottery->hit() || lottery->clickState() != PartLottery::ClickState::None ||
-        !lottery->promptShown())
-      continue;
-    float x = engine::Screen::width * 0.5f, y = engine::Screen::height * 0.5f;
-    engine::Input::QueuePointer(engine::PointerPhase::Down, x, y);
-    engine::Input::QueuePointer(engine::PointerPhase::Up, x, y);
-    return;
-  }
-}
-
 // A careless run: the start hint is tapped, then nothing — no steering, no taps on the gauge;
 // only the slot machine's prompt, which the run cannot go on without.
 Outcome PlayCareless(int level, uint64_t seed) {
@@ -135,7 +120,7 @@ Outcome PlayCareless(int level, uint64_t seed) {
   g.Seconds(0.6f);  // the hint ignores touches just after a level is built
   if (!engine::UISystem::Tap(Bot::kStartPath)) return o;
   o.groups = GroupsOfLevel();
-  Watch(g, o, [&] { return g.TimeOf(EventMsgID::Result) >= 0; }, 150, TapLotteryPrompt);
+  Watch(g, o, [&] { return g.TimeOf(EventMsgID::Result) >= 0; }, 150, [] { Bot::TapLotteryPrompt(); });
   for (const run_test::Fired& f : g.events)
     if (f.id == EventMsgID::Result) o.win = f.win;
   return o;

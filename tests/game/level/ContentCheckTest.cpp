@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Resources.h"
+#include "src/game/PartKinds.h"
 #include "src/game/tools/ContentCheck.h"
 #include "tests/common/TestWorld.h"
 
@@ -136,9 +137,9 @@ TEST(ShippedLevelsTest, TableAndLevelFileAgreeAndEveryLevelOpensWithSpeedPickups
       const LevelGroupConfig* g = file->GetConfig(name);
       ASSERT_TRUE(g) << name;
       float speed = 0;
-      for (const PartAreaConfig& a : g->PartAreaLst) speed += a.Speed > 0 ? 3 * a.Speed : 0;
-      for (const PartBallConfig& b : g->PartBallLst) speed += b.Speed > 0 ? b.Speed : 0;
-      speed += 0.8f * static_cast<float>(g->PartNPCLst.size());
+      for (const PartAreaConfig& a : g->Parts(PartKinds::Area)) speed += a.Speed > 0 ? 3 * a.Speed : 0;
+      for (const PartBallConfig& b : g->Parts(PartKinds::Ball)) speed += b.Speed > 0 ? b.Speed : 0;
+      speed += 0.8f * static_cast<float>(g->Parts(PartKinds::NPC).size());
       EXPECT_GE(speed, 1.5f) << name;
     }
     float length = 0;

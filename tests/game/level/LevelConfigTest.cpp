@@ -5,6 +5,7 @@
 
 #include "engine/core/Resources.h"
 #include "src/game/LevelConfig.h"
+#include "src/game/PartKinds.h"
 #include "tests/common/TestWorld.h"
 
 namespace {
@@ -28,12 +29,12 @@ LevelGroupConfigList SmallLevel() {
   LevelGroupConfig& g = list.lst.emplace_back();
   g.GroupName = "small";
   g.Length = 12.5f;
-  PartGoldConfig& gold = g.PartGoldLst.emplace_back();
+  PartGoldConfig& gold = g.Parts(PartKinds::Gold).emplace_back();
   gold.Pos = {1, 0.5f, 2};
   gold.ResName = "gold";
   gold.layerEnum = LayerEnum::Obstacle;
   gold.Site = 2;
-  PartBallConfig& ball = g.PartBallLst.emplace_back();
+  PartBallConfig& ball = g.Parts(PartKinds::Ball).emplace_back();
   ball.Pos = {0, 0.5f, 6};
   ball.ResName = "ball";
   ball.Rotation = engine::Quaternion{0, 0.7071068f, 0, 0.7071068f};
@@ -41,7 +42,7 @@ LevelGroupConfigList SmallLevel() {
   ball.Type = BallEnum::Dasuan;
   ball.Value = -3;
   ball.Speed = 0.25f;
-  PartDoorConfig& door = g.PartDoorLst.emplace_back();
+  PartDoorConfig& door = g.Parts(PartKinds::Door).emplace_back();
   door.Pos = {0, 0, 8};
   door.ResName = "door";
   door.layerEnum = LayerEnum::Plane;
@@ -62,19 +63,19 @@ TEST(LevelConfigTest, ReadingTheWrittenFileGivesBackTheSameRecords) {
   const LevelGroupConfig& g = back->lst[0];
   EXPECT_EQ(g.GroupName, "small");
   EXPECT_FLOAT_EQ(g.Length, 12.5f);
-  ASSERT_EQ(g.PartGoldLst.size(), 1u);
-  EXPECT_EQ(static_cast<engine::Vector3>(g.PartGoldLst[0].Pos), engine::Vector3(1, 0.5f, 2));
-  EXPECT_EQ(g.PartGoldLst[0].Site, 2);
-  EXPECT_EQ(g.PartGoldLst[0].layerEnum, LayerEnum::Obstacle);
-  ASSERT_EQ(g.PartBallLst.size(), 1u);
-  EXPECT_EQ(g.PartBallLst[0].Type, BallEnum::Dasuan);
-  EXPECT_EQ(g.PartBallLst[0].Value, -3);
-  EXPECT_FLOAT_EQ(g.PartBallLst[0].Speed, 0.25f);
-  EXPECT_FLOAT_EQ(g.PartBallLst[0].Rotation.y, 0.7071068f);
-  EXPECT_EQ(static_cast<engine::Vector3>(g.PartBallLst[0].Scale), engine::Vector3(2, 2, 2));
-  ASSERT_EQ(g.PartDoorLst.size(), 1u);
-  EXPECT_EQ(g.PartDoorLst[0].type, PartDoorType::Sand);
-  EXPECT_EQ(g.PartDoorLst[0].layerEnum, LayerEnum::Plane);
+  ASSERT_EQ(g.Parts(PartKinds::Gold).size(), 1u);
+  EXPECT_EQ(static_cast<engine::Vector3>(g.Parts(PartKinds::Gold)[0].Pos), engine::Vector3(1, 0.5f, 2));
+  EXPECT_EQ(g.Parts(PartKinds::Gold)[0].Site, 2);
+  EXPECT_EQ(g.Parts(PartKinds::Gold)[0].layerEnum, LayerEnum::Obstacle);
+  ASSERT_EQ(g.Parts(PartKinds::Ball).size(), 1u);
+  EXPECT_EQ(g.Parts(PartKinds::Ball)[0].Type, BallEnum::Dasuan);
+  EXPECT_EQ(g.Parts(PartKinds::Ball)[0].Value, -3);
+  EXPECT_FLOAT_EQ(g.Parts(PartKinds::Ball)[0].Speed, 0.25f);
+  EXPECT_FLOAT_EQ(g.Parts(PartKinds::Ball)[0].Rotation.y, 0.7071068f);
+  EXPECT_EQ(static_cast<engine::Vector3>(g.Parts(PartKinds::Ball)[0].Scale), engine::Vector3(2, 2, 2));
+  ASSERT_EQ(g.Parts(PartKinds::Door).size(), 1u);
+  EXPECT_EQ(g.Parts(PartKinds::Door)[0].type, PartDoorType::Sand);
+  EXPECT_EQ(g.Parts(PartKinds::Door)[0].layerEnum, LayerEnum::Plane);
   // Writing what was read changes nothing.
   EXPECT_EQ(back->ToJson(), SmallLevel().ToJson());
 }
@@ -91,25 +92,25 @@ TEST(LevelConfigTest, MissingKeysKeepTheirDefaults) {
          EXPECT_EQ(g.GroupName, "g");
          EXPECT_EQ(g.Length, 0);
          int parts = 0;
-         g.ForEachPart([&](const PartConfigBase&, const char*) { ++parts; });
+         g.ForEachPart([&](const PartConfigBase&, const PartKindInfo&) { ++parts; });
          EXPECT_EQ(parts, 0);
        }},
       {"gold without Site shows variant 1", R"({"PartGoldLst":[{"ResName":"gold"}]})",
-       [](const LevelGroupConfig& g) { EXPECT_EQ(g.PartGoldLst.at(0).Site, 1); }},
+       [](const LevelGroupConfig& g) { EXPECT_EQ(g.Parts(PartKinds::Gold).at(0).Site, 1); }},
       {"door without Value or type", R"({"PartDoorLst":[{}]})",
        [](const LevelGroupConfig& g) {
-         EXPECT_EQ(g.PartDoorLst.at(0).Value, 1);
-         EXPECT_EQ(g.PartDoorLst.at(0).type, PartDoorType::None);
+         EXPECT_EQ(g.Parts(PartKinds::Door).at(0).Value, 1);
+         EXPECT_EQ(g.Parts(PartKinds::Door).at(0).type, PartDoorType::None);
        }},
       {"goods and NPC values default to 1", R"({"PartGeneralGoodsLst":[{}],"PartNPCLst":[{}]})",
        [](const LevelGroupConfig& g) {
-         EXPECT_EQ(g.PartGeneralGoodsLst.at(0).Value, 1);
-         EXPECT_EQ(g.PartGeneralGoodsLst.at(0).GeneralGoods, GeneralGoodsEnum::Other);
-         EXPECT_EQ(g.PartNPCLst.at(0).Value, 1);
+         EXPECT_EQ(g.Parts(PartKinds::GeneralGoods).at(0).Value, 1);
+         EXPECT_EQ(g.Parts(PartKinds::GeneralGoods).at(0).GeneralGoods, GeneralGoodsEnum::Other);
+         EXPECT_EQ(g.Parts(PartKinds::NPC).at(0).Value, 1);
        }},
       {"base fields", R"({"PartCarLst":[{"Pos":{"x":2}}]})",
        [](const LevelGroupConfig& g) {
-         const PartCarConfig& c = g.PartCarLst.at(0);
+         const PartCarConfig& c = g.Parts(PartKinds::Car).at(0);
          EXPECT_EQ(static_cast<engine::Vector3>(c.Pos), engine::Vector3(2, 0, 0));
          EXPECT_EQ(static_cast<engine::Vector3>(c.Scale), engine::Vector3::one());
          EXPECT_EQ(static_cast<engine::Quaternion>(c.Rotation), engine::Quaternion::identity());
@@ -118,13 +119,13 @@ TEST(LevelConfigTest, MissingKeysKeepTheirDefaults) {
        }},
       {"ball, area and trigger box", R"({"PartBallLst":[{}],"PartAreaLst":[{}],"PartTriggerBoxLst":[{}]})",
        [](const LevelGroupConfig& g) {
-         EXPECT_EQ(g.PartBallLst.at(0).Value, 0);
-         EXPECT_EQ(g.PartBallLst.at(0).Speed, 0);
-         EXPECT_EQ(g.PartAreaLst.at(0).Value, 0);
-         EXPECT_EQ(static_cast<engine::Vector3>(g.PartTriggerBoxLst.at(0).TriggerPos), engine::Vector3::zero());
+         EXPECT_EQ(g.Parts(PartKinds::Ball).at(0).Value, 0);
+         EXPECT_EQ(g.Parts(PartKinds::Ball).at(0).Speed, 0);
+         EXPECT_EQ(g.Parts(PartKinds::Area).at(0).Value, 0);
+         EXPECT_EQ(static_cast<engine::Vector3>(g.Parts(PartKinds::TriggerBox).at(0).TriggerPos), engine::Vector3::zero());
        }},
       {"unknown keys are ignored", R"({"GroupName":"u","Colour":"red","PartGoldLst":[{"Shiny":true,"Site":3}]})",
-       [](const LevelGroupConfig& g) { EXPECT_EQ(g.PartGoldLst.at(0).Site, 3); }},
+       [](const LevelGroupConfig& g) { EXPECT_EQ(g.Parts(PartKinds::Gold).at(0).Site, 3); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

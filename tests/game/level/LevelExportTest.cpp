@@ -34,7 +34,7 @@ TEST(LevelExportTest, ActiveGroupsOfNonEmptyContainersAreExportedInOrder) {
   EXPECT_FLOAT_EQ(list.lst[0].Length, 24.5f);
   EXPECT_EQ(list.lst[1].Length, 0);  // no length given
   int parts = 0;
-  list.lst[1].ForEachPart([&](const PartConfigBase&, const char*) { ++parts; });
+  list.lst[1].ForEachPart([&](const PartConfigBase&, const PartKindInfo&) { ++parts; });
   EXPECT_EQ(parts, 0);
   EXPECT_EQ(list.GetConfig("plain"), &list.lst[0]);
 }
@@ -43,44 +43,44 @@ TEST(LevelExportTest, PartsKeepTheirLocalTransformAndTheirOwnValues) {
   LevelGroupConfigList list = ExportLevelGroupMono(LoadFixtureScene(), "unused").Build();
   const LevelGroupConfig& g = list.lst.at(0);
   // The inactive gold is left out; the others in hierarchy order.
-  ASSERT_EQ(g.PartGoldLst.size(), 2u);
-  EXPECT_EQ(g.PartGoldLst[0].ResName, "gold");
-  EXPECT_EQ(g.PartGoldLst[0].Site, 2);
-  EXPECT_EQ(static_cast<engine::Vector3>(g.PartGoldLst[0].Pos), engine::Vector3(1, 0.5f, 2));
-  EXPECT_EQ(g.PartGoldLst[0].layerEnum, LayerEnum::Obstacle);  // a part's own default layer
-  EXPECT_EQ(g.PartGoldLst[1].ResName, "gold_big");
-  EXPECT_EQ(g.PartGoldLst[1].Site, 1);
+  ASSERT_EQ(g.Parts(PartKinds::Gold).size(), 2u);
+  EXPECT_EQ(g.Parts(PartKinds::Gold)[0].ResName, "gold");
+  EXPECT_EQ(g.Parts(PartKinds::Gold)[0].Site, 2);
+  EXPECT_EQ(static_cast<engine::Vector3>(g.Parts(PartKinds::Gold)[0].Pos), engine::Vector3(1, 0.5f, 2));
+  EXPECT_EQ(g.Parts(PartKinds::Gold)[0].layerEnum, LayerEnum::Obstacle);  // a part's own default layer
+  EXPECT_EQ(g.Parts(PartKinds::Gold)[1].ResName, "gold_big");
+  EXPECT_EQ(g.Parts(PartKinds::Gold)[1].Site, 1);
 
-  ASSERT_EQ(g.PartDoorLst.size(), 1u);
-  EXPECT_EQ(g.PartDoorLst[0].type, PartDoorType::Sand);
-  EXPECT_EQ(g.PartDoorLst[0].Value, 4);
-  EXPECT_EQ(g.PartDoorLst[0].layerEnum, LayerEnum::Plane);
+  ASSERT_EQ(g.Parts(PartKinds::Door).size(), 1u);
+  EXPECT_EQ(g.Parts(PartKinds::Door)[0].type, PartDoorType::Sand);
+  EXPECT_EQ(g.Parts(PartKinds::Door)[0].Value, 4);
+  EXPECT_EQ(g.Parts(PartKinds::Door)[0].layerEnum, LayerEnum::Plane);
 
   // Below the rotated "row": the position local to "row", not to the group; the ball under
   // an inactive object is left out.
-  ASSERT_EQ(g.PartBallLst.size(), 1u);
-  const PartBallConfig& ball = g.PartBallLst[0];
+  ASSERT_EQ(g.Parts(PartKinds::Ball).size(), 1u);
+  const PartBallConfig& ball = g.Parts(PartKinds::Ball)[0];
   EXPECT_EQ(static_cast<engine::Vector3>(ball.Pos), engine::Vector3(0.5f, 0, 1));
   EXPECT_EQ(static_cast<engine::Vector3>(ball.Scale), engine::Vector3(2, 2, 2));
   EXPECT_EQ(ball.Type, BallEnum::Dasuan);
   EXPECT_EQ(ball.Value, -3);
   EXPECT_FLOAT_EQ(ball.Speed, 0.25f);
-  ASSERT_EQ(g.PartTriggerBoxLst.size(), 1u);
-  EXPECT_EQ(static_cast<engine::Vector3>(g.PartTriggerBoxLst[0].TriggerPos), engine::Vector3(0, 0, -4));
+  ASSERT_EQ(g.Parts(PartKinds::TriggerBox).size(), 1u);
+  EXPECT_EQ(static_cast<engine::Vector3>(g.Parts(PartKinds::TriggerBox)[0].TriggerPos), engine::Vector3(0, 0, -4));
 
   const LevelGroupConfig& last = list.lst.at(2);
-  ASSERT_EQ(last.PartNPCLst.size(), 1u);
-  EXPECT_EQ(last.PartNPCLst[0].Value, 3);
-  ASSERT_EQ(last.PartAreaLst.size(), 1u);
-  EXPECT_EQ(last.PartAreaLst[0].Value, 2);
-  EXPECT_FLOAT_EQ(last.PartAreaLst[0].Speed, 0.3f);
-  EXPECT_EQ(last.PartCarLst.size(), 1u);
-  EXPECT_EQ(last.PartRunPeopleLst.size(), 1u);
-  ASSERT_EQ(last.PartPreStartLst.size(), 1u);
-  EXPECT_FALSE(last.PartPreStartLst[0].IsStand);
-  ASSERT_EQ(last.PartGeneralGoodsLst.size(), 1u);
-  EXPECT_EQ(last.PartGeneralGoodsLst[0].GeneralGoods, GeneralGoodsEnum::Money);
-  EXPECT_EQ(last.PartGeneralGoodsLst[0].Value, 1);
+  ASSERT_EQ(last.Parts(PartKinds::NPC).size(), 1u);
+  EXPECT_EQ(last.Parts(PartKinds::NPC)[0].Value, 3);
+  ASSERT_EQ(last.Parts(PartKinds::Area).size(), 1u);
+  EXPECT_EQ(last.Parts(PartKinds::Area)[0].Value, 2);
+  EXPECT_FLOAT_EQ(last.Parts(PartKinds::Area)[0].Speed, 0.3f);
+  EXPECT_EQ(last.Parts(PartKinds::Car).size(), 1u);
+  EXPECT_EQ(last.Parts(PartKinds::RunPeople).size(), 1u);
+  ASSERT_EQ(last.Parts(PartKinds::PreStart).size(), 1u);
+  EXPECT_FALSE(last.Parts(PartKinds::PreStart)[0].IsStand);
+  ASSERT_EQ(last.Parts(PartKinds::GeneralGoods).size(), 1u);
+  EXPECT_EQ(last.Parts(PartKinds::GeneralGoods)[0].GeneralGoods, GeneralGoodsEnum::Money);
+  EXPECT_EQ(last.Parts(PartKinds::GeneralGoods)[0].Value, 1);
 }
 
 TEST(LevelExportTest, BadEditingFilesNameTheFileAndTheSpot) {

@@ -16,6 +16,7 @@
 #include "src/core/TableDataMgr.h"
 #include "src/game/GameLevelMgr.h"
 #include "src/game/GameMain.h"
+#include "src/game/PartKinds.h"
 #include "src/parts/PartBase.h"
 #include "src/parts/PartEnd.h"
 #include "src/parts/PartPreStart.h"
@@ -192,7 +193,8 @@ TEST(LevelManagerScenario, EveryLevelBuildsAllItsPartsAndPlacesTheEndAtTheRoadsE
       const LevelGroupConfig* group = m.groupLst()->GetConfig(name);
       ASSERT_NE(group, nullptr) << name;
       size_t n = 0;
-      group->ForEachPart([&](const PartConfigBase&, const char* list) { n += std::string(list) != "PartRoadLst"; });
+      group->ForEachPart(
+          [&](const PartConfigBase&, const PartKindInfo& kind) { n += std::string(kind.list()) != "PartRoadLst"; });
       engine::Transform* groupObj = root.Find(name);
       ASSERT_NE(groupObj, nullptr) << name;
       EXPECT_EQ(static_cast<size_t>(groupObj->childCount()), n) << name;

@@ -3,9 +3,7 @@
 #include <cmath>
 
 #include "src/core/User.h"
-#include "src/parts/PartArea.h"
-#include "src/parts/PartBall.h"
-#include "src/parts/PartCar.h"
+#include "src/parts/PartBase.h"
 #include "tests/game/run/RunFixture.h"
 
 namespace {
@@ -22,14 +20,11 @@ float NextPartX(BootedGame& g, bool wanted, float reach = 12) {
   for (const engine::Ref<PartBase>& ref : GameLevelMgr::Instance()->allPart()) {
     PartBase* part = ref.get();
     if (!part || !part->gameObject().activeInHierarchy()) continue;
-    int value = 0;
-    if (auto* a = dynamic_cast<PartArea*>(part)) value = a->Value;
-    else if (auto* b = dynamic_cast<PartBall*>(part)) value = b->Value;
-    else if (auto* c = dynamic_cast<PartCar*>(part)) value = c->m_life;
-    if (value == 0 || (value > 0) != wanted) continue;
+    const PartWorth worth = part->Worth();
+    if (worth.life == 0 || (worth.life > 0) != wanted) continue;
     engine::Vector3 p = part->transform().position();
     // Areas count while the player is inside them (they are 8 long).
-    float far = dynamic_cast<PartArea*>(part) ? p.z + 3.5f : p.z + 0.5f;
+    float far = worth.whileInside ? p.z + 3.5f : p.z + 0.5f;
     if (far < z || p.z - z > reach || p.z >= bestZ) continue;
     bestZ = p.z;
     best = p.x;

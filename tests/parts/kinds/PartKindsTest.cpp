@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -58,8 +59,9 @@ struct PartsWorld {
   }
 
   // A part from its level template, set up by the first frame as the level manager does.
-  template <class P>
-  P* Place(const std::string& resName, engine::Vector3 pos = {}, const PartConfigBase* record = nullptr) {
+  // With a record, the part takes it as the level manager gives it (layer, then SetData).
+  template <class P, class Record = PartConfigBase>
+  P* Place(const std::string& resName, engine::Vector3 pos = {}, const Record* record = nullptr) {
     auto t = engine::Resources::LoadTemplate("LevelPrefab/" + resName);
     if (!t) {
       std::string why;
@@ -71,9 +73,11 @@ struct PartsWorld {
     go->transform().SetPosition(pos);
     P* part = go->GetComponent<P>();
     EXPECT_TRUE(part) << resName;
-    if (part && record) {
-      part->layerEnum = record->layerEnum;
-      part->SetData(*record);
+    if constexpr (!std::is_same_v<Record, PartConfigBase>) {
+      if (part && record) {
+        part->layerEnum = record->layerEnum;
+        part->SetData(*record);
+      }
     }
     world.Step(kFrame);
     return part;
