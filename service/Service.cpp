@@ -1017,8 +1017,12 @@ struct Service::Impl {
   }
 
   json OnStatus(Call&) {
-    std::string status = GetMeta(*db, "status", "running");
-    long long minVersion = std::atoll(GetMeta(*db, "min_version", "0").c_str());
+    std::string status = "running";
+    long long minVersion = 0;
+    for (const auto& row : db->Exec("SELECT key, value FROM meta WHERE key IN ('status', 'min_version')").rows) {
+      if (row.Str(0) == "status") status = row.Str(1);
+      else minVersion = std::atoll(row.Str(1).c_str());
+    }
     return {{"status", status}, {"version", kServiceVersion}, {"forceUpdateMinVersion", minVersion}};
   }
 

@@ -93,6 +93,39 @@ TEST(ServiceProgram, AdminCommandsDriveARunningServiceOnTheSameFolder) {
   RemoveTree(dir);
 }
 
+TEST(ServiceProgram, ItsLogHoldsNoPhraseKeyTokenOrCode) {
+  fs::path dir = TempDir("log");
+  fs::path log = dir.string() + ".log";
+  std::vector<std::string> secrets;
+  {
+    ServiceProcess svc(dir, {}, log);
+    ASSERT_TRUE(svc.started());
+    ApiClient api(svc.port(), dir / "ca.pem");
+    nftservice::RegistrationKey key(dir / "registration.key");
+    Reply reg = api.Post("wallet:register", {{"gid", "1011"},
+                                             {"data", nftservice::Base64(key.Encrypt(R"({"countryCode":"FR","timezone":"+01:00"})"))}});
+    ASSERT_TRUE(reg.ok());
+    std::string token = reg.data()["token"];
+    secrets = {reg.data()["words"], token, api.Get("wallet:exportKey", {}, token).data()};
+    api.Get("user:sendVerifyCode", {{"email", "log@example.org"}, {"type", "BindEmail"}}, token);
+    std::ifstream mail(nftservice::MailboxFile(dir));
+    std::string line;
+    std::getline(mail, line);
+    secrets.push_back(line.substr(line.find("code is ") + 8, 6));
+    api.Post("wallet:login", {{"mnemonic", secrets[0]}});
+    api.Post("user:bindEmail", {{"email", "log@example.org"}, {"code", std::string("\x01") + "bad"}}, token);
+  }
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const auto& secret : secrets) {
+    ASSERT_GE(secret.size(), 6u);
+    EXPECT_EQ(text.find(secret), std::string::npos) << "a secret reached the log";
+    EXPECT_EQ(text.find(secret.substr(0, secret.size() / 2 + 3)), std::string::npos);
+  }
+  RemoveTree(dir);
+  RemoveTree(log);
+}
+
 // 100 parallel exchanges of a quarter of the balance, split over two service processes on one
 // store: exactly four succeed, the ledger adds up and nothing goes negative.
 class TwoProcesses : public ::testing::TestWithParam<const char*> {};

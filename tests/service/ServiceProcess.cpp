@@ -24,9 +24,10 @@ static std::vector<char*> Argv(std::vector<std::string>& args) {
   return v;
 }
 
-ServiceProcess::ServiceProcess(const fs::path& dataDir, std::vector<std::string> extra) {
+ServiceProcess::ServiceProcess(const fs::path& dataDir, std::vector<std::string> extra, const fs::path& log) {
   std::vector<std::string> args{NFT_SERVICE_BIN, "--data-dir", dataDir.string(), "--listen", "127.0.0.1:0",
-                                "--rate-limit", "0", "--threads", "32", "--quiet"};
+                                "--rate-limit", "0", "--threads", "32"};
+  if (log.empty()) args.push_back("--quiet");
   args.insert(args.end(), extra.begin(), extra.end());
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe");
@@ -35,6 +36,10 @@ ServiceProcess::ServiceProcess(const fs::path& dataDir, std::vector<std::string>
     dup2(fds[1], 1);
     close(fds[0]);
     close(fds[1]);
+    if (!log.empty()) {
+      int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(fd, 2);
+    }
     auto argv = Argv(args);
     execv(argv[0], argv.data());
     _exit(127);

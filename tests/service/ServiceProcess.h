@@ -12,7 +12,9 @@ namespace service_test {
 
 class ServiceProcess {
  public:
-  ServiceProcess(const std::filesystem::path& dataDir, std::vector<std::string> extra = {});
+  // The service's standard error goes to `log` when one is named.
+  ServiceProcess(const std::filesystem::path& dataDir, std::vector<std::string> extra = {},
+                 const std::filesystem::path& log = {});
   ~ServiceProcess();
   int port() const { return m_port; }
   bool started() const { return m_port > 0; }
