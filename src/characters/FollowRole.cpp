@@ -8,7 +8,7 @@
 #include "engine/tween/Tween.h"
 #include "src/characters/Player.h"
 #include "src/core/Pool.h"
-#include "src/game/GameLevelMgr.h"
+#include "src/game/RunState.h"
 
 using engine::Vector3;
 
@@ -19,12 +19,12 @@ constexpr float kCatchUpSpeed = 15.0f;
 constexpr float kStartBehind = 3.0f;
 
 engine::Transform* PlayerTransform() {
-  Player* p = GameLevelMgr::Instance()->Own.get();
+  Player* p = RunState::player();
   return p ? &p->transform() : nullptr;
 }
 
 engine::Transform* LevelRootTransform() {
-  engine::GameObject* root = GameLevelMgr::Instance()->LevelRoot.get();
+  engine::GameObject* root = RunState::levelRoot();
   return root ? &root->transform() : nullptr;
 }
 }  // namespace

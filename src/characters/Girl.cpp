@@ -13,7 +13,7 @@
 #include "src/characters/CameraFollow.h"
 #include "src/characters/Player.h"
 #include "src/characters/TagName.h"
-#include "src/game/GameLevelMgr.h"
+#include "src/game/RunState.h"
 
 using engine::Quaternion;
 using engine::Vector3;
@@ -29,7 +29,7 @@ namespace {
 constexpr float kCatchReach = 1.0f;
 constexpr float kTurnFactor = 0.1f;
 
-Player* OwnPlayer() { return GameLevelMgr::Instance()->Own.get(); }
+Player* OwnPlayer() { return RunState::player(); }
 CameraFollow* RigOfPlayer() {
   Player* p = OwnPlayer();
   return p ? p->cameraFollow() : nullptr;
@@ -66,9 +66,8 @@ void Girl::Update() {
     }
   }
   if (m_GirlState == GirlState::Move || m_GirlState == GirlState::Wait) Run();
-  GameLevelMgr* mgr = GameLevelMgr::Instance();
-  if ((m_GirlState == GirlState::Move || m_isEnd) && !GameLevelMgr::Instance()->IsBeGrab) {
-    if (Player* p = mgr->Own.get()) {
+  if ((m_GirlState == GirlState::Move || m_isEnd) && !RunState::grabbed()) {
+    if (Player* p = RunState::player()) {
       if (std::fabs(transform().position().z - p->transform().position().z) < kCatchReach) BeGrab();
     }
   }
@@ -76,9 +75,9 @@ void Girl::Update() {
 
 void Girl::Run() {
   engine::Transform& tf = transform();
-  if (tf.position().z > GameLevelMgr::Instance()->GetWpsPos(m_wpsIndex).z) {
+  if (tf.position().z > RunState::Waypoint(m_wpsIndex).z) {
     ++m_wpsIndex;
-    m_MoveDir = (GameLevelMgr::Instance()->GetWpsPos(m_wpsIndex) - tf.position()).normalized();
+    m_MoveDir = (RunState::Waypoint(m_wpsIndex) - tf.position()).normalized();
   }
   Vector3 forward = Vector3::Lerp(tf.forward(), m_MoveDir, kTurnFactor);
   if (forward.sqrMagnitude() > 1e-8f) tf.SetForward(forward);
@@ -86,13 +85,11 @@ void Girl::Run() {
 }
 
 void Girl::BeGrab() {
-  GameLevelMgr* mgr = GameLevelMgr::Instance();
-  mgr->IsBeGrab = true;
-  mgr->GrabTime = engine::Time::realtimeSinceStartup;
+  RunState::Grab();
   m_GirlState = GirlState::Wait;
   if (auto* box = m_box.get()) box->SetEnabled(false);
   SetLeave();
-  if (Player* p = mgr->Own.get()) p->AddBuwawa2();
+  if (Player* p = RunState::player()) p->AddBuwawa2();
 }
 
 void Girl::SetLeave() { StartRoutine(leave()); }
@@ -115,7 +112,7 @@ void Girl::MoveEnd(Vector3 pos1, Vector3 pos2) {
 
 engine::Routine Girl::EndWaitTime() {
   co_await engine::Wait(PlayerDefine::GIRL_END_WAIT_TIME);
-  if (GameLevelMgr::Instance()->IsBeGrab) co_return;
+  if (RunState::grabbed()) co_return;
   Vector3 here = transform().position();
   Vector3 goal{here.x + 4.5f, 14.6f, here.z - 5};
   MoveToEnd();
@@ -193,7 +190,7 @@ void Girlbuwawa::OpenKinematic() {
 
 void Girlbuwawa::Update() {
   if (!m_isFollow) return;
-  Player* p = GameLevelMgr::Instance()->Own.get();
+  Player* p = RunState::player();
   if (!p || !p->Mount_R_Hand) return;
   transform().SetPosition(p->Mount_R_Hand->position() + Vector3{0, 0, -0.4f});
 }

@@ -34,6 +34,7 @@
 #include "src/core/UIRoot.h"
 #include "src/core/User.h"
 #include "src/game/GameLevelMgr.h"
+#include "src/game/RunState.h"
 #include "src/game/GameMain.h"
 #include "src/services/SoundMgr.h"
 #include "src/ui/MainUI.h"
@@ -451,8 +452,8 @@ void Player::SpawnGrabEffectAndDoll() {
     fx->transform().SetPosition(hand);
     fx->transform().SetLocalScale({1, 1, 1});
   }
-  GameLevelMgr* mgr = GameLevelMgr::Instance();
-  engine::GameObject* doll = mgr->Girl_buwawaRes ? engine::Instantiate(*mgr->Girl_buwawaRes) : nullptr;
+  auto dollTemplate = RunState::ragDollTemplate();
+  engine::GameObject* doll = dollTemplate ? engine::Instantiate(*dollTemplate) : nullptr;
   if (!doll) {
     engine::Log::Error("Player: the rag-doll template is not loaded");
     return;
@@ -505,13 +506,13 @@ void Player::MoveEnd(float posX) {
   if (auto* rig = m_CameraFollow.get()) rig->m_target = nullptr;
   if (Data->IsSkin) SkinReset();
   float delay = 0;
-  if (GameLevelMgr::Instance()->IsBeGrab && engine::Time::realtimeSinceStartup - GameLevelMgr::Instance()->GrabTime <= 0.4f) delay = 0.4f;
+  if (RunState::grabbed() && engine::Time::realtimeSinceStartup - RunState::grabTime() <= 0.4f) delay = 0.4f;
   StartRoutine(PlayOver(delay, posX));
 }
 
 engine::Routine Player::PlayOver(float time, float posX) {
   co_await engine::Wait(time);
-  if (GameLevelMgr::Instance()->IsBeGrab) SetAni(AniDefine::Inhale, true);
+  if (RunState::grabbed()) SetAni(AniDefine::Inhale, true);
   Vector3 pos = transform().position();
   pos.x = posX;
   transform().SetPosition(pos);
@@ -525,7 +526,7 @@ engine::Routine Player::PlayOver(float time, float posX) {
     CameraFollow* r = rigRef.get();
     if (!p || !r) return;
     p->RemowBuwawa();
-    if (Girl* girl = GameLevelMgr::Instance()->girl.get()) {
+    if (Girl* girl = RunState::girl()) {
       Vector3 hand = p->Mount_R_Hand ? p->Mount_R_Hand->position() : p->transform().position();
       girl->transform().SetRotation(Quaternion::Euler(0, -60, 0));
       girl->transform().SetPosition(hand + Vector3{0.04f, -0.85f, 0});
@@ -578,7 +579,7 @@ engine::Routine Player::StartThrow(float time) {
   Girlbuwawa* doll = m_girlbuwawa.get();
   if (!doll) co_return;
   doll->gameObject().SetActive(true);
-  if (Girl* girl = GameLevelMgr::Instance()->girl.get()) {
+  if (Girl* girl = RunState::girl()) {
     doll->transform().SetPosition(girl->transform().position());
     doll->transform().SetRotation(girl->transform().rotation());
     girl->SetLeave();

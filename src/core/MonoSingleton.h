@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -42,12 +43,12 @@ class MonoSingleton : public engine::Component {
   bool m_duplicate = false;
 };
 
-// Single-instance plain object, created lazily under a lock.
+// Single-instance plain object, created lazily under a lock. The pointer is read under the
+// lock too: a read outside it races with a Reset or a first creation on another thread.
 template <class T>
 class Singleton {
  public:
   static T& Instance() {
-    if (T* t = instance.get()) return *t;
     std::lock_guard<std::mutex> lock(lockObj);
     if (!instance) instance.reset(new T());
     return *instance;

@@ -23,6 +23,7 @@
 #include "src/core/UIRoot.h"
 #include "src/core/User.h"
 #include "src/game/GameLevelMgr.h"
+#include "src/game/RunState.h"
 #include "src/game/GameMain.h"
 #include "src/game/PartKinds.h"
 #include "src/parts/PartBase.h"
@@ -52,8 +53,8 @@ constexpr float kSpeedWorth = 20.0f;
 constexpr float kScreenWait = 20.0f;
 
 Player* CurrentPlayer() {
-  if (!GameLevelMgr::HasInstance()) return nullptr;
-  Player* p = GameLevelMgr::Instance()->Own.get();
+  if (!RunState::active()) return nullptr;
+  Player* p = RunState::player();
   return p && p->Data ? p : nullptr;
 }
 
@@ -262,13 +263,13 @@ void Bot::Update() {
 
 bool Bot::LevelReady() const {
   Player* p = CurrentPlayer();
-  if (!p || !GameLevelMgr::Instance()->girl) return false;
+  if (!p || !RunState::girl()) return false;
   return p->Data->State == PlayerState::None && !p->Data->IsEnd && p->Data->Touch;
 }
 
 void Bot::StartLevelIfWanted() {
   if (m_nextLevel <= 0) {
-    m_playing = GameLevelMgr::Instance()->levelID();
+    m_playing = RunState::levelID();
     return;
   }
   User* user = User::Instance();

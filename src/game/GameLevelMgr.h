@@ -37,6 +37,7 @@ class GameLevelMgr : public MonoSingleton<GameLevelMgr> {
   static constexpr float kEndParkZ = 1000.0f;
   static constexpr int kGroupSlots = 20;
 
+  // The run's state: other game classes go through RunState (src/game/RunState.h).
   engine::Ref<Player> Own;
   engine::Ref<Girl> girl;
   std::optional<LevelTable> levelTable;

@@ -16,6 +16,7 @@
 #include "src/core/UIRoot.h"
 #include "src/core/User.h"
 #include "src/game/GameLevelMgr.h"
+#include "src/game/RunState.h"
 #include "src/services/Ads.h"
 #include "src/services/AdPacing.h"
 #include "src/services/NetworkHelper.h"
@@ -202,10 +203,10 @@ void GameMain::HandlerGameStartRun(EventMsgArgs*) {
 
 void GameMain::HandlerLottery(EventMsgArgs*) {
   MainUI* ui = m_MainUI.get();
-  GameLevelMgr* mgr = GameLevelMgr::Instance();
+  Player* player = RunState::player();
   engine::Camera* cam = engine::Camera::main();
-  if (!ui || !ui->lotteryUI || !mgr->Own || !cam) return;
-  engine::Vector3 p = cam->WorldToScreenPoint(mgr->Own->transform().position());
+  if (!ui || !ui->lotteryUI || !player || !cam) return;
+  engine::Vector3 p = cam->WorldToScreenPoint(player->transform().position());
   ui->lotteryUI->OnShow(engine::Vector3(p.x, p.y + 120, 1.0f), [](int v) { GameLevelMgr::Instance()->LotteryResult(v); });
 }
 

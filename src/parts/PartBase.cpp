@@ -5,7 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "src/characters/ColliderCheck.h"
-#include "src/game/GameLevelMgr.h"
+#include "src/game/RunState.h"
 
 ENGINE_REGISTER_COMPONENT(PartBase, engine::Component) {
   fields.Add("ResName", &PartBase::ResName);
@@ -58,8 +58,7 @@ void PartBase::Hide() { gameObject().SetActive(false); }
 void PartBase::Show() { gameObject().SetActive(true); }
 
 ::Player* PartBase::Player() const {
-  if (!GameLevelMgr::HasInstance()) return nullptr;
-  return GameLevelMgr::Instance()->Own.get();
+  return RunState::active() ? RunState::player() : nullptr;
 }
 
 engine::Vector3 PartBase::localPosition() const { return transform().localPosition(); }

@@ -5,7 +5,7 @@
 #include "src/characters/ColliderCheck.h"
 #include "src/characters/Girl.h"
 #include "src/characters/Player.h"
-#include "src/game/GameLevelMgr.h"
+#include "src/game/RunState.h"
 #include "src/parts/PartFx.h"
 
 ENGINE_REGISTER_COMPONENT(PartCar, PartBase) {
@@ -27,7 +27,7 @@ void PartCar::Init() {
 }
 
 void PartCar::TriggerFloor(engine::Collider&) {
-  if (Girl* g = GameLevelMgr::Instance()->girl.get()) g->Jump();
+  if (Girl* g = RunState::girl()) g->Jump();
 }
 
 void PartCar::TriggerEnter(engine::Collider& other) {

@@ -7,7 +7,7 @@
 #include "src/characters/ColliderCheck.h"
 #include "src/characters/Girl.h"
 #include "src/characters/Player.h"
-#include "src/game/GameLevelMgr.h"
+#include "src/game/RunState.h"
 
 ENGINE_REGISTER_COMPONENT(PartEnd, PartBase) {}
 
@@ -20,8 +20,7 @@ engine::Vector3 ChildPosition(const engine::Transform& t, const char* name) {
 
 void PartEnd::Init() {
   PartBase::Init();
-  GameLevelMgr* mgr = GameLevelMgr::Instance();
-  if (engine::Transform* trigger = transform().Find("trigger")) mgr->MoveEndZ = trigger->position().z;
+  if (engine::Transform* trigger = transform().Find("trigger")) RunState::SetEndZ(trigger->position().z);
   if (engine::Transform* box = transform().Find("box")) box->gameObject().SetLayer(LayerOf(LayerEnum::Plane));
 }
 
@@ -31,7 +30,7 @@ void PartEnd::TriggerFloor(engine::Collider& other) {
     return;
   }
   if (other.CompareTag(TagName::Monster)) {
-    Girl* g = GameLevelMgr::Instance()->girl.get();
+    Girl* g = RunState::girl();
     if (!g) return;
     float r = engine::Random::Value();
     g->MoveEnd(ChildPosition(transform(), "endPoint"), ChildPosition(transform(), SidePointFor(r)));

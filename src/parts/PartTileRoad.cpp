@@ -7,7 +7,7 @@
 #include "src/characters/Player.h"
 #include "src/core/AssetPathUtil.h"
 #include "src/core/Pool.h"
-#include "src/game/GameLevelMgr.h"
+#include "src/game/RunState.h"
 
 ENGINE_REGISTER_COMPONENT(PartTileRoad, PartBase) {}
 
@@ -19,8 +19,7 @@ void PartTileRoad::Addbridge() {
   engine::GameObject* go = Pool::Instance()->Get(AssetPathUtil::GetLevelPrefabPath("bridge"));
   if (!go) return;
   go->SetActive(true);
-  GameLevelMgr* mgr = GameLevelMgr::Instance();
-  if (engine::GameObject* root = mgr->LevelRoot.get()) go->transform().SetParent(&root->transform());
+  if (engine::GameObject* root = RunState::levelRoot()) go->transform().SetParent(&root->transform());
   ::Player* p = Player();
   float x = p ? p->transform().position().x : 0.0f;
   go->transform().SetPosition({x, 0, transform().position().z + kBridgeAhead});

@@ -18,7 +18,7 @@
 #include "src/core/ReferencePool.h"
 #include "src/core/UIRoot.h"
 #include "src/core/User.h"
-#include "src/game/GameLevelMgr.h"
+#include "src/game/RunState.h"
 #include "src/game/GameMain.h"
 #include "src/services/AdPacing.h"
 #include "src/services/Utility.h"
@@ -223,16 +223,15 @@ void MainUI::SetBuff(bool add) {
 void MainUI::Update() {
   engine::Image* bar = m_ProgressImg.get();
   if (!bar || !bar->gameObject().activeInHierarchy()) return;
-  GameLevelMgr* mgr = GameLevelMgr::Instance();
-  Player* player = mgr->Own.get();
+  Player* player = RunState::player();
   if (!player || !player->Data) return;
-  engine::GameObject* carrier = mgr->stanceGO.get();
+  engine::GameObject* carrier = RunState::carrier();
   if (!carrier) return;
-  const float startZ = mgr->MoveStartZ, endZ = mgr->MoveEndZ;
+  const float startZ = RunState::startZ(), endZ = RunState::endZ();
   float p = Ratio(carrier->transform().position().z, startZ, endZ);
   bar->SetFillAmount(p);
   SetMarkerX(m_rectPlayerTF.get(), p);
-  if (Girl* girl = mgr->girl.get()) SetMarkerX(m_rectMonsterTF.get(), Ratio(girl->transform().position().z, startZ, endZ));
+  if (Girl* girl = RunState::girl()) SetMarkerX(m_rectMonsterTF.get(), Ratio(girl->transform().position().z, startZ, endZ));
 }
 
 void MainUI::SaveState() {
