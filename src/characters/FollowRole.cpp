@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/Tween.h"
+#include "src/characters/CharacterAni.h"
 #include "src/characters/Player.h"
 #include "src/core/Pool.h"
 #include "src/game/RunState.h"
@@ -108,18 +109,7 @@ engine::Routine FollowRole::DelayRecycleRoutine() {
   Recycle();
 }
 
-void FollowRole::SetAni(std::string_view aniName) {
-  if (!m_oldAniName.empty() && m_oldAniName == aniName) return;
-  engine::Animator* a = m_animator.get();
-  if (!a || a->currentClipName().empty()) {
-    engine::Log::Error(" 请检查动作文件 " + std::string(aniName));
-    return;
-  }
-  if (a->currentClipName() != aniName) {
-    a->Play(aniName);
-    m_oldAniName = aniName;
-  }
-}
+void FollowRole::SetAni(std::string_view aniName) { SetCharacterAni(m_animator.get(), m_oldAniName, aniName); }
 
 void FollowRole::SetAniParam(std::string_view name) {
   if (auto* a = m_animator.get()) a->SetTrigger(name);

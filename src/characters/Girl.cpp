@@ -11,6 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/tween/Tween.h"
 #include "src/characters/CameraFollow.h"
+#include "src/characters/CharacterAni.h"
 #include "src/characters/Player.h"
 #include "src/characters/TagName.h"
 #include "src/game/RunState.h"
@@ -146,16 +147,7 @@ engine::Routine Girl::followTarget() {
 }
 
 void Girl::SetAni(std::string_view aniName, bool ignoreOldAni) {
-  if (!m_oldAniName.empty() && m_oldAniName == aniName && !ignoreOldAni) return;
-  engine::Animator* a = m_animator.get();
-  if (!a || a->currentClipName().empty()) {
-    engine::Log::Error(" 请检查动作文件 " + std::string(aniName));
-    return;
-  }
-  if (a->currentClipName() != aniName) {
-    a->Play(aniName);
-    m_oldAniName = aniName;
-  }
+  SetCharacterAni(m_animator.get(), m_oldAniName, aniName, ignoreOldAni);
 }
 
 // ---- rag doll ----

@@ -25,6 +25,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/core/Saturate.h"
 #include "src/characters/CameraFollow.h"
+#include "src/characters/CharacterAni.h"
 #include "src/characters/Girl.h"
 #include "src/characters/TagName.h"
 #include "src/core/AssetPathUtil.h"
@@ -318,21 +319,8 @@ void Player::SetDiamond(int value, bool uiRefresh) {
 }
 
 void Player::SetAni(std::string_view aniName, bool isCrossFade) {
-  if (!m_oldAniName.empty() && m_oldAniName == aniName) return;
   engine::Animator* a = m_animator.get();
-  if (!a || a->currentClipName().empty()) {
-    engine::Log::Error(" 请检查动作文件 " + std::string(aniName));
-    return;
-  }
-  if (a->currentClipName() != aniName) {
-    if (isCrossFade) {
-      a->CrossFade(aniName, 0.2f);
-    } else {
-      a->Play(aniName);
-    }
-    m_oldAniName = aniName;
-  }
-  a->speed = 1;
+  if (SetCharacterAni(a, m_oldAniName, aniName, false, isCrossFade ? AniStart::CrossFade : AniStart::Play)) a->speed = 1;
 }
 
 void Player::ResetAllTriggers(engine::Animator& animator) {

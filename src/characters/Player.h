@@ -92,6 +92,11 @@ struct AniParam {
 
 // The monster the player steers. It rides the level manager's carrier and only moves its own
 // local x; it owns the run's numbers and plays the end-of-level sequence.
+//
+// The members, run numbers and constants named by the game's design are all kept here under
+// those names, also where nothing reads them yet (AniParam, SUCKMAX, the camera distances,
+// UnitData's MoveProgress or CurGoldSwith...): the class stays a faithful match of that
+// design, and a later feature finds them where it expects them.
 class Player : public engine::Component {
   ENGINE_COMPONENT(Player)
  public:
