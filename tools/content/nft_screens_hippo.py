@@ -10,6 +10,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import screens  # noqa: E402
 from screens import (BLUE, CYAN, GOLD, GREEN, ORANGE, PINK, PURPLE, RED, WHITE,  # noqa: E402
                      image, label as game_label, nested, node, rect)
 
@@ -32,29 +33,17 @@ def label(name, value, size, pos=(0, 0), box=(300, 80), **extra):
 
 
 def sprite(name, **recipe):
+    if SPRITES.get(name, recipe) != recipe:
+        raise ValueError("two sprites named " + name)
     SPRITES[name] = recipe
     return "UI/Sprites/NFT/" + name
 
 
-def roundbox(w, h, color, radius=None, border=0, border_color=None):
-    r = radius if radius is not None else min(w, h) * 0.3
-    name = "rb_%s_%dx%d_r%d" % (color.strip("#").lower(), w, h, r)
-    recipe = {"size": [w, h], "shape": "roundbox", "color": color, "radius": r}
-    if border:
-        recipe["border"] = border
-        recipe["borderColor"] = border_color
-        name += "_b%d_%s" % (border, border_color.strip("#").lower())
-    return sprite(name, **recipe)
-
-
-def circle(d, color, border=0, border_color=None):
-    name = "circle_%s_%d" % (color.strip("#").lower(), d)
-    recipe = {"size": [d, d], "shape": "circle", "color": color}
-    if border:
-        recipe["border"] = border
-        recipe["borderColor"] = border_color
-        name += "_b%d" % border
-    return sprite(name, **recipe)
+# The game screens' box and disc helpers, drawing through our sprite() into our own folder
+# (screens.py keeps only its own sprites in UI/Sprites).
+screens.sprite = sprite
+roundbox = screens.roundbox
+circle = screens.circle
 
 
 def panel(name, w, h, pos=(0, 0), color=PANEL, children=(), active=True, components=()):
@@ -261,20 +250,22 @@ def outcome(index, title, body, colour, btn=None):
 
 
 def nft_result():
-    panels = [
-        outcome(0, "OUT OF STAMINA", "A stamina potion lets your hippo\nearn again.", GREEN,
-                button("ReplenishStaminaBtn", 340, 80, GREEN, "BUY STAMINA", 32, pos=(0, -70))),
-        outcome(1, "POTION COOLING DOWN", "Your hippo is resting. Ask the\ncommunity what to do next.", CYAN,
-                button("DiscordBtn", 340, 80, PURPLE, "COMMUNITY", 32, pos=(0, -70))),
-        outcome(2, "HEALTH RAN OUT", "A health potion brings your\nhippo back to the race.", PINK,
-                button("RestoreHealthBtn", 340, 80, PINK, "RESTORE", 32, pos=(0, -70))),
-        outcome(3, "NO HIPPO TO EARN", "Join the community to get\na hippo that earns.", ORANGE,
-                button("JionDiscordBtn", 340, 80, PURPLE, "JOIN", 32, pos=(0, -70))),
-        outcome(4, "GREAT RUN!", "Your hippo earned VXT.\nSee it in your wallet.", GOLD,
-                button("WithdrawBtn", 340, 80, BLUE, "WALLET", 32, pos=(0, -70))),
-        outcome(5, "EARN MORE", "An active hippo earns more.\nFind one in the community.", GOLD,
-                button("DiscordBtn2", 340, 80, PURPLE, "COMMUNITY", 32, pos=(0, -70))),
+    # (title, text, colour, button, button colour, caption) per outcome, in ResultTypes order
+    outcomes = [
+        ("OUT OF STAMINA", "A stamina potion lets your hippo\nearn again.", GREEN, "ReplenishStaminaBtn", GREEN,
+         "BUY STAMINA"),
+        ("POTION COOLING DOWN", "Your hippo is resting. Ask the\ncommunity what to do next.", CYAN, "DiscordBtn",
+         PURPLE, "COMMUNITY"),
+        ("HEALTH RAN OUT", "A health potion brings your\nhippo back to the race.", PINK, "RestoreHealthBtn", PINK,
+         "RESTORE"),
+        ("NO HIPPO TO EARN", "Join the community to get\na hippo that earns.", ORANGE, "JionDiscordBtn", PURPLE,
+         "JOIN"),
+        ("GREAT RUN!", "Your hippo earned VXT.\nSee it in your wallet.", GOLD, "WithdrawBtn", BLUE, "WALLET"),
+        ("EARN MORE", "An active hippo earns more.\nFind one in the community.", GOLD, "DiscordBtn2", PURPLE,
+         "COMMUNITY"),
     ]
+    panels = [outcome(i, title, body, colour, button(btn, 340, 80, btn_colour, caption, 32, pos=(0, -70)))
+              for i, (title, body, colour, btn, btn_colour, caption) in enumerate(outcomes)]
     return node("NFT_Result", rect(stretch=True), [
         image(color=DIM, raycast=True),
         {"type": "NFT_Result", "RewardText": "Reward/RewardText", "TopRewardText": "Top/TopRewardText",

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "src/nft/api/Game.h"
 #include "src/nft/screens/NFT_HipposImage.h"
 
 namespace NFT {
@@ -47,6 +48,27 @@ void NFT_HipposCard::SetData(API::NFTS::NFTSData& hippo) {
   Put(HealthText.get(), props ? std::to_string(props->health) : "?");
   Put(StaminaText.get(), props ? std::to_string(props->stamina) : "?");
   if (engine::Image* tag = AdvTag.get()) tag->gameObject().SetActive(hippo.type != 0);
+}
+
+void NFT_HipposCard::ShowHippoInUse(engine::Ref<NFT_HipposCard> card, engine::Component* idHost,
+                                    engine::Component& listHost) {
+  engine::Ref<engine::Component> host(&listHost);
+  API::Game::Instance().Game_GetUsingHippo(
+      [card, host](std::optional<API::Game::GameGetUsingHippoResult> used) {
+        if (!host || !used || !used->success) return;
+        std::string usedid = used->data.value_or("");
+        API::NFTS::Instance().NFTS_MyHippos(
+            [card, usedid](std::optional<API::NFTS::NFTSMyHipposResult> r) {
+              if (!r || !r->success || !r->data) return;
+              for (auto& h : *r->data)
+                if (h.ID() == usedid) {
+                  if (NFT_HipposCard* c = card.get()) c->SetData(h);
+                  return;
+                }
+            },
+            host.get());
+      },
+      idHost);
 }
 
 }  // namespace NFT

@@ -54,6 +54,14 @@ struct HippoListScreen : NftScreens {
     EXPECT_TRUE(StepUntil([&] { return Items(*list).size() == hippos.size(); }));
     return list;
   }
+  // The list of these hippos, then the details of the first one.
+  NFT_HipposDetails* OpenFirstDetails() {
+    service.Reply("nfts:myHippos", FakeService::Ok(HippoList(hippos)));
+    NFT_HipposList* list = OpenList();
+    if (!list) return nullptr;
+    Items(*list)[0]->DetailsBtn->Press();
+    return Find<NFT_HipposDetails>();
+  }
 };
 
 TEST_F(HippoListScreen, OnlyHipposNotInUseHaveAUseButtonAndAChangeMovesItToThePreviousOne) {
@@ -125,11 +133,7 @@ TEST_F(HippoListScreen, TheUseButtonOnTheDetailsMovesTheUseButtonOfTheOpenList) 
 
 TEST_F(HippoListScreen, StaminaBarsShowTheCurrentStaminaAgainstEachHipposOwnFullStamina) {
   hippos = {{.id = 1, .stamina = 100}, {.id = 2, .stamina = 200}};
-  service.Reply("nfts:myHippos", FakeService::Ok(HippoList(hippos)));
-  NFT_HipposList* list = OpenList();
-  ASSERT_TRUE(list);
-  Items(*list)[0]->DetailsBtn->Press();
-  NFT_HipposDetails* d = Find<NFT_HipposDetails>();
+  NFT_HipposDetails* d = OpenFirstDetails();
   ASSERT_TRUE(d);
   EXPECT_EQ(FillOf(d->StaminaBars[0].get()), 0) << "empty until the stamina arrives";
   ASSERT_TRUE(StepUntil([&] { return FillOf(d->StaminaBars[0].get()) > 0; }));
@@ -166,11 +170,7 @@ TEST(HippoHealth, BarsFillWithTheLifeLeft) {
 TEST_F(HippoListScreen, HealthBarsOfTheDetailsScreenFollowTheHealthStart) {
   const int64_t now = NFT::Utility::MillisecondNow();
   hippos = {{.id = 1, .healthStart = now - 5 * kDay}, {.id = 2}};
-  service.Reply("nfts:myHippos", FakeService::Ok(HippoList(hippos)));
-  NFT_HipposList* list = OpenList();
-  ASSERT_TRUE(list);
-  Items(*list)[0]->DetailsBtn->Press();
-  NFT_HipposDetails* d = Find<NFT_HipposDetails>();
+  NFT_HipposDetails* d = OpenFirstDetails();
   ASSERT_TRUE(d);
   EXPECT_NEAR(FillOf(d->HealthBars[0].get()), 0.5f, 0.01f);
   d->RightBtn->Press();

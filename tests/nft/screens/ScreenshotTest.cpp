@@ -29,6 +29,7 @@
 #include "src/nft/screens/NFT_Result.h"
 #include "src/nft/screens/NFT_Trade.h"
 #include "tests/common/BootedGame.h"
+#include "tests/common/Pixels.h"
 #include "tests/nft/screens/ScreensFixture.h"
 
 namespace nft_screens_test {
@@ -129,15 +130,7 @@ fs::path BuildDir() {
   return d ? fs::path(d) : fs::current_path();
 }
 
-// Pixels in a box of the picture (top-left origin, window pixels) that pass a colour test.
-template <class Pred>
-int Count(const engine::Texture& t, int x0, int y0, int x1, int y1, Pred pred) {
-  int n = 0;
-  for (int y = std::max(0, y0); y < std::min(t.height(), y1); ++y)
-    for (int x = std::max(0, x0); x < std::min(t.width(), x1); ++x)
-      if (pred(t.GetPixel(x, y))) ++n;
-  return n;
-}
+using testing_support::CountPixels;
 bool Gold(engine::Color c) { return c.r > 0.9f && c.g > 0.7f && c.b < 0.4f; }
 bool White(engine::Color c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; }
 // The window is 540 x 960 for the 720 x 1280 reference layout.
@@ -162,13 +155,13 @@ TEST(NftScreenShots, TheListTheDetailsTheEarningsAndTheExchangeAsAPlayerSeesThem
     ASSERT_EQ(shots[i]->width(), 540);
   }
   // The gold title ribbon of the list and the hippo cards below it.
-  EXPECT_GT(Count(*shots[0], Px(80), Px(60), Px(640), Px(160), Gold), 2000) << "list ribbon";
+  EXPECT_GT(CountPixels(*shots[0], Px(80), Px(60), Px(640), Px(160), Gold), 2000) << "list ribbon";
   // The details: the downloaded picture's gold hippo fills the middle of its panel.
-  EXPECT_GT(Count(*shots[1], Px(200), Px(250), Px(520), Px(600), Gold), 10000) << "details picture";
+  EXPECT_GT(CountPixels(*shots[1], Px(200), Px(250), Px(520), Px(600), Gold), 10000) << "details picture";
   // The earnings: the counted amount in gold beside the coin.
-  EXPECT_GT(Count(*shots[2], Px(200), Px(330), Px(560), Px(450), Gold), 500) << "earned amount";
+  EXPECT_GT(CountPixels(*shots[2], Px(200), Px(330), Px(560), Px(450), Gold), 500) << "earned amount";
   // The exchange: white amounts and captions on the panel.
-  EXPECT_GT(Count(*shots[3], Px(100), Px(250), Px(620), Px(900), White), 1500) << "exchange texts";
+  EXPECT_GT(CountPixels(*shots[3], Px(100), Px(250), Px(620), Px(900), White), 1500) << "exchange texts";
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// Reading screenshots: how many pixels of a box pass a colour test.
+#include <algorithm>
+
+#include "engine/core/Color.h"
+#include "engine/render/Texture.h"
+
+namespace testing_support {
+
+// Pixels in the box [x0, x1) x [y0, y1) of the picture (top-left origin) that pass `pred`.
+template <class Pred>
+int CountPixels(const engine::Texture& t, int x0, int y0, int x1, int y1, Pred pred) {
+  int n = 0;
+  for (int y = std::max(0, y0); y < std::min(t.height(), y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(t.width(), x1); ++x)
+      if (pred(t.GetPixel(x, y))) ++n;
+  return n;
+}
+
+}  // namespace testing_support
