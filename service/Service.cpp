@@ -90,7 +90,7 @@ long long CurrentStamina(long long stored, long long since, long long max, long 
 
 class RateLimiter {
  public:
-  explicit RateLimiter(double perSecond) : m_rate(perSecond), m_burst(perSecond * 2) {}
+  explicit RateLimiter(double perSecond) : m_rate(perSecond), m_burst(std::max(1.0, perSecond * 2)) {}
   bool Allow(const std::string& peer) {
     if (m_rate <= 0) return true;
     auto now = std::chrono::steady_clock::now();

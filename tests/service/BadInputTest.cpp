@@ -117,11 +117,12 @@ TEST(ServiceBadInput, HugeBodiesRandomBytesAndTraversalGetA4xx) {
 
 TEST(ServiceLimits, APeerOverItsRateGets429) {
   nftservice::ServiceOptions o;
-  o.rateLimit = 5;  // bursts of 10
+  o.rateLimit = 0.2;  // one request, then one every five seconds: slow machines cannot refill it
   Harness h(o);
+  EXPECT_EQ(h.Get("server:status").status, 200);
   int limited = 0;
   for (int i = 0; i < 30; ++i) limited += h.Get("server:status").status == 429;
-  EXPECT_GE(limited, 15);
+  EXPECT_GE(limited, 20);
 }
 
 TEST(ServiceLimits, TheWebRootServesItsFilesAndNothingOutside) {

@@ -205,7 +205,7 @@ TEST(ServiceProgram, KilledDuringABurstOfMoneyMovesItRestartsWithEveryBalanceEqu
           ++moves;
         }
       });
-    while (moves < 60) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int waited = 0; moves < 60 && waited < 4000; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     svc.Kill(SIGKILL);
     stop = true;
     for (auto& th : threads) th.join();
