@@ -28,6 +28,9 @@
 #include "src/nft/screens/NFT_HipposList.h"
 #include "src/nft/screens/NFT_Result.h"
 #include "src/nft/screens/NFT_Trade.h"
+#include "src/nft/screens/NFT_Gift.h"
+#include "src/nft/screens/NFT_HipposCard.h"
+#include "src/nft/screens/NFT_Renew.h"
 #include "tests/common/BootedGame.h"
 #include "tests/common/Pixels.h"
 #include "tests/nft/screens/ScreensFixture.h"
@@ -37,7 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr const char* kShotsEnv = "CHASERUN_NFT_SHOTS";
-const char* kShots[] = {"nft_hippo_list", "nft_hippo_details", "nft_earnings", "nft_exchange"};
+const char* kShots[] = {"nft_hippo_list", "nft_hippo_details", "nft_earnings", "nft_exchange", "nft_gift", "nft_health_potion"};
 
 std::string FileText(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -122,6 +125,18 @@ TEST(NftScreenShotsInXvfb, WriteThePictures) {
   ASSERT_TRUE(step([&] { return trade->lock() == 0; }, 5));
   trade->FormInput->SetText("4000");
   shoot(kShots[3]);
+  trade->Close();
+
+  auto* gift = NFT::NFTScreenBase::Open<NFT::NFT_Gift>();
+  ASSERT_TRUE(gift);
+  ASSERT_TRUE(step([&] { return gift->Hippos->TokenText->text == "#101"; }, 5));
+  shoot(kShots[4]);
+  gift->Close();
+
+  auto* renew = NFT::NFTScreenBase::Open<NFT::NFT_Renew>();
+  ASSERT_TRUE(renew);
+  ASSERT_TRUE(step([&] { return renew->Hippo->TokenText->text == "#101"; }, 5));
+  shoot(kShots[5]);
   engine::CredentialStore::SetBackend(engine::CredentialStore::Backend::Auto);
 }
 
@@ -148,8 +163,8 @@ TEST(NftScreenShots, TheListTheDetailsTheEarningsAndTheExchangeAsAPlayerSeesThem
   std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(kShotsEnv) + "='" + dir.string() + "' xvfb-run -a '" +
                     self + "' --gtest_filter=NftScreenShotsInXvfb.* >'" + (dir / "run.log").string() + "' 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / "run.log");
-  std::shared_ptr<engine::Texture> shots[4];
-  for (int i = 0; i < 4; ++i) {
+  std::shared_ptr<engine::Texture> shots[std::size(kShots)];
+  for (size_t i = 0; i < std::size(kShots); ++i) {
     shots[i] = engine::Texture::LoadFile(dir / (std::string(kShots[i]) + ".png"), kShots[i]);
     ASSERT_TRUE(shots[i]) << kShots[i];
     ASSERT_EQ(shots[i]->width(), 540);
@@ -162,6 +177,9 @@ TEST(NftScreenShots, TheListTheDetailsTheEarningsAndTheExchangeAsAPlayerSeesThem
   EXPECT_GT(CountPixels(*shots[2], Px(200), Px(330), Px(560), Px(450), Gold), 500) << "earned amount";
   // The exchange: white amounts and captions on the panel.
   EXPECT_GT(CountPixels(*shots[3], Px(100), Px(250), Px(620), Px(900), White), 1500) << "exchange texts";
+  // The gift and the health potion show the card of the hippo in use: its gold picture frame.
+  EXPECT_GT(CountPixels(*shots[4], Px(150), Px(420), Px(360), Px(640), Gold), 1000) << "gift card";
+  EXPECT_GT(CountPixels(*shots[5], Px(150), Px(320), Px(360), Px(540), Gold), 1000) << "potion card";
 }
 
 }  // namespace
