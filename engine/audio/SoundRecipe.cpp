@@ -29,8 +29,8 @@ struct Envelope {
 };
 
 struct Note {
-  double start = 0;  // seconds from the layer's start
-  double hold = 0;   // seconds before the release
+  double start = 0;           // seconds from the layer's start
+  double hold = 0;            // seconds before the release
   std::vector<double> glide;  // frequency points across the hold
 };
 
@@ -60,18 +60,25 @@ class RecipeReader : public JsonReader {
   }
 
   Layer ReadLayer(const json& j, const std::string& ptr, double& end) const {
-    Keys(j, ptr, {"wave", "volume", "start", "transpose", "frequency", "frequencyEnd", "duration", "repeat", "every",
-                  "melody", "step", "gate", "glide", "envelope", "duty", "vibrato", "arpeggio", "filter"});
+    Keys(j, ptr,
+         {"wave", "volume", "start", "transpose", "frequency", "frequencyEnd", "duration", "repeat", "every", "melody",
+          "step", "gate", "glide", "envelope", "duty", "vibrato", "arpeggio", "filter"});
     Layer l;
     const json* w = Find(j, "wave");
     if (!w) Fail(ptr + "/wave", "missing wave (sine, square, saw, triangle or noise)");
     const std::string wave = String(*w, ptr + "/wave");
-    if (wave == "sine") l.wave = Wave::Sine;
-    else if (wave == "square") l.wave = Wave::Square;
-    else if (wave == "saw") l.wave = Wave::Saw;
-    else if (wave == "triangle") l.wave = Wave::Triangle;
-    else if (wave == "noise") l.wave = Wave::Noise;
-    else Fail(ptr + "/wave", "unknown wave '" + wave + "' (sine, square, saw, triangle or noise)");
+    if (wave == "sine")
+      l.wave = Wave::Sine;
+    else if (wave == "square")
+      l.wave = Wave::Square;
+    else if (wave == "saw")
+      l.wave = Wave::Saw;
+    else if (wave == "triangle")
+      l.wave = Wave::Triangle;
+    else if (wave == "noise")
+      l.wave = Wave::Noise;
+    else
+      Fail(ptr + "/wave", "unknown wave '" + wave + "' (sine, square, saw, triangle or noise)");
     l.volume = Num(j, "volume", ptr, 1, 0, 4);
     l.start = Num(j, "start", ptr, 0, 0, kMaxSeconds);
     l.duty = Num(j, "duty", ptr, 0.5, 0.01, 0.99);
@@ -106,8 +113,10 @@ class RecipeReader : public JsonReader {
       l.filter = true;
       auto t = f->find("type");
       std::string type = t == f->end() ? "lowpass" : (t->is_string() ? t->get<std::string>() : "");
-      if (type == "highpass") l.highpass = true;
-      else if (type != "lowpass") Fail(fp + "/type", "expected lowpass or highpass");
+      if (type == "highpass")
+        l.highpass = true;
+      else if (type != "lowpass")
+        Fail(fp + "/type", "expected lowpass or highpass");
       l.cutoff = Num(*f, "cutoff", fp, 1000, 20, 20000);
       l.cutoffEnd = Num(*f, "cutoffEnd", fp, l.cutoff, 20, 20000);
       l.resonance = Num(*f, "resonance", fp, 0, 0, 0.95);
@@ -139,7 +148,8 @@ class RecipeReader : public JsonReader {
       const double glide = Num(j, "glide", ptr, 0, -48, 48);
       std::vector<std::string> tokens;
       const json& m = j["melody"];
-      if (m.is_string()) Split(m.get<std::string>(), tokens);
+      if (m.is_string())
+        Split(m.get<std::string>(), tokens);
       else if (m.is_array()) {
         for (size_t i = 0; i < m.size(); ++i) {
           if (!m[i].is_string()) Fail(Index(ptr + "/melody", i), "expected a string of notes");
@@ -156,7 +166,8 @@ class RecipeReader : public JsonReader {
           if (t == "." || t == "-") continue;
           double f0 = 0;
           if (t == "x") {
-            if (freq.empty() && l.wave != Wave::Noise) Fail(ptr + "/melody", "'x' plays the layer's frequency, which is not given");
+            if (freq.empty() && l.wave != Wave::Noise)
+              Fail(ptr + "/melody", "'x' plays the layer's frequency, which is not given");
             f0 = freq.empty() ? 440 : freq.front();
           } else {
             f0 = NoteFrequency(t);
@@ -168,8 +179,10 @@ class RecipeReader : public JsonReader {
           Note n;
           n.start = r * period + static_cast<double>(i) * step;
           n.hold = static_cast<double>(held) * step * gate;
-          if (t == "x" && freq.size() > 1) n.glide = freq;
-          else n.glide = {f0, f0 * std::pow(2.0, glide / 12.0)};
+          if (t == "x" && freq.size() > 1)
+            n.glide = freq;
+          else
+            n.glide = {f0, f0 * std::pow(2.0, glide / 12.0)};
           l.notes.push_back(std::move(n));
           if (l.notes.size() > kMaxEvents) Fail(ptr + "/melody", "too many notes");
         }
@@ -192,7 +205,8 @@ class RecipeReader : public JsonReader {
       }
     }
     for (const Note& n : l.notes) end = std::max(end, l.start + n.start + n.hold + l.env.release);
-    if (end > kMaxSeconds) Fail(ptr, "the sound would last over " + std::to_string(static_cast<int>(kMaxSeconds)) + " seconds");
+    if (end > kMaxSeconds)
+      Fail(ptr, "the sound would last over " + std::to_string(static_cast<int>(kMaxSeconds)) + " seconds");
     return l;
   }
 
@@ -212,13 +226,17 @@ class RecipeReader : public JsonReader {
     if (t.size() < 2 || t[0] < 'A' || t[0] > 'G') return 0;
     int semi = base[t[0] - 'A'];
     size_t i = 1;
-    if (t[i] == '#') { ++semi; ++i; }
-    else if (t[i] == 'b') { --semi; ++i; }
+    if (t[i] == '#') {
+      ++semi;
+      ++i;
+    } else if (t[i] == 'b') {
+      --semi;
+      ++i;
+    }
     if (i + 1 != t.size() || t[i] < '0' || t[i] > '8') return 0;
     int midi = 12 * (t[i] - '0' + 1) + semi;
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
   }
-
 };
 
 double PolyBlep(double t, double dt) {

@@ -17,7 +17,7 @@ struct TypeInfo;
 class Layers {
  public:
   static int NameToLayer(std::string_view name);  // -1 when unknown
-  static std::string LayerToName(int layer);       // "" when unnamed
+  static std::string LayerToName(int layer);      // "" when unnamed
   static void Define(int layer, std::string name);
 };
 

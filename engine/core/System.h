@@ -10,7 +10,7 @@ enum class SystemOrder : int {
   Physics = -100,     // fixed steps
   Animation = -100,   // late systems: animators, before tweens and timers
   Credentials = -90,  // early update: replies of the keyring thread
-  Default = 0,
+  Default = 0,        // a system that names no place
   Render = 0,         // render: renderers fill the draw list
   UI = 100,           // early update: pointer events; render: the UI draws over the scene
   Tween = 100,        // late systems

@@ -21,8 +21,8 @@ struct FieldValue {
   bool b = false;
   int i = 0;
   float f = 0;
-  Vector4 v;          // vectors, colours (r, g, b, a) and rotations (x, y, z, w)
-  std::string s;      // strings and reference paths
+  Vector4 v;            // vectors, colours (r, g, b, a) and rotations (x, y, z, w)
+  std::string s;        // strings and reference paths
   bool isNull = false;  // a reference to nothing
   std::vector<FieldValue> list;
 };
@@ -45,8 +45,8 @@ class Template {
     std::string tag = Tags::Untagged;
     int layer = 0;
     bool active = true;
-    int parent = -1;   // index into the node list; -1 for a root
-    int refRoot = 0;   // root of the template that wrote this node; reference paths start there
+    int parent = -1;  // index into the node list; -1 for a root
+    int refRoot = 0;  // root of the template that wrote this node; reference paths start there
     bool rect = false;
     Vector3 position;
     Quaternion rotation;

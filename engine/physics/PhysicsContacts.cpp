@@ -33,8 +33,10 @@ void PhysicsSystem::Impl::CollectPairs() {
   for (int i = 0; i < n; ++i) {
     const btPersistentManifold& mf = *dispatcher.getManifoldByIndexInternal(i);
     if (mf.getNumContacts() == 0) continue;
-    if (IsTriggerObject(mf.getBody0()) || IsTriggerObject(mf.getBody1())) CollectTriggerPoints(mf);
-    else CollectContact(mf);
+    if (IsTriggerObject(mf.getBody0()) || IsTriggerObject(mf.getBody1()))
+      CollectTriggerPoints(mf);
+    else
+      CollectContact(mf);
   }
   SortPairs();
   // New contacts, then new and ended overlaps, each in key order.
@@ -147,12 +149,15 @@ void PhysicsSystem::Impl::DeliverTrigger(bool enter, const Ref<Collider>& self, 
   if (!Live(self) || !Live(other)) return;
   ForEachReceiver(*self, [&](Component& comp) {
     if (!Live(other)) return;
-    if (enter) comp.OnTriggerEnter(*other);
-    else comp.OnTriggerExit(*other);
+    if (enter)
+      comp.OnTriggerEnter(*other);
+    else
+      comp.OnTriggerExit(*other);
   });
 }
 
-void PhysicsSystem::Impl::DeliverCollision(const Ref<Collider>& self, const Ref<Collider>& other, const ContactPair& cp, bool flip) {
+void PhysicsSystem::Impl::DeliverCollision(const Ref<Collider>& self, const Ref<Collider>& other, const ContactPair& cp,
+                                           bool flip) {
   if (!Live(self) || !Live(other)) return;
   Collision col;
   col.collider = other.get();
@@ -171,7 +176,8 @@ void PhysicsSystem::Impl::DeliverCollision(const Ref<Collider>& self, const Ref<
   });
 }
 
-void PhysicsSystem::Impl::DeliverHit(const Ref<Collider>& controller, const Ref<Collider>& other, ControllerColliderHit hit) {
+void PhysicsSystem::Impl::DeliverHit(const Ref<Collider>& controller, const Ref<Collider>& other,
+                                     ControllerColliderHit hit) {
   if (!Live(controller) || !Live(other)) return;
   hit.controller = static_cast<CharacterController*>(controller.get());
   hit.collider = other.get();
@@ -196,9 +202,7 @@ void PhysicsSystem::Impl::Dispatch() {
         DeliverCollision(e.a, e.b, e.contact, false);
         DeliverCollision(e.b, e.a, e.contact, true);
         break;
-      case EventKind::ControllerHit:
-        DeliverHit(e.a, e.b, e.hit);
-        break;
+      case EventKind::ControllerHit: DeliverHit(e.a, e.b, e.hit); break;
     }
   }
   dispatching.clear();

@@ -36,9 +36,9 @@ struct ShapeKey {
 
   bool operator==(const ShapeKey& o) const {
     auto same = [](Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
-    return kind == o.kind && same(center, o.center) && same(size, o.size) && same(scale, o.scale) &&
-           radius == o.radius && height == o.height && pointSum == o.pointSum && axis == o.axis &&
-           points == o.points && pointCount == o.pointCount;
+    return kind == o.kind && same(center, o.center) && same(size, o.size) && same(scale, o.scale) && radius == o.radius &&
+           height == o.height && pointSum == o.pointSum && axis == o.axis && points == o.points &&
+           pointCount == o.pointCount;
   }
 };
 
@@ -62,8 +62,8 @@ struct ColliderRec {
 };
 
 struct BodyRec {
-  Rigidbody* rb = nullptr;                   // null for a controller's own body
-  CharacterController* controller = nullptr; // set for a controller's own body
+  Rigidbody* rb = nullptr;                    // null for a controller's own body
+  CharacterController* controller = nullptr;  // set for a controller's own body
   GameObject* go = nullptr;
   uint32_t serial = 0;
   std::unique_ptr<btCompoundShape> compound;
@@ -94,13 +94,15 @@ struct BodyRec {
 
 inline constexpr int kTagBody = 1;
 inline constexpr int kTagCollider = 2;
-inline constexpr float kTriggerDepth = 0.0f;      // a trigger overlaps once shapes touch
-inline constexpr float kContactOffset = 0.01f;    // solids touch within this gap
+inline constexpr float kTriggerDepth = 0.0f;    // a trigger overlaps once shapes touch
+inline constexpr float kContactOffset = 0.01f;  // solids touch within this gap
 inline constexpr float kMinExtent = 1e-3f;
 
 inline btVector3 Bt(Vector3 v) { return {v.x, v.y, v.z}; }
 inline btQuaternion Bt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
-inline Vector3 Ev(const btVector3& v) { return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())}; }
+inline Vector3 Ev(const btVector3& v) {
+  return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())};
+}
 inline Quaternion Eq(const btQuaternion& q) {
   return {static_cast<float>(q.x()), static_cast<float>(q.y()), static_cast<float>(q.z()), static_cast<float>(q.w())};
 }
@@ -140,7 +142,7 @@ struct Event {
   EventKind kind;
   Ref<Collider> a;
   Ref<Collider> b;
-  ContactPair contact;  // CollisionEnter
+  ContactPair contact;        // CollisionEnter
   ControllerColliderHit hit;  // ControllerHit; pointers re-read from the refs
 };
 

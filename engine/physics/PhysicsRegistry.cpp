@@ -36,7 +36,7 @@ bool PhysicsSystem::Impl::ShouldPair(const btCollisionObject* o0, const btCollis
   BodyRec* b0 = OwnerOf(o0);
   BodyRec* b1 = OwnerOf(o1);
   if (!b0 && !b1) return false;  // static scenery never meets itself
-  if (b0 == b1) return false;     // parts of one body
+  if (b0 == b1) return false;    // parts of one body
   if (Ignored(LayerOf(o0), LayerOf(o1))) return false;
   if (IsTriggerObject(o0) || IsTriggerObject(o1)) return true;
   return Dynamic(b0) || Dynamic(b1);
@@ -55,8 +55,7 @@ void PhysicsSystem::Impl::RebuildBodyIndex() {
   bodyByObject.clear();
   for (auto& b : bodies)
     if (b->rb) bodyByObject.emplace_back(b->go, b.get());
-  std::sort(bodyByObject.begin(), bodyByObject.end(),
-            [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::sort(bodyByObject.begin(), bodyByObject.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
 }
 
 BodyRec* PhysicsSystem::Impl::AddBody(Rigidbody* rb, CharacterController* cc, GameObject& go) {
@@ -130,7 +129,8 @@ void PhysicsSystem::Impl::ForgetPairs(ColliderRec* c, BodyRec* b) {
                  triggers.end());
   contacts.erase(std::remove_if(contacts.begin(), contacts.end(),
                                 [&](const ContactPair& p) {
-                                  return involves(p.a) || involves(p.b) || (b && (p.key >> 32 == b->serial || (p.key & 0xffffffffu) == b->serial));
+                                  return involves(p.a) || involves(p.b) ||
+                                         (b && (p.key >> 32 == b->serial || (p.key & 0xffffffffu) == b->serial));
                                 }),
                  contacts.end());
 }

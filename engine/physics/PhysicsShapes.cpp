@@ -29,7 +29,8 @@ ShapeKey PhysicsSystem::Impl::MakeKey(const Collider& c, const ColliderShape& s)
   return k;
 }
 
-std::unique_ptr<btCollisionShape> PhysicsSystem::Impl::BuildShape(const Collider& c, const ColliderShape& s, Vector3 scale) {
+std::unique_ptr<btCollisionShape> PhysicsSystem::Impl::BuildShape(const Collider& c, const ColliderShape& s,
+                                                                  Vector3 scale) {
   scale = Abs(scale);
   std::unique_ptr<btCollisionShape> out;
   switch (s.kind) {
@@ -42,15 +43,19 @@ std::unique_ptr<btCollisionShape> PhysicsSystem::Impl::BuildShape(const Collider
       break;
     }
     case ColliderShape::Kind::Sphere:
-      out = std::make_unique<btSphereShape>(std::max(kMinExtent, std::fabs(s.radius) * std::max({scale.x, scale.y, scale.z})));
+      out = std::make_unique<btSphereShape>(
+          std::max(kMinExtent, std::fabs(s.radius) * std::max({scale.x, scale.y, scale.z})));
       break;
     case ColliderShape::Kind::Capsule: {
       int a = std::clamp(s.axis, 0, 2);
       float r = std::max(kMinExtent, std::fabs(s.radius) * std::max(scale[(a + 1) % 3], scale[(a + 2) % 3]));
       float straight = std::max(0.0f, std::fabs(s.height) * scale[a] - 2.0f * r);
-      if (a == 0) out = std::make_unique<btCapsuleShapeX>(r, straight);
-      else if (a == 2) out = std::make_unique<btCapsuleShapeZ>(r, straight);
-      else out = std::make_unique<btCapsuleShape>(r, straight);
+      if (a == 0)
+        out = std::make_unique<btCapsuleShapeX>(r, straight);
+      else if (a == 2)
+        out = std::make_unique<btCapsuleShapeZ>(r, straight);
+      else
+        out = std::make_unique<btCapsuleShape>(r, straight);
       break;
     }
     case ColliderShape::Kind::Hull: {

@@ -38,7 +38,8 @@ struct PhysicsSystem::Impl::SweepHits : btCollisionWorld::ConvexResultCallback {
     int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     ColliderRec* c = ColliderOf(r.m_hitCollisionObject, child);
     if (!c || impl->Ignored(layer, c->layer)) return m_closestHitFraction;
-    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     // Moving away from something already touched is free.
     if (n.dot(dir) >= 0) return m_closestHitFraction;
     if (closestOnly) {
@@ -49,7 +50,8 @@ struct PhysicsSystem::Impl::SweepHits : btCollisionWorld::ConvexResultCallback {
     }
     for (int i = 0; i < count; ++i)
       if (hits[static_cast<size_t>(i)].collider == c) return m_closestHitFraction;
-    if (count < static_cast<int>(hits.size())) hits[static_cast<size_t>(count++)] = {c, r.m_hitFraction, r.m_hitPointLocal, n};
+    if (count < static_cast<int>(hits.size()))
+      hits[static_cast<size_t>(count++)] = {c, r.m_hitFraction, r.m_hitPointLocal, n};
     return m_closestHitFraction;
   }
 };
@@ -78,8 +80,9 @@ void PhysicsSystem::Impl::SweepCarried(BodyRec& b, Vector3 from, Vector3 to, Qua
   Vector3 startCenter = from + rot * c->pos;
   auto* convex = static_cast<btConvexShape*>(c->shape.get());
   world.convexSweepTest(convex, Pose(startCenter, rot), Pose(startCenter + delta, rot), cb);
-  std::sort(cb.hits.begin(), cb.hits.begin() + cb.count,
-            [](const SweepHits::Hit& x, const SweepHits::Hit& y) { return x.fraction < y.fraction || (x.fraction == y.fraction && x.collider->serial < y.collider->serial); });
+  std::sort(cb.hits.begin(), cb.hits.begin() + cb.count, [](const SweepHits::Hit& x, const SweepHits::Hit& y) {
+    return x.fraction < y.fraction || (x.fraction == y.fraction && x.collider->serial < y.collider->serial);
+  });
   std::array<uint32_t, 16> before = b.touching;
   int beforeCount = b.touchingCount;
   b.touchingCount = 0;
@@ -135,9 +138,12 @@ int PhysicsSystem::Impl::Move(CharacterController& cc, Vector3 motion) {
     float travel = std::max(0.0f, len * static_cast<float>(h.fraction) - std::max(0.0f, cc.skinWidth));
     pos += dir * travel;
     Vector3 n = Ev(h.normal).normalized();
-    if (n.y > groundY) cc.m_flags |= kCollidedBelow;
-    else if (n.y < -groundY) cc.m_flags |= kCollidedAbove;
-    else cc.m_flags |= kCollidedSides;
+    if (n.y > groundY)
+      cc.m_flags |= kCollidedBelow;
+    else if (n.y < -groundY)
+      cc.m_flags |= kCollidedAbove;
+    else
+      cc.m_flags |= kCollidedSides;
     if (hitCount < 4) {
       ControllerColliderHit& hit = hits[static_cast<size_t>(hitCount)];
       hit.point = Ev(h.point);

@@ -90,8 +90,10 @@ void PhysicsSystem::IgnoreLayerCollision(int a, int b, bool ignore) {
   }
   if (GetIgnoreLayerCollision(a, b) == ignore) return;
   auto set = [&](int x, int y) {
-    if (ignore) m->ignore[x] |= 1u << y;
-    else m->ignore[x] &= ~(1u << y);
+    if (ignore)
+      m->ignore[x] |= 1u << y;
+    else
+      m->ignore[x] &= ~(1u << y);
   };
   set(a, b);
   set(b, a);

@@ -60,16 +60,24 @@ struct MeshDraw {
 
 enum class FillMethod { None = 0, Horizontal = 1, Vertical = 2, Radial360 = 3 };
 enum class TextAnchor {
-  UpperLeft = 0, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
+  UpperLeft = 0,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
 };
 
 // One UI element in screen pixels (origin bottom-left), in draw order.
 struct UIDraw {
   enum class Kind { Image, Text } kind = Kind::Image;
   float x = 0, y = 0, width = 0, height = 0;  // the element's rectangle
-  float rotation = 0;                          // degrees about the rectangle's centre
+  float rotation = 0;                         // degrees about the rectangle's centre
   Color color{1, 1, 1, 1};
-  const Texture* texture = nullptr;  // none: a plain colour
+  const Texture* texture = nullptr;      // none: a plain colour
   float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // part of the texture (v from the top)
   FillMethod fill = FillMethod::None;
   float fillAmount = 1;

@@ -24,9 +24,7 @@ TimerSystem::TimerSystem() {
 
 TimerSystem& TimerSystem::Get() { return World::Current().GetSystem<TimerSystem>(); }
 
-TimerSystem* TimerSystem::Find() {
-  return World::HasCurrent() ? World::Current().FindSystem<TimerSystem>() : nullptr;
-}
+TimerSystem* TimerSystem::Find() { return World::HasCurrent() ? World::Current().FindSystem<TimerSystem>() : nullptr; }
 
 TimerSystem* TimerSystem::ForNewTimer() {
   if (World::HasCurrent()) return &World::Current().GetSystem<TimerSystem>();
@@ -140,9 +138,7 @@ void TimerSystem::LateSystems() {
 void TimerSystem::Step(TimerRecord& r, double dt) {
   r.elapsed += dt;
   switch (r.kind) {
-    case TimerKind::EveryFrame:
-      Call(r, r.onFrame, static_cast<float>(dt));
-      return;
+    case TimerKind::EveryFrame: Call(r, r.onFrame, static_cast<float>(dt)); return;
     case TimerKind::Once: {
       const bool due = r.elapsed >= r.duration - kEps;
       if (!Call(r, r.onUpdate, static_cast<float>(due ? r.duration : r.elapsed)) || r.cancelled) return;

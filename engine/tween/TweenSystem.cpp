@@ -56,9 +56,7 @@ TweenSystem::~TweenSystem() = default;
 
 TweenSystem& TweenSystem::Get() { return World::Current().GetSystem<TweenSystem>(); }
 
-TweenSystem* TweenSystem::Find() {
-  return World::HasCurrent() ? World::Current().FindSystem<TweenSystem>() : nullptr;
-}
+TweenSystem* TweenSystem::Find() { return World::HasCurrent() ? World::Current().FindSystem<TweenSystem>() : nullptr; }
 
 TweenSystem* TweenSystem::ForNewTween() {
   if (World::HasCurrent()) return &World::Current().GetSystem<TweenSystem>();
@@ -90,9 +88,7 @@ TweenRecord* TweenSystem::Lookup(TweenId id) {
   return r && !r->killed ? r : nullptr;
 }
 
-const TweenRecord* TweenSystem::Lookup(TweenId id) const {
-  return const_cast<TweenSystem*>(this)->Lookup(id);
-}
+const TweenRecord* TweenSystem::Lookup(TweenId id) const { return const_cast<TweenSystem*>(this)->Lookup(id); }
 
 void TweenSystem::MarkKilled(TweenRecord& r) {
   r.killed = true;

@@ -33,8 +33,7 @@ MonoTimer* MonoTimer::Loop(float time, std::function<void()> update, std::functi
   return t;
 }
 
-MonoTimer* MonoTimer::FrameLoop(std::function<void()> update, std::function<void()> complate,
-                                engine::GameObject* Scope) {
+MonoTimer* MonoTimer::FrameLoop(std::function<void()> update, std::function<void()> complate, engine::GameObject* Scope) {
   MonoTimer* t = Attach(Scope);
   t->m_update = std::move(update);
   t->m_complate = std::move(complate);
