@@ -20,11 +20,12 @@ bool MakePrivateFolder(const fs::path& dir, std::string* error) {
   for (const fs::path& part : dir) {
     made /= part;
     if (fs::is_directory(made, ec)) continue;
-    if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (::mkdir(made.c_str(), 0700) == 0) {
+      ::chmod(made.c_str(), 0700);  // only what was made here: a path that exists is not ours to change
+    } else if (errno != EEXIST) {
       if (error) *error = "cannot make the folder " + made.string() + ": " + std::strerror(errno);
       return false;
     }
-    ::chmod(made.c_str(), 0700);
   }
   if (!fs::is_directory(dir, ec)) {
     if (error) *error = dir.string() + " is not a folder";

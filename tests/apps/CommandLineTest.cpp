@@ -39,8 +39,13 @@ TEST_F(CommandLine, AHeadlessRunWithAnUnusableDataFolderSaysSoOnceAndFails) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.folder);
     if (!r.asRootToo && geteuid() == 0) continue;
+    struct stat before {}, after {};
+    ASSERT_EQ(stat(r.folder.c_str(), &before), 0);
     testing_support::ProgramRun run = Chaserun("--headless --frames 30 --data-dir '" + r.folder + "'");
     EXPECT_NE(run.code, 0);
+    // A path that is there already is not the game's to change (the mode of /dev/null least of all).
+    ASSERT_EQ(stat(r.folder.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(Occurrences(run.output, "progress is kept in memory only"), 1) << run.output;
   }
 }
