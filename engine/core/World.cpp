@@ -142,14 +142,17 @@ void World::Step(float dt) {
     if (c && c->m_started && c->isActiveAndEnabled()) c->LateUpdate();
   }
 
-  for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i].system->Render();
+  RenderPass();
 
+  uint64_t destroyed = m_destroyedCount;
   FlushDestroys();
   if (!m_pendingScene.empty()) {
     std::string path = std::move(m_pendingScene);
     m_pendingScene.clear();
     LoadSceneNow(path);  // checked when it was asked for
   }
+  // The draw list may point into what just went (texts, materials): draw the frame again.
+  if (m_destroyedCount != destroyed) RenderPass();
   Compact();
 }
 
@@ -228,6 +231,11 @@ void World::QueueDestroy(Component* c) {
   m_componentDestroyQueue.emplace_back(c);
 }
 
+void World::RenderPass() {
+  ++m_renderPass;
+  for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i].system->Render();
+}
+
 void World::FlushDestroys() {
   if (!m_delayed.empty()) {
     for (auto& d : m_delayed)
@@ -251,6 +259,7 @@ static void CollectTree(GameObject& go, std::vector<GameObject*>& out) {
 }
 
 void World::DestroyNow(GameObject* go) {
+  ++m_destroyedCount;
   if (go->m_destroyed) return;
   if (m_destroyTrees.size() <= m_destroyDepth) m_destroyTrees.emplace_back();
   std::vector<GameObject*>& tree = m_destroyTrees[m_destroyDepth];
@@ -307,6 +316,7 @@ void World::DeleteTree(GameObject* go) {
 }
 
 void World::DestroyNow(Component* c) {
+  ++m_destroyedCount;
   if (c->m_destroying) return;
   GameObject& go = c->gameObject();
   if (c == &go.transform()) return;

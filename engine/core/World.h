@@ -50,6 +50,10 @@ class World {
   void StopAllRoutines(const Component& owner);
   size_t routineCount() const { return m_routines.size(); }
 
+  // Counts the frame's render passes. A frame draws again when its deferred destroys (or a
+  // scene load) removed objects, since the platform reads the frame's draw list after the step.
+  uint64_t renderPass() const { return m_renderPass; }
+
  private:
   friend class GameObject;
   friend class Transform;
@@ -71,6 +75,7 @@ class World {
   void DestroyNow(Component* c);
   void DeleteTree(GameObject* go);
   void FlushDestroys();
+  void RenderPass();
   void Compact();
   void RunStarts();
   void TickRoutines();
@@ -103,6 +108,8 @@ class World {
   std::vector<RoutineEntry> m_routines;
   std::vector<SystemEntry> m_systems;
   std::string m_pendingScene;
+  uint64_t m_renderPass = 0;
+  uint64_t m_destroyedCount = 0;
   // The objects of a tree being destroyed, kept between destroys; one list per nesting level,
   // since an OnDestroy may destroy other objects at once (a deque keeps outer lists in place).
   std::deque<std::vector<GameObject*>> m_destroyTrees;

@@ -14,6 +14,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -92,6 +93,14 @@ struct BodyRec {
   int touchingCount = 0;
 };
 
+// A joint and the Bullet constraint made for it while both of its bodies are dynamic.
+struct JointRec {
+  CharacterJoint* joint = nullptr;
+  std::unique_ptr<btConeTwistConstraint> constraint;
+  btRigidBody* a = nullptr;  // the bodies the constraint was made between
+  btRigidBody* b = nullptr;
+};
+
 inline constexpr int kTagBody = 1;
 inline constexpr int kTagCollider = 2;
 inline constexpr float kTriggerDepth = 0.0f;    // a trigger overlaps once shapes touch
@@ -159,6 +168,7 @@ using physics_detail::BodyRec;
 using physics_detail::ColliderRec;
 using physics_detail::ContactPair;
 using physics_detail::Event;
+using physics_detail::JointRec;
 using physics_detail::EventKind;
 using physics_detail::ShapeKey;
 using physics_detail::TriggerPair;
@@ -180,6 +190,7 @@ struct PhysicsSystem::Impl {
 
   std::vector<std::unique_ptr<ColliderRec>> colliders;  // registration order
   std::vector<std::unique_ptr<BodyRec>> bodies;
+  std::vector<std::unique_ptr<JointRec>> joints;
   std::vector<std::pair<const GameObject*, BodyRec*>> bodyByObject;  // rigid bodies, sorted for lookup
   uint32_t nextSerial = 1;
   uint32_t ignore[32] = {};
@@ -244,6 +255,11 @@ struct PhysicsSystem::Impl {
   static void DeliverCollision(const Ref<Collider>& self, const Ref<Collider>& other, const ContactPair& cp, bool flip);
   static void DeliverHit(const Ref<Collider>& controller, const Ref<Collider>& other, ControllerColliderHit hit);
   void Dispatch();
+
+  // joints (PhysicsJoints.cpp)
+  void SyncJoints();
+  void Unjoin(JointRec& j);
+  void UnjoinBody(const btRigidBody* body);
 
   // character controller sweeps (PhysicsSweeps.cpp)
   struct SweepHits;

@@ -86,6 +86,7 @@ void PhysicsSystem::Impl::RemoveBody(BodyRec* b) {
   for (auto& c : colliders)
     if (c->owner == b) Detach(*c);
   while (b->compound->getNumChildShapes() > 0) b->compound->removeChildShapeByIndex(b->compound->getNumChildShapes() - 1);
+  UnjoinBody(b->body.get());
   if (b->inWorld) world.removeRigidBody(b->body.get());
   bool indexed = b->rb != nullptr;
   bodies.erase(std::find_if(bodies.begin(), bodies.end(), [b](const auto& p) { return p.get() == b; }));

@@ -23,6 +23,7 @@ PhysicsSystem::Impl::Impl() {
 }
 
 PhysicsSystem::Impl::~Impl() {
+  for (auto& j : joints) Unjoin(*j);
   for (auto& c : colliders)
     if (c->objectInWorld) world.removeCollisionObject(c->object.get());
   for (auto& b : bodies)
@@ -34,6 +35,7 @@ PhysicsSystem::Impl::~Impl() {
 PhysicsSystem::PhysicsSystem() : m(std::make_unique<Impl>()) {}
 
 PhysicsSystem::~PhysicsSystem() {
+  for (auto& j : m->joints) j->joint->m_rec = nullptr;
   for (auto& c : m->colliders) c->collider->m_rec = nullptr;
   for (auto& b : m->bodies)
     if (b->rb) b->rb->m_rec = nullptr;
@@ -75,6 +77,7 @@ void PhysicsSystem::SyncTransforms() { m->Sync(false); }
 
 void PhysicsSystem::FixedStep(float dt) {
   m->Sync(true);
+  m->SyncJoints();
   m->world.stepSimulation(dt, 0);
   m->WriteBack();
   m->CollectPairs();

@@ -10,6 +10,7 @@ namespace engine {
 class Collider;
 class Rigidbody;
 class CharacterController;
+class CharacterJoint;
 class GameObject;
 
 // Runs the physics world (Bullet inside). At each fixed step it reads every transform that
@@ -47,11 +48,16 @@ class PhysicsSystem : public System {
   friend class Collider;
   friend class Rigidbody;
   friend class CharacterController;
+  friend class CharacterJoint;
   void Register(Collider& c);
   void Unregister(Collider& c);
   void Register(Rigidbody& rb);
   void Unregister(Rigidbody& rb);
   int Move(CharacterController& cc, Vector3 motion);
+  // Joints (PhysicsJoints.cpp).
+  void Register(CharacterJoint& j);
+  void Unregister(CharacterJoint& j);
+  bool IsJoined(const CharacterJoint& j) const;
 
   struct Impl;
   std::unique_ptr<Impl> m;

@@ -230,10 +230,11 @@ void UISystem::Walk(bool draw) {
 void UISystem::RefreshLayout() { Walk(false); }
 
 void UISystem::Render() {
-  if (m_renderedFrame == Time::frameCount) return;
+  uint64_t pass = World::Current().renderPass();
+  if (m_renderedPass == pass) return;
   // Input walks the tree itself when it needs hits; drawing is all that is left to do here.
   if (!World::Current().GetSystem<DrawListSystem>().collect) return;
-  m_renderedFrame = Time::frameCount;
+  m_renderedPass = pass;
   Walk(true);
 }
 

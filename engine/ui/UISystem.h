@@ -93,7 +93,7 @@ class UISystem : public System {
   std::vector<Hit> m_hitScratch;
   std::vector<Hit> m_hits;  // in draw order
   size_t m_drawCount = 0;
-  int m_renderedFrame = -1;
+  uint64_t m_renderedPass = 0;
 
   Ref<InputField> m_focus;
   Ref<Component> m_down, m_up, m_click, m_drag;

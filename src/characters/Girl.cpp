@@ -162,8 +162,12 @@ void Girlbuwawa::Init() {
       m_rigArr.emplace_back(b);
     }
   }
-  if (auto* pelvis = RigPelvis.get()) pelvis->constraints = engine::kFreezePosition;
+  if (auto* pelvis = RigPelvis.get()) {
+    pelvis->constraints = engine::kFreezePosition;
+    pelvis->isKinematic = false;
+  }
   if (auto* head = RigHead.get()) head->isKinematic = true;
+  if (engine::Transform* ground = transform().Find("Ground")) ground->gameObject().SetActive(false);
   transform().SetRotation(Quaternion::Euler(90, 0, 0));
   SetState(true);
 }
@@ -177,7 +181,26 @@ void Girlbuwawa::SetState(bool follow) {
 
 void Girlbuwawa::OpenKinematic() {
   if (auto* head = RigHead.get()) head->isKinematic = false;
-  if (auto* pelvis = RigPelvis.get()) pelvis->constraints = engine::kFreezeNone;
+  if (auto* pelvis = RigPelvis.get()) {
+    pelvis->constraints = engine::kFreezeNone;
+    pelvis->isKinematic = true;
+  }
+}
+
+void Girlbuwawa::Land() {
+  engine::Transform& body = flyer();
+  if (engine::Transform* ground = transform().Find("Ground")) {
+    Vector3 at = body.position();
+    ground->SetPosition({at.x, -0.5f, at.z});
+    ground->SetRotation(Quaternion::identity());
+    ground->gameObject().SetActive(true);
+  }
+  if (auto* pelvis = RigPelvis.get()) pelvis->isKinematic = false;
+}
+
+engine::Transform& Girlbuwawa::flyer() {
+  auto* pelvis = RigPelvis.get();
+  return pelvis ? pelvis->transform() : transform();
 }
 
 void Girlbuwawa::Update() {

@@ -75,7 +75,14 @@ class Girlbuwawa : public engine::Component {
 
   void Init();
   void SetState(bool follow);
+  // The throw: the body rides the throw's path (kinematic), head and limbs dangle from it.
   void OpenKinematic();
+  // The end of the throw's path: the whole doll falls free and settles on ground of its own.
+  void Land();
+  // What the throw moves: the body, or the root when the template has none.
+  engine::Transform& flyer();
+  // The body's height over the ground when the throw's path ends: she comes down on her feet.
+  static constexpr float kLandHeight = 0.6f;
   void Remove();
   bool isFollow() const { return m_isFollow; }
 

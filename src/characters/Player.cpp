@@ -578,9 +578,9 @@ engine::Routine Player::StartThrow(float time) {
   if (!doll || !Data) co_return;
 
   Vector3 startPos = rig ? rig->transform().position() : Vector3::zero();
-  float startZ = doll->transform().position().z;
-  float y0 = doll->transform().position().y;
-  engine::Transform& dt = doll->transform();
+  engine::Transform& dt = doll->flyer();
+  float startZ = dt.position().z;
+  float y0 = dt.position().y;
   engine::Ref<engine::Transform> dollRef(&dt);
   engine::Ref<CameraFollow> rigRef(rig);
   engine::Ref<Player> self(this);
@@ -588,7 +588,7 @@ engine::Routine Player::StartThrow(float time) {
                    .Append(engine::Tween::MoveZ(dt, startZ + ThrowDistance(Data->Multiple), 2.0f)
                                .SetEase(engine::Ease::Linear))
                    .Insert(0.0f, engine::Tween::MoveY(dt, y0 + 1.3f, 1.0f).SetEase(engine::Ease::OutCirc))
-                   .Insert(1.0f, engine::Tween::MoveY(dt, 0.0f, 1.0f).SetEase(engine::Ease::InCirc))
+                   .Insert(1.0f, engine::Tween::MoveY(dt, Girlbuwawa::kLandHeight, 1.0f).SetEase(engine::Ease::InCirc))
                    .SetLoops(1)
                    .OnUpdate([dollRef, rigRef, startPos, startZ] {
                      auto* d = dollRef.get();
@@ -597,7 +597,10 @@ engine::Routine Player::StartThrow(float time) {
                      r->transform().SetPosition(startPos + Vector3{0, 0, d->position().z - startZ});
                    })
                    .OnComplete([self] {
-                     if (Player* p = self.get()) p->StartRoutine(p->EffectOver());
+                     Player* p = self.get();
+                     if (!p) return;
+                     if (Girlbuwawa* d = p->m_girlbuwawa.get()) d->Land();
+                     p->StartRoutine(p->EffectOver());
                    });
   doll->OpenKinematic();
 }

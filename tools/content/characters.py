@@ -216,24 +216,41 @@ def girl():
 
 
 def buwawa():
+    """The rag doll: a body (dress and chest) with head, arms and legs joined to it at the neck,
+    shoulders and hips, so that she dangles, flies and lands as one floppy body."""
     skin, dress, hair = "#FFD9C0", "#FF7EB6", "#6B3E26"
 
-    def limb(name, mesh, colour, pos, scale, kinematic=True, gravity=False, shape=None, children=None):
-        col = shape or {"type": "BoxCollider", "size": [1, 1, 1]}
-        return node(name, mesh, colour, pos, scale=scale, comps=[
-            {"type": "Rigidbody", "isKinematic": kinematic, "useGravity": gravity, "mass": 0.3, "drag": 4},
-            col], children=children)
+    def body(kinematic=False, gravity=True, mass=0.3):
+        return {"type": "Rigidbody", "isKinematic": kinematic, "useGravity": gravity, "mass": mass, "drag": 0.5,
+                "angularDrag": 2}
+
+    def joint(anchor, swing, twist):
+        return {"type": "CharacterJoint", "connectedBody": "Pelvis", "anchor": list(anchor), "axis": [0, 1, 0],
+                "swingLimit": swing, "twistLimit": twist}
+
+    def limb(name, pos, rot, scale, anchor, swing, twist):
+        return node(name, "capsule", skin, pos, rot, scale, comps=[
+            body(), {"type": "CapsuleCollider", "radius": 0.5, "height": 2}, joint(anchor, swing, twist)])
+
+    face = [node("Hair", "sphere", hair, (0, 0.12, -0.08), scale=(1.08, 0.95, 1.05)),
+            node("BunL", "sphere", hair, (-0.5, 0.35, -0.1), scale=(0.4, 0.4, 0.4)),
+            node("BunR", "sphere", hair, (0.5, 0.35, -0.1), scale=(0.4, 0.4, 0.4)),
+            node("EyeL", "sphere", "#2B2D42", (-0.17, 0.0, 0.46), scale=(0.1, 0.14, 0.06)),
+            node("EyeR", "sphere", "#2B2D42", (0.17, 0.0, 0.46), scale=(0.1, 0.14, 0.06)),
+            node("Mouth", "sphere", "#C2185B", (0, -0.2, 0.45), scale=(0.14, 0.06, 0.05))]
     return node("girl_buwawa", comps=[{"type": "Girlbuwawa", "RigPelvis": "Pelvis", "RigHead": "Head"}], children=[
-        limb("Pelvis", "cylinder", dress, (0, 0, 0), (0.42, 0.3, 0.42), kinematic=False),
-        limb("Head", "sphere", skin, (0, 0.62, 0), (0.36, 0.36, 0.36), gravity=True,
-             shape={"type": "SphereCollider", "radius": 0.5},
-             children=[node("Hair", "sphere", hair, (0, 0.12, -0.08), scale=(1.08, 0.95, 1.05)),
-                       node("EyeL", "sphere", "#2B2D42", (-0.17, 0.0, 0.46), scale=(0.1, 0.04, 0.06)),
-                       node("EyeR", "sphere", "#2B2D42", (0.17, 0.0, 0.46), scale=(0.1, 0.04, 0.06))]),
-        limb("ArmL", "capsule", skin, (-0.26, 0.32, 0), (0.09, 0.22, 0.09)),
-        limb("ArmR", "capsule", skin, (0.26, 0.32, 0), (0.09, 0.22, 0.09)),
-        limb("LegL", "capsule", skin, (-0.1, -0.3, 0), (0.1, 0.2, 0.1)),
-        limb("LegR", "capsule", skin, (0.1, -0.3, 0), (0.1, 0.2, 0.1)),
+        node("Pelvis", comps=[body(mass=0.6), {"type": "BoxCollider", "center": [0, 0.12, 0], "size": [0.4, 0.56, 0.3]}],
+             children=[node("Dress", "cylinder", dress, (0, 0, 0), scale=(0.42, 0.15, 0.42)),
+                       node("Chest", "capsule", dress, (0, 0.26, 0), scale=(0.3, 0.18, 0.24))]),
+        node("Head", "sphere", skin, (0, 0.6, 0), scale=(0.36, 0.36, 0.36), comps=[
+            body(kinematic=True), {"type": "SphereCollider", "radius": 0.5}, joint((0, -0.55, 0), 35, 25)],
+             children=face),
+        limb("ArmL", (-0.24, 0.24, 0), (0, 0, 10), (0.09, 0.17, 0.09), (0, 1, 0), 80, 30),
+        limb("ArmR", (0.24, 0.24, 0), (0, 0, -10), (0.09, 0.17, 0.09), (0, 1, 0), 80, 30),
+        limb("LegL", (-0.1, -0.28, 0), (0, 0, 0), (0.1, 0.2, 0.1), (0, 1, 0), 55, 15),
+        limb("LegR", (0.1, -0.28, 0), (0, 0, 0), (0.1, 0.2, 0.1), (0, 1, 0), 55, 15),
+        # Where she lands there is no floor of the level's own: she brings a patch of ground.
+        dict(node("Ground", pos=(0, -0.5, 0), comps=[{"type": "BoxCollider", "size": [20, 1, 20]}]), active=False),
     ])
 
 

@@ -31,7 +31,38 @@ class PointerProbe : public Component, public IPointerDownHandler, public IDragH
 };
 ENGINE_REGISTER_COMPONENT(PointerProbe, Component) {}
 
+// Destroys `victim` from its Update, as a screen that closes itself does.
+class DestroyInUpdate : public Component {
+  ENGINE_COMPONENT(DestroyInUpdate)
+ public:
+  GameObject* victim = nullptr;
+  void Update() override {
+    if (victim) Destroy(victim);
+    victim = nullptr;
+  }
+};
+ENGINE_REGISTER_COMPONENT(DestroyInUpdate, Component) {}
+
 }  // namespace
+
+// The platform draws the frame's list after the step, when that frame's destroys are done: the
+// list must not point into a label destroyed during the frame.
+TEST(UISystemTest, ALabelDestroyedDuringTheFrameIsNotInItsDrawList) {
+  World world;
+  ui_test::ScreenScope screen(540, 960);
+  GameObject* canvas = ui_test::MakeCanvas("UIRoot", {1080, 1920});
+  GameObject* keep = ui_test::MakePanel("Keep", canvas, {0, 0}, {300, 100});
+  keep->AddComponent<Text>()->SetText("stays");
+  GameObject* gone = ui_test::MakePanel("Gone", canvas, {0, 200}, {300, 100});
+  gone->AddComponent<Text>()->SetText("goes");
+  world.Step(1.0f / 60.0f);
+  ASSERT_EQ(Draws().size(), 2u);
+  canvas->AddComponent<DestroyInUpdate>()->victim = gone;
+  world.Step(1.0f / 60.0f);
+  ASSERT_EQ(Draws().size(), 1u);
+  ASSERT_NE(Draws()[0].text, nullptr);
+  EXPECT_EQ(*Draws()[0].text, "stays");
+}
 
 TEST(UISystemTest, ClicksGoToTheTopmostEligibleButton) {
   // Two buttons overlap at the screen centre; `Front` is the later sibling.
