@@ -111,7 +111,9 @@ def road(name, length, path, texture):
     while z < length + WAYPOINTS_PAST_END + 20:
         x0, x1 = path(z, length), path(z + seg, length)
         yaw = math.degrees(math.atan2(x1 - x0, seg))
-        mid = [(x0 + x1) / 2, -0.05, z + seg / 2]
+        # Neighbouring segments overlap a little; every other one sits 5 mm lower so that the
+        # overlap never has two surfaces at one depth.
+        mid = [(x0 + x1) / 2, -0.05 - 0.005 * (i % 2), z + seg / 2]
         dlen = math.hypot(x1 - x0, seg) + 0.05
         segments.append(shape("seg_%03d" % i, "cube", "#FFFFFF", mid, [ROAD_WIDTH, 0.1, dlen], rot=[0, yaw, 0],
                               texture="Textrues/" + texture, tiling=[1, dlen / 5.0]))
@@ -185,7 +187,7 @@ def prestart():
     # +x side is open for the intro camera.
     wall = "#E9D8C4"
     room = obj("GR_Kaishifangjian_01", children=[
-        shape("floor", "cube", "#B98A5E", [0, -0.05, 1.5], [5, 0.1, 7]),
+        shape("floor", "cube", "#B98A5E", [0, -0.04, 1.5], [5, 0.1, 7]),  # 1 cm over the road
         shape("wall_back", "cube", wall, [0, 1.5, -2.05], [5, 3, 0.1]),
         shape("wall_left", "cube", wall, [-2.55, 1.5, 1.5], [0.1, 3, 7.2]),
         shape("wall_front_l", "cube", wall, [-1.8, 1.5, 5.05], [1.5, 3, 0.1]),
@@ -230,7 +232,8 @@ def end_1():
     ])
     trigger = obj("trigger", pos=[0, 1, 3], comps=[box([0, 0, 0], [6, 2, 0.6]), sensor(".", floor=True, tag=2, show=False)],
                   children=[shape("marker", "cube", "#FFFF00", [0, -0.95, 0], [6, 0.02, 0.6])])
-    box_obj = obj("box", pos=[0, -0.05, 12], children=[shape("platform", "cube", "#5DADE2", [0, 0, 0], [8, 0.1, 16])])
+    # The blue end zone lies 2 cm under the road, which runs on across it.
+    box_obj = obj("box", pos=[0, -0.07, 12], children=[shape("platform", "cube", "#5DADE2", [0, 0, 0], [8, 0.1, 16])])
     write(PREFAB, "end_1", obj("end_1", comps=[part("PartEnd", "end_1", layerEnum=0)], children=[
         obj("checks", children=checks), arch, trigger, box_obj,
         obj("endPoint", pos=[0, 0, 12]),
