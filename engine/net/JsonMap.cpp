@@ -131,11 +131,11 @@ bool JsonMap::IsValid(std::string_view text) {
   return !HasNul(text) && !JsonTooDeep(text) && json::accept(text.begin(), text.end());
 }
 
-std::string JsonMap::Build(const std::function<void(JsonOut)>& fill) {
+std::string JsonMap::Build(const std::function<void(JsonOut)>& fill, int indent) {
   json root;
   fill(JsonOut(&root));
   // Text that is not UTF-8 is written with replacement characters rather than refused.
-  return root.dump(-1, ' ', false, json::error_handler_t::replace);
+  return root.dump(indent, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace engine

@@ -183,6 +183,11 @@ class JsonMap {
   static std::string Write(const T& value) {
     return Build([&](JsonOut root) { json_detail::Write(root, value); });
   }
+  // The same, one member a line, nested members `indent` spaces further in: for files people read.
+  template <class T>
+  static std::string WritePretty(const T& value, int indent = 2) {
+    return Build([&](JsonOut root) { json_detail::Write(root, value); }, indent);
+  }
   // One record from a parsed node, field by field: a field of the wrong type keeps the value
   // it had and is named in `badFields`. False only when the node is not an object.
   template <json_detail::Record T>
@@ -201,7 +206,7 @@ class JsonMap {
 
  private:
   static bool Parse(std::string_view text, const std::function<bool(const JsonNode&)>& map);
-  static std::string Build(const std::function<void(JsonOut)>& fill);
+  static std::string Build(const std::function<void(JsonOut)>& fill, int indent = -1);
 };
 
 namespace json_detail {

@@ -91,4 +91,5 @@ std::optional<LevelGroupConfigList> LevelGroupConfigList::Parse(std::string_view
   return list;
 }
 
-std::string LevelGroupConfigList::ToJson() const { return engine::JsonMap::Write(*this); }
+// Pretty-printed: designers read and diff the level file.
+std::string LevelGroupConfigList::ToJson() const { return engine::JsonMap::WritePretty(*this); }
