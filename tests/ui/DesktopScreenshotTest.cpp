@@ -74,6 +74,21 @@ TEST(DesktopScreenshotTest, TheWinScreenShowsTheMultiplierArrowAboveItsScale) {
   EXPECT_GT(Count(*shot, Px(100), Px(300), Px(620), Px(420), DiamondCyan), 200) << "reward diamond";
 }
 
+bool MonsterGreen(engine::Color c) { return c.g > 0.7f && c.r < 0.75f && c.r > 0.35f && c.b < 0.6f; }
+bool DressPink(engine::Color c) { return c.r > 0.85f && c.g < 0.6f && c.b > 0.55f; }
+
+// Before the run the girl stands at the door and the monster behind her: neither is hidden by
+// the upgrade buttons or the swipe hint.
+TEST(DesktopScreenshotTest, TheStartScreenShowsBothCharacters) {
+  if (!fs::exists(BuildDir() / "chaserun")) GTEST_SKIP() << "the desktop game is not built here";
+  auto shot = Screenshot("screens_start", "--no-nft", 3.0);
+  ASSERT_TRUE(shot) << "no screenshot from the desktop game";
+  // The monster's body in the lower middle, between the two upgrade buttons.
+  EXPECT_GT(Count(*shot, Px(290), Px(930), Px(430), Px(1130), MonsterGreen), 3000) << "monster";
+  // The girl's dress above it, at the door.
+  EXPECT_GT(Count(*shot, Px(320), Px(780), Px(400), Px(890), DressPink), 400) << "girl";
+}
+
 // Without a sound card a windowed run says so in one line; the sound library's own complaints
 // stay off the error stream.
 TEST(DesktopRunTest, WithoutASoundCardOneLineSaysTheGamePlaysSilent) {

@@ -130,19 +130,20 @@ def write(name, tree):
 
 def upgrade_button(name, title, color, x):
     at = "Game/Down/" + name + "/"  # references start at the template's root
-    return button(name, 250, 190, color, pos=(x, 260), anchor=(0.5, 0), extra=[
+    # Low at the sides, so that the monster behind the girl stays in sight before the run.
+    return button(name, 200, 160, color, pos=(x, 200), anchor=(0.5, 0), extra=[
         {"type": "UpgradeButton", "gold": at + "Gold", "goldText": at + "Gold/Text", "video": at + "Video",
          "max": at + "Max", "progressText": at + "Progress"}], children=[
-        label("Title", title, 34, pos=(0, 58), box=(230, 50)),
-        label("Progress", "0%", 30, pos=(0, 14), box=(230, 40), color="#FFFFFFD0"),
-        node("Gold", rect((0.5, 0.5), (0, -50), (200, 60)), [image(roundbox(200, 60, "#00000055", radius=28))], [
-            gem("Icon", 34, pos=(-50, 0)),
-            label("Text", "1", 40, pos=(24, 0), box=(120, 56)),
+        label("Title", title, 32, pos=(0, 48), box=(190, 46)),
+        label("Progress", "0%", 28, pos=(0, 10), box=(190, 36), color="#FFFFFFD0"),
+        node("Gold", rect((0.5, 0.5), (0, -42), (170, 54)), [image(roundbox(170, 54, "#00000055", radius=26))], [
+            gem("Icon", 30, pos=(-44, 0)),
+            label("Text", "1", 36, pos=(20, 0), box=(100, 50)),
         ]),
-        node("Video", rect((0.5, 0.5), (0, -50), (200, 60)), [image(roundbox(200, 60, "#00000055", radius=28))], [
-            label("Txt", "▶ VIDEO", 32, box=(200, 56), color=GOLD),
+        node("Video", rect((0.5, 0.5), (0, -42), (170, 54)), [image(roundbox(170, 54, "#00000055", radius=26))], [
+            label("Txt", "▶ VIDEO", 28, box=(170, 50), color=GOLD),
         ], active=False),
-        label("Max", "MAX", 44, pos=(0, -50), box=(200, 60), color=GOLD, active=False),
+        label("Max", "MAX", 40, pos=(0, -42), box=(170, 54), color=GOLD, active=False),
     ])
 
 
@@ -150,8 +151,9 @@ def main_ui():
     top = node("Top", rect(stretch=True), children=[
         node("LevelProgress", rect((0.5, 1), (20, -70), (270, 84)),
              [image(roundbox(270, 84, ORANGE, radius=42, border=4, border_color="#FFFFFFA0"))], [
-                 label("Label", "LEVEL", 28, pos=(-50, 0), box=(170, 70), align=5),
-                 label("LevelTxt", "1", 54, pos=(80, 0), box=(120, 80), align=3),
+                 # A gap between the word and the number, so that "LEVEL 1" never runs together.
+                 label("Label", "LEVEL", 28, pos=(-45, 0), box=(160, 70), align=5),
+                 label("LevelTxt", "1", 54, pos=(100, 0), box=(110, 80), align=3),
              ]),
         node("Diamond", rect((0, 1), (125, -70), (200, 72)), [image(roundbox(200, 72, "#00000070", radius=36))], [
             gem("Icon", 46, pos=(-64, 0)),
@@ -190,15 +192,16 @@ def main_ui():
         ]),
     ])
     down = node("Down", rect(stretch=True), children=[
-        node("Guide_img", rect((0.5, 0), (0, 560), (720, 380)), children=[
+        # Over the road ahead, clear of the girl and the monster at the door.
+        node("Guide_img", rect((0.5, 0), (0, 840), (720, 300)), children=[
             node("StartGo", rect(stretch=True), [image(color="#FFFFFF01", raycast=True), {"type": "Button"}]),
             node("Track", rect((0.5, 0.5), (-120, 10), (420, 16)), [image(roundbox(420, 16, "#FFFFFF80", radius=8))]),
             node("Finger", rect((0.5, 0.5), (0, 10), (90, 90)), [image(circle(90, "#FFFFFFE0", 6, ORANGE))],
                  [label("Dot", "☝", 54, box=(90, 90), color=ORANGE)]),
-            label("Hint", "SWIPE TO START", 50, pos=(0, -100), box=(720, 80), color=WHITE),
+            label("Hint", "SWIPE TO START", 50, pos=(0, -90), box=(720, 80), color=WHITE),
         ]),
-        upgrade_button("AddSpeedBtn", "SPEED", GREEN, -145),
-        upgrade_button("AddRewardBtn", "REWARD", BLUE, 145),
+        upgrade_button("AddSpeedBtn", "SPEED", GREEN, -240),
+        upgrade_button("AddRewardBtn", "REWARD", BLUE, 240),
     ])
     game = node("Game", rect(stretch=True), children=[down, left, right, top])
     # Panels are templates of their own so that their references start at their own roots.
