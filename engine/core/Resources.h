@@ -4,7 +4,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -39,7 +38,17 @@ class Resources {
 
   // A missing resource logs one error naming the path and `who` asked (the calling line by
   // default; wrappers pass their caller's on), once per path until the cache is cleared.
-  using Who = std::source_location;
+  // The calling line, as a default argument gives it (std::source_location, which clang 14
+  // cannot build with this library).
+  struct Who {
+    static constexpr Who current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+      return Who{file, line};
+    }
+    const char* file_name() const { return m_file; }
+    unsigned line() const { return m_line; }
+    const char* m_file;
+    unsigned m_line;
+  };
   static std::shared_ptr<const TextAsset> LoadText(std::string_view resourcePath, Who who = Who::current());
   static std::shared_ptr<const Template> LoadTemplate(std::string_view resourcePath, Who who = Who::current());
   static std::shared_ptr<const Template> LoadScene(std::string_view resourcePath, Who who = Who::current());

@@ -1,0 +1,30 @@
+# Fuzz targets (tests/fuzz/*.cpp, libFuzzer): a tree of their own, configured with clang and
+# -DCHASERUN_FUZZ=ON (tests/fuzz/run does it). The engine and the game are built with coverage
+# for the fuzzer; every target links them as the game does.
+option(CHASERUN_FUZZ "Build the libFuzzer targets of tests/fuzz (needs clang)" OFF)
+if(CHASERUN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "CHASERUN_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)")
+  endif()
+  foreach(module ${ENGINE_MODULES})
+    get_target_property(module_kind ${module} TYPE)
+    if(NOT module_kind STREQUAL "INTERFACE_LIBRARY")
+      target_compile_options(${module} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
+  endforeach()
+  # clang 14's coverage pass fails on the NFT layer's coroutines ("Cannot represent a difference
+  # across sections"); its records are fuzzed through the headers the targets include.
+  set(covered ${GAME_SOURCES})
+  list(FILTER covered EXCLUDE REGEX "/src/nft/")
+  set_source_files_properties(${covered} PROPERTIES COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
+  file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*.cpp)
+  set(fuzz_targets)
+  foreach(source ${fuzz_sources})
+    get_filename_component(name ${source} NAME_WE)
+    add_executable(fuzz_${name} ${source})
+    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(fuzz_${name} PRIVATE ${CHASERUN_LINK} -fsanitize=fuzzer)
+    list(APPEND fuzz_targets fuzz_${name})
+  endforeach()
+  add_custom_target(fuzz DEPENDS ${fuzz_targets})
+endif()
