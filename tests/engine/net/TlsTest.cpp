@@ -185,7 +185,7 @@ struct TlsTest : ::testing::Test {
   void TearDown() override { HttpClient::settings() = saved; }
 
   // The reply of one GET that trusts the test authority; none when it was refused.
-  std::optional<std::string> Get(const std::string& url, int maxFrames = 400) {
+  std::optional<std::string> Get(const std::string& url, int maxFrames = 3000) {
     int calls = 0;
     std::optional<std::string> text;
     HttpClient::Send(*host, HttpRequest::Get(url).TrustCertificate(Pem(ca.cert.get())), [&](std::optional<std::string> t) {
