@@ -20,6 +20,7 @@
 #include "src/core/User.h"
 #include "src/game/RunState.h"
 #include "src/game/GameMain.h"
+#include "src/nft/screens/NFT_Main.h"
 #include "src/services/AdPacing.h"
 #include "src/services/Utility.h"
 #include "src/ui/FailUI.h"
@@ -137,7 +138,14 @@ void MainUI::Start() {
         .SetLoops(-1);
 }
 
-void MainUI::ShowNFTPanel() { SetActive(NFT_Main, screen_link::HasLoginData(NFT::NFTServer::Instance())); }
+void MainUI::ShowNFTPanel() {
+  NFT::NFT_Main* hub = NFT_Main.get();
+  if (!hub) return;
+  if (screen_link::HasLoginData(NFT::NFTServer::Instance()))
+    hub->Show();
+  else
+    hub->Hide();
+}
 
 void MainUI::Init(int maxLevel) {
   m_maxLevel = maxLevel;
@@ -179,7 +187,7 @@ void MainUI::GameStart() {
   SetActive(m_AddSpeedBtn, false);
   SetActive(m_AddRewardBtn, false);
   GameMain::Instance()->SendMessage(EventMsgID::GameStart);
-  SetActive(NFT_Main, false);
+  if (NFT::NFT_Main* hub = NFT_Main.get()) hub->Hide();
   SetActive(m_SettingBtn, false);
 }
 

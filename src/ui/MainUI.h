@@ -18,6 +18,9 @@ class SettingUI;
 class LookVideoUI;
 class ShopUI;
 class SpriteArray;
+namespace NFT {
+class NFT_Main;
+}
 
 // An upgrade button of the HUD and its parts: the price in diamonds, the video offer that
 // replaces it when the diamonds are short, the "MAX" mark and the progress label.
@@ -38,7 +41,7 @@ class MainUI : public engine::Component {
   engine::Ref<LotteryUI> lotteryUI;
   engine::Ref<SettingUI> settingUI;
   engine::Ref<LookVideoUI> lookVideoUI;
-  engine::Ref<engine::GameObject> NFT_Main;  // the NFT hub panel
+  engine::Ref<NFT::NFT_Main> NFT_Main;  // the NFT hub panel
 
   // Its own parts, named by the template.
   engine::Ref<engine::GameObject> m_Progress;

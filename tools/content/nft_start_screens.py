@@ -255,12 +255,10 @@ def community():
 TIPS = [
     (1001, "VXT", "VXT is the game's token. Your hippo earns it in won levels; 10000 VXT show as $1 on every "
                   "NFT screen."),
-    (1002, "STAMINA", "Every run uses stamina of the hippo in use. When it runs out, a stamina potion fills it "
-                      "again."),
+    (1002, "E-MAIL", "Bind an e-mail to your account first: changing your name and some features need one."),
     (1003, "USDC", "USDC counts at face value. Exchange VXT for USDC, then send USDC to a wallet address of your "
                    "own."),
-    (1004, "HEALTH", "A hippo's health counts down in days. A health potion renews it; a hippo without health "
-                     "earns nothing."),
+    (1004, "E-MAIL", "No e-mail yet: tap here to bind one"),
 ]
 
 GUIDES = [

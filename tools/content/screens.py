@@ -219,9 +219,7 @@ def main_ui():
          "m_SettingBtn": "Game/Top/SettingBtn", "m_Buff": "Game/Top/Buff", "m_BuffImg": "Game/Top/Buff/BuffImg",
          "m_skinBtn": "Game/RightCenter/SkinBtn", "m_AddSpeedBtn": "Game/Down/AddSpeedBtn",
          "m_AddRewardBtn": "Game/Down/AddRewardBtn"}],
-        [game, node("NFT_Main", rect((0, 1), (140, -170), (240, 64)),
-                    [image(roundbox(240, 64, "#00000070", radius=32))],
-                    [label("Txt", "NFT", 32, box=(240, 64), color=GOLD)], active=False)] + panels)
+        [game, nested("UI/NFT_Main")] + panels)
 
 
 # ---- win and fail ----------------------------------------------------------------------

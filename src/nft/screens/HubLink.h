@@ -1,10 +1,12 @@
 #pragma once
-// The hub's stamina button, re-evaluated after the hippo in use changed. The hub (NFT_Main)
-// is not built yet, so this seam only says so.
-#include "engine/core/Log.h"
+// The hub's stamina button, re-evaluated after the hippo in use changed.
+#include "src/nft/screens/NFT_Main.h"
 
 namespace NFT::hub_link {
 
-inline void RefreshEnergyBtn() { engine::Log::Info("NFT hub not built: its stamina button is not refreshed"); }
+inline void RefreshEnergyBtn() {
+  if (NFT_Main *hub = NFT_Main::Instance())
+    hub->RefreshEnergyBtn();
+}
 
-}  // namespace NFT::hub_link
+} // namespace NFT::hub_link

@@ -1,0 +1,64 @@
+#include "src/nft/screens/NFT_AssetItem.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include <cstdio>
+
+#include "engine/ui/Image.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+#include "src/nft/screens/NFTFormat.h"
+#include "src/nft/screens/ScreenParts.h"
+
+namespace NFT {
+
+ENGINE_REGISTER_COMPONENT(NFT_AssetItem, engine::Component) {
+  fields.Add("Icon", &NFT_AssetItem::Icon);
+  fields.Add("NameText", &NFT_AssetItem::NameText);
+  fields.Add("FreeText", &NFT_AssetItem::FreeText);
+  fields.Add("toUsdText", &NFT_AssetItem::toUsdText);
+}
+
+std::string NFT_AssetItem::SpendingDollars(
+    const API::Withdraw::WithdrawAssetsBalanceData &data) {
+  if (data.assetsType == "USDC")
+    return data.balance;
+  if (data.assetsType != "VXT")
+    return data.toUsd;
+  auto raw = Format::ParseFloat(data.balance);
+  if (!raw)
+    return data.toUsd;
+  // The quotient is a float: its shortest text is the value the eight decimals
+  // are taken of.
+  const float dollars = *raw / Format::kRawVxtPerDollar;
+  auto shortest = Format::ParseDouble(Format::General(dollars));
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.8f",
+                shortest.value_or(static_cast<double>(dollars)));
+  return buf;
+}
+
+void NFT_AssetItem::SetData(API::Withdraw::WithdrawAssetsBalanceData &data) {
+  data.toUsd = SpendingDollars(data);
+  Fill(data.assetsType, data.free, data.toUsd);
+}
+
+void NFT_AssetItem::SetData(API::Wallet::WalletBlanceData &data) {
+  if (data.asset == "USDC")
+    data.toUsd = data.balance;
+  Fill(data.asset, data.balance, data.toUsd);
+}
+
+void NFT_AssetItem::Fill(const std::string &name, const std::string &amount,
+                         const std::string &dollars) {
+  parts::SetText(NameText, name);
+  parts::SetText(FreeText, amount);
+  parts::SetText(toUsdText, "≈$" + dollars);
+  // A currency without a sprite of its own leaves the icon empty.
+  if (engine::Image *icon = Icon.get())
+    icon->SetSprite(engine::Sprites::Load("ICON/" + name));
+}
+
+} // namespace NFT

@@ -1,0 +1,119 @@
+#include "src/nft/screens/NFT_Main.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/Device.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "src/core/User.h"
+#include "src/nft/api/Game.h"
+#include "src/nft/api/NFTConfig.h"
+#include "src/nft/api/NFTLog.h"
+#include "src/nft/api/NFTS.h"
+#include "src/nft/api/Withdraw.h"
+#include "src/nft/screens/NFTFormat.h"
+#include "src/nft/screens/NFT_Blance.h"
+#include "src/nft/screens/NFT_BuyStamina.h"
+#include "src/nft/screens/NFT_GuideFlow.h"
+#include "src/nft/screens/NFT_SignIn.h"
+#include "src/nft/screens/NFT_User.h"
+#include "src/nft/screens/ScreenParts.h"
+
+namespace NFT {
+
+ENGINE_REGISTER_COMPONENT(NFT_Main, NFTScreenBase) {
+  fields.Add("BlanceText", &NFT_Main::BlanceText);
+  fields.Add("HeadBtn", &NFT_Main::HeadBtn);
+  fields.Add("HeadIcon", &NFT_Main::HeadIcon);
+  fields.Add("GoldText", &NFT_Main::GoldText);
+  fields.Add("CoinBtn", &NFT_Main::CoinBtn);
+  fields.Add("CommunityBtn", &NFT_Main::CommunityBtn);
+  fields.Add("GuideFlowBtn", &NFT_Main::GuideFlowBtn);
+  fields.Add("EnergyBtn", &NFT_Main::EnergyBtn);
+  fields.Add("SignInBtn", &NFT_Main::SignInBtn);
+}
+
+std::optional<std::string> NFT_Main::VxtDollars(
+    const std::vector<API::Withdraw::WithdrawAssetsBalanceData> &entries) {
+  for (const auto &e : entries) {
+    if (e.assetsType != "VXT")
+      continue;
+    auto raw = Format::ParseFloat(e.balance);
+    if (!raw)
+      return std::nullopt;
+    return Format::Fixed3(*raw / Format::kRawVxtPerDollar);
+  }
+  return std::nullopt;
+}
+
+void NFT_Main::Awake() {
+  NFTScreenBase::Awake();
+  _instance = engine::Ref<NFT_Main>(this);
+}
+
+void NFT_Main::WireButtons() {
+  Wire(HeadBtn, [] {
+    Open<NFT_User>();
+    NFTLog::Instance().Log(Logs::Main_HeadIcon_click);
+  });
+  Wire(CoinBtn, [] { Open<NFT_Blance>(); });
+  Wire(CommunityBtn,
+       [] { engine::Device::OpenURL(NFTConfig::Instance().discord); });
+  Wire(GuideFlowBtn, [] { Open<NFT_GuideFlow>(); });
+  Wire(EnergyBtn, [] { Open<NFT_BuyStamina>(); });
+  Wire(SignInBtn, [] { Open<NFT_SignIn>(); });
+}
+
+void NFT_Main::Refresh() {
+  parts::SetShown(HeadIcon, false);
+  parts::SetText(BlanceText, "0");
+  engine::Ref<NFT_Main> self(this);
+  API::Withdraw::Instance().Withdraw_AssetsBalance(
+      [self](std::optional<API::Withdraw::WithdrawAssetsBalanceResult> r) {
+        // A reply that comes after a run hid the hub is dropped.
+        NFT_Main *me = self.get();
+        if (!me || !me->gameObject().activeInHierarchy() || !r || !r->success ||
+            !r->data)
+          return;
+        if (auto text = VxtDollars(*r->data))
+          parts::SetText(me->BlanceText, *text);
+      },
+      this);
+  parts::LoadAvatar(*this, HeadIcon, this);
+  RefreshEnergyBtn();
+}
+
+void NFT_Main::RefreshEnergyBtn() {
+  parts::SetShown(EnergyBtn, false);
+  engine::Ref<NFT_Main> self(this);
+  API::Game::Instance().Game_GetUsingHippo(
+      [self](std::optional<API::Game::GameGetUsingHippoResult> used) {
+        if (!self || !self->gameObject().activeInHierarchy() || !used ||
+            !used->success)
+          return;
+        std::string usedId = used->data.value_or("");
+        API::NFTS::Instance().NFTS_MyHippos(
+            [self, usedId](std::optional<API::NFTS::NFTSMyHipposResult> r) {
+              NFT_Main *me = self.get();
+              if (!me || !me->gameObject().activeInHierarchy() || !r ||
+                  !r->success || !r->data)
+                return;
+              for (const auto &hippo : *r->data)
+                if (hippo.ID() == usedId && hippo.type != 0) {
+                  parts::SetShown(me->EnergyBtn, true);
+                  return;
+                }
+            },
+            self.get());
+      },
+      this);
+}
+
+void NFT_Main::Update() {
+  if (GoldText && User::HasInstance())
+    parts::SetText(GoldText, std::to_string(User::Instance()->Data().money));
+}
+
+} // namespace NFT

@@ -1,0 +1,68 @@
+#include "src/nft/screens/NFT_TransferConfirm.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "src/nft/api/Withdraw.h"
+#include "src/nft/screens/NFTFormat.h"
+#include "src/nft/screens/NFT_QuestionMarkTips.h"
+#include "src/nft/screens/ScreenParts.h"
+
+namespace NFT {
+
+ENGINE_REGISTER_COMPONENT(NFT_TransferConfirm, NFTScreenBase) {
+  fields.Add("TransferText", &NFT_TransferConfirm::TransferText);
+  fields.Add("FeeText", &NFT_TransferConfirm::FeeText);
+  fields.Add("ConfirmBtn", &NFT_TransferConfirm::ConfirmBtn);
+  fields.Add("CancelBtn", &NFT_TransferConfirm::CancelBtn);
+}
+
+void NFT_TransferConfirm::WireButtons() {
+  Wire(ConfirmBtn, [this] { OnConfirmBtn(); });
+  Wire(CancelBtn, [this] { Close(); });
+}
+
+void NFT_TransferConfirm::Set(const CurrencyInfo &form) {
+  _form = form;
+  const std::string amount = Format::General(form.amount);
+  parts::SetText(TransferText, amount + " " + form.name);
+  parts::SetText(FeeText, "");
+  _lock = true;
+  engine::Ref<NFT_TransferConfirm> self(this);
+  API::Withdraw::Instance().Withdraw_QueryFee(
+      form.name, amount,
+      [self](std::optional<API::Withdraw::WithdrawQueryFeeResult> r) {
+        NFT_TransferConfirm *me = self.get();
+        if (!me)
+          return;
+        me->_lock = false;
+        if (r && r->success && r->data)
+          parts::SetText(me->FeeText, r->data->amount + " " + me->_form.name);
+      });
+}
+
+void NFT_TransferConfirm::OnConfirmBtn() {
+  if (_lock)
+    return;
+  _lock = true;
+  engine::Ref<NFT_TransferConfirm> self(this);
+  API::Withdraw::Instance().Withdraw_Apply(
+      _form.name, Format::General(_form.amount),
+      [self](std::optional<API::Withdraw::WithdrawApplyResult> r) {
+        NFT_TransferConfirm *me = self.get();
+        if (!me)
+          return;
+        me->_lock = false;
+        if (!r)
+          return;
+        if (r->success)
+          me->Close();
+        else
+          NFT_QuestionMarkTips::ShowTips("", r->msg, true);
+      });
+}
+
+} // namespace NFT

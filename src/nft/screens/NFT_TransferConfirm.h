@@ -1,0 +1,36 @@
+#pragma once
+#include <string>
+
+#include "src/nft/screens/NFTScreenBase.h"
+
+namespace engine {
+class Text;
+}
+
+namespace NFT {
+
+// Confirms a withdrawal after the service quoted its fee; one withdrawal at a
+// time.
+class NFT_TransferConfirm : public NFTScreenBase {
+  ENGINE_COMPONENT(NFT_TransferConfirm)
+public:
+  struct CurrencyInfo {
+    std::string name;
+    float amount = 0;
+  };
+  engine::Ref<engine::Text> TransferText, FeeText;
+  engine::Ref<engine::Button> ConfirmBtn, CancelBtn;
+
+  void Set(const CurrencyInfo &form);
+  void OnConfirmBtn();
+  bool locked() const { return _lock; }
+
+protected:
+  void WireButtons() override;
+
+private:
+  CurrencyInfo _form;
+  bool _lock = false;
+};
+
+} // namespace NFT

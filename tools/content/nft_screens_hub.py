@@ -1,0 +1,459 @@
+#!/usr/bin/env python3
+"""Writes the NFT hub of the main menu and the account, balance, transfer, sign-in and guide
+screens: resources/UI/NFT_*.prefab.json, their rows and buttons, their sprites under
+resources/UI/NFTHubSprites/ and the receive picture ICON/receive.png. The look and the label
+fitting are those of the start screens (nft_start_screens.py), so all NFT screens match.
+Layout is in the 720 x 1280 reference units of the UI canvas (540 x 960 in the window).
+A list's row template is named after its own template file: the screens copy rows from
+"UI/" + that name. Run from the repository root: python3 tools/content/nft_screens_hub.py"""
+import os
+import random
+import struct
+import sys
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import nft_start_screens as base  # noqa: E402
+import screens as s  # noqa: E402
+
+SPRITE_FOLDER = "UI/NFTHubSprites"
+s.SPRITE_PREFIX = SPRITE_FOLDER + "/"
+s.SPRITES.clear()
+
+node, rect, image, nested = s.node, s.rect, s.image, s.nested
+label, text, screen, panel = base.label, base.text, base.screen, base.panel
+caption_button, close_button = base.caption_button, base.close_button
+INK = "#FFFFFFE0"
+FIELD = "#11142AE0"
+DAYS = 7
+
+
+def fit_label(name, value, size, pos=(0, 0), box=(300, 80), color=s.WHITE, anchor=(0.5, 0.5), align=4, bold=True):
+    """A label whose text changes at run time: it shrinks to fit its box."""
+    return node(name, rect(anchor, pos, box), [s.text(value, size, color, bold, align, resizeTextForBestFit=True,
+                                                      resizeTextMinSize=max(10, int(size * 0.4)),
+                                                      resizeTextMaxSize=size)])
+
+
+def round_button(name, glyph, caption, color, pos, d=96, anchor=(0, 1), active=True):
+    return node(name, rect(anchor, pos, (d, d)),
+                [image(s.circle(d, color, 5, s.WHITE), raycast=True), {"type": "Button"}], [
+                    label("Icon", glyph, 44, pos=(0, 6), box=(d - 10, d - 30)),
+                    node("Caption", rect((0.5, 0), (0, -14), (d + 40, 30)),
+                         [image(s.roundbox(d + 40, 30, "#00000090", radius=15))],
+                         [label("Txt", caption, 20, box=(d + 30, 28))]),
+                ], active=active)
+
+
+def input_field(name, placeholder, pos, w=560, h=90):
+    return node(name, rect((0.5, 0.5), pos, (w, h)), [
+        image(s.roundbox(w, h, FIELD, radius=20, border=3, border_color="#FFFFFF60"), raycast=True),
+        {"type": "InputField", "textComponent": name + "/Text", "placeholder": name + "/Placeholder"}], [
+        node("Text", rect((0.5, 0.5), (0, 0), (w - 40, h - 16)),
+             [s.text("", 34, s.WHITE, False, 3, resizeTextForBestFit=True, resizeTextMinSize=14,
+                     resizeTextMaxSize=34)]),
+        node("Placeholder", rect((0.5, 0.5), (0, 0), (w - 40, h - 16)),
+             [text(placeholder, 30, color="#FFFFFF70", bold=False, align=3, box=(w - 40, h - 16))]),
+    ])
+
+
+def scroll(name, w, h, pos, at, spacing=12, horizontal=False):
+    """A masked scroll view; its content is `<name>/Content`, laid out in a row or a column; `at` is
+    the view's path from the template's root."""
+    layout = {"type": "HorizontalLayoutGroup" if horizontal else "VerticalLayoutGroup", "spacing": spacing,
+              "padding": [10, 10, 10, 10], "childAlignment": 3 if horizontal else 1,
+              "childForceExpandWidth": False, "childForceExpandHeight": False}
+    fitter = {"type": "ContentSizeFitter", "horizontalFit" if horizontal else "verticalFit": 2}
+    content_rect = rect((0, 0.5), (0, 0), (w, h), pivot=(0, 0.5)) if horizontal else \
+        rect((0.5, 1), (0, 0), (w, h), pivot=(0.5, 1))
+    return node(name, rect((0.5, 0.5), pos, (w, h)), [
+        image(s.roundbox(w, h, "#00000040", radius=24), raycast=True), {"type": "Mask"},
+        {"type": "ScrollRect", "content": at + "/Content", "horizontal": horizontal, "vertical": not horizontal}],
+        [node("Content", content_rect, [layout, fitter])])
+
+
+# ---- the hub -------------------------------------------------------------------------------
+
+def hub():
+    # A full-screen layer without a picture of its own, so it takes no taps between its parts.
+    head = node("HeadBtn", rect((0, 1), (80, -185), (112, 112)),
+                [image(s.circle(112, "#3A3F70", 5, s.GOLD), raycast=True), {"type": "Button"}], [
+                    node("HeadIcon", rect((0.5, 0.5), (0, 0), (96, 96)), [image(preserveAspect=True)],
+                         active=False)])
+    coin = node("CoinBtn", rect((0, 1), (250, -160), (210, 60)),
+                [image(s.roundbox(210, 60, "#00000090", radius=30, border=3, border_color=s.GOLD), raycast=True),
+                 {"type": "Button"}], [
+                    node("Dollar", rect((0, 0.5), (30, 0), (48, 48)), [image(s.circle(48, s.GREEN, 3, s.WHITE))],
+                         [label("Txt", "$", 32, box=(48, 48))]),
+                    fit_label("BlanceText", "0", 34, pos=(20, 0), box=(130, 52), align=3),
+                ])
+    gold = node("Gold", rect((0, 1), (250, -226), (210, 52)),
+                [image(s.roundbox(210, 52, "#00000070", radius=26))], [
+                    node("Coin", rect((0, 0.5), (30, 0), (40, 40)), [image(s.circle(40, s.GOLD, 3, "#C07A00"))]),
+                    fit_label("GoldText", "0", 30, pos=(20, 0), box=(130, 46), align=3),
+                ])
+    buttons = [
+        round_button("SignInBtn", "✓", "SIGN IN", s.ORANGE, (72, -330)),
+        round_button("GuideFlowBtn", "?", "GUIDE", s.BLUE, (72, -470)),
+        round_button("CommunityBtn", "♥", "JOIN", s.PURPLE, (72, -610)),
+        round_button("EnergyBtn", "⚡", "STAMINA", s.GREEN, (72, -750), active=False),
+    ]
+    fields = {"BlanceText": "CoinBtn/BlanceText", "HeadBtn": "HeadBtn", "HeadIcon": "HeadBtn/HeadIcon",
+              "GoldText": "Gold/GoldText", "CoinBtn": "CoinBtn", "CommunityBtn": "CommunityBtn",
+              "GuideFlowBtn": "GuideFlowBtn", "EnergyBtn": "EnergyBtn", "SignInBtn": "SignInBtn"}
+    comp = {"type": "NFT_Main"}
+    comp.update(fields)
+    return node("NFT_Main", rect(stretch=True), [comp], [head, coin, gold] + buttons, active=False)
+
+
+# ---- account ---------------------------------------------------------------------------------
+
+def user():
+    return screen("NFT_User", {"UserNameText": "UserNameBtn/UserNameText", "EmailText": "EmailBtn/EmailText",
+                               "HeadIcon": "HeadIconBtn/HeadIcon", "EmailBtn": "EmailBtn",
+                               "ChangeNameBtn": "ChangeNameBtn", "LogoutBtn": "LogoutBtn",
+                               "HeadIconBtn": "HeadIconBtn", "CloseBtn": "CloseBtn", "UserNameBtn": "UserNameBtn"}, [
+        panel(640, 820, 0),
+        label("Title", "MY ACCOUNT", 52, pos=(0, 330), box=(560, 80), color=s.GOLD),
+        node("HeadIconBtn", rect((0.5, 0.5), (0, 170), (180, 180)),
+             [image(s.circle(180, "#3A3F70", 6, s.GOLD), raycast=True), {"type": "Button"}], [
+                 node("HeadIcon", rect((0.5, 0.5), (0, 0), (156, 156)), [image(preserveAspect=True)], active=False),
+                 node("Edit", rect((0.5, 0.5), (62, -62), (52, 52)), [image(s.circle(52, s.BLUE, 3, s.WHITE))],
+                      [label("Txt", "✎", 30, box=(52, 52))])]),
+        node("UserNameBtn", rect((0.5, 0.5), (-40, 20), (480, 80)),
+             [image(s.roundbox(480, 80, FIELD, radius=20, border=3, border_color="#FFFFFF40"), raycast=True),
+              {"type": "Button"}],
+             [fit_label("UserNameText", "", 36, box=(440, 70))]),
+        caption_button("ChangeNameBtn", "✎", 80, 80, s.BLUE, (260, 20), 40),
+        node("EmailBtn", rect((0.5, 0.5), (0, -90), (560, 80)),
+             [image(s.roundbox(560, 80, "#FFFFFFE8", radius=20, border=3, border_color=s.GOLD), raycast=True),
+              {"type": "Button"}],
+             [fit_label("EmailText", "", 30, box=(520, 70), color="#0000FF", bold=False)]),
+        caption_button("LogoutBtn", "LOG OUT", 320, 96, s.RED, (0, -280), 38),
+        close_button((280, 370)),
+    ])
+
+
+def profile_button():
+    return node("NFT_ProfileButton", rect((0.5, 0.5), (0, 0), (150, 150)), [
+        image(s.circle(150, "#3A3F70", 5, s.WHITE), raycast=True), {"type": "Button"},
+        {"type": "LayoutElement", "preferredWidth": 150, "preferredHeight": 150}], [
+        node("Image", rect(stretch=True), children=[
+            node("Icon", rect((0.5, 0.5), (0, 0), (128, 128)), [image(s.circle(128, "#8E5CFF"), preserveAspect=True)])
+        ])])
+
+
+def profile():
+    grid = node("ButtonsRoot", rect((0.5, 0.5), (0, 20), (600, 520)), [
+        {"type": "GridLayoutGroup", "cellSize": [150, 150], "spacing": [40, 40], "padding": [25, 25, 25, 25],
+         "childAlignment": 1}])
+    return screen("NFT_Profile", {"ButtonsRoot": "ButtonsRoot", "ButtonTemplate": "NFT_ProfileButton",
+                                  "CONFIRMBtn": "CONFIRMBtn", "CloseBtn": "CloseBtn"}, [
+        panel(640, 860, 0),
+        label("Title", "CHOOSE AVATAR", 50, pos=(0, 350), box=(560, 80), color=s.GOLD),
+        grid,
+        nested("UI/NFT_ProfileButton", active=False),
+        caption_button("CONFIRMBtn", "CONFIRM", 320, 96, s.GREEN, (0, -320), 38),
+        close_button((280, 390)),
+    ])
+
+
+def bind_email():
+    return screen("NFT_BindEmail", {"EmailInput": "EmailInput", "CodeInput": "CodeInput",
+                                    "SendCodeBtn": "SendCodeBtn", "BindBtn": "BindBtn", "CloseBtn": "CloseBtn",
+                                    "TimingText": "TimingText", "TitelText": "TitelText"}, [
+        panel(660, 700, 0),
+        label("TitelText", "BIND E-MAIL", 50, pos=(0, 270), box=(560, 80), color=s.GOLD),
+        label("Body", "A code is mailed to you: type it below.", 26, pos=(0, 190), box=(580, 50), color=INK,
+              bold=False),
+        input_field("EmailInput", "Your e-mail", (0, 90), w=580),
+        input_field("CodeInput", "Code", (-100, -40), w=380),
+        caption_button("SendCodeBtn", "SEND", 180, 90, s.BLUE, (200, -40), 34),
+        node("TimingText", rect((0.5, 0.5), (200, -40), (180, 90)),
+             [image(s.roundbox(180, 90, "#5A5F7A", radius=27)), s.text("60", 40)], active=False),
+        caption_button("BindBtn", "BIND", 340, 100, s.GREEN, (0, -200), 42),
+        close_button((290, 310)),
+    ])
+
+
+def email_tips():
+    return screen("NFT_EmailTips", {"TitelText": "TitelText", "LoginBtn": "LoginBtn", "CloseBtn": "CloseBtn"}, [
+        panel(620, 520, 0),
+        label("Title", "E-MAIL", 50, pos=(0, 180), box=(520, 80), color=s.GOLD),
+        node("TitelText", rect((0.5, 0.5), (0, 40), (540, 160)),
+             [s.text("", 30, INK, False, 4, resizeTextForBestFit=True, resizeTextMinSize=12, resizeTextMaxSize=30)]),
+        caption_button("LoginBtn", "BIND NOW", 340, 100, s.GREEN, (0, -160), 40),
+        close_button((270, 220)),
+    ])
+
+
+def setting():
+    return screen("NFT_Setting", {"BackupBtn": "BackupBtn", "ExportBtn": "ExportBtn", "CloseBtn": "CloseBtn"}, [
+        panel(620, 520, 0),
+        label("Title", "WALLET SETTINGS", 46, pos=(0, 180), box=(520, 80), color=s.GOLD),
+        caption_button("BackupBtn", "BACK UP PHRASE", 460, 100, s.BLUE, (0, 40), 34),
+        caption_button("ExportBtn", "EXPORT KEY", 460, 100, s.ORANGE, (0, -100), 34),
+        close_button((270, 220)),
+    ])
+
+
+# ---- balances, transfer, receive -----------------------------------------------------------
+
+def asset_item():
+    return node("NFT_AssetItem", rect((0.5, 1), (0, 0), (600, 110)), [
+        image(s.roundbox(600, 110, "#3A3F70", radius=28, border=3, border_color="#FFFFFF40")),
+        {"type": "NFT_AssetItem", "Icon": "Icon", "NameText": "NameText", "FreeText": "FreeText",
+         "toUsdText": "toUsdText"},
+        {"type": "LayoutElement", "preferredWidth": 600, "preferredHeight": 110}], [
+        node("Icon", rect((0, 0.5), (60, 0), (80, 80)), [image(preserveAspect=True)]),
+        fit_label("NameText", "", 34, pos=(190, 0), box=(160, 60), anchor=(0, 0.5), align=3),
+        fit_label("FreeText", "0", 34, pos=(-150, 18), box=(280, 50), anchor=(1, 0.5), align=5),
+        fit_label("toUsdText", "≈$0", 24, pos=(-150, -26), box=(280, 36), anchor=(1, 0.5), align=5,
+                  color="#FFFFFFA0", bold=False),
+    ])
+
+
+def tab(name, caption, x, color):
+    return caption_button(name, caption, 250, 80, color, (x, 470), 34)
+
+
+def help_button(name, pos):
+    return caption_button(name, "?", 64, 64, s.BLUE, pos, 36)
+
+
+def blance():
+    spending = node("Centralization", rect(stretch=True), children=[
+        label("Title", "SPENDING", 40, pos=(-60, 380), box=(360, 60), color=s.GOLD, align=3),
+        help_button("SpendingHelpBtn", (260, 380)),
+        scroll("AssetsList", 640, 560, (0, 60), "Centralization/AssetsList"),
+        nested("UI/NFT_AssetItem", active=False),
+        caption_button("SpendingTransferBtn", "WITHDRAW", 290, 96, s.GREEN, (-160, -290), 34),
+        caption_button("ExchangeBNBBtn", "EXCHANGE", 290, 96, s.ORANGE, (160, -290), 34),
+    ])
+    wallet = node("Distributed", rect(stretch=True), children=[
+        label("Caption", "WALLET TOTAL", 28, pos=(-40, 390), box=(360, 44), color=INK, align=3),
+        help_button("WalletHelpBtn", (260, 390)),
+        node("Total", rect((0.5, 0.5), (-40, 330), (480, 70)), children=[
+            label("Dollar", "$", 50, pos=(-210, 0), box=(60, 70), color=s.GREEN),
+            fit_label("BlanceText", "0", 54, pos=(30, 0), box=(420, 70), align=3)]),
+        node("Address", rect((0.5, 0.5), (0, 250), (600, 64)),
+             [image(s.roundbox(600, 64, FIELD, radius=20, border=3, border_color="#FFFFFF40"))], [
+                 fit_label("AdressText", "", 28, pos=(-60, 0), box=(440, 56), bold=False),
+                 caption_button("CopyAdressBtn", "COPY", 120, 52, s.BLUE, (230, 0), 26)]),
+        scroll("WalletList", 640, 250, (0, 80), "Distributed/WalletList"),
+        nested("UI/NFT_AssetItem", active=False),
+        node("HipposArea", rect((0.5, 0.5), (0, -170), (640, 230)), children=[
+            label("Caption", "MY HIPPOS", 26, pos=(0, 96), box=(400, 36), color=INK),
+            scroll("Hippos", 640, 200, (0, -18), "Distributed/HipposArea/Hippos", horizontal=True)]),
+        nested("UI/NFT_HipposPreviewItem", active=False),
+        caption_button("TransferBtn", "SEND", 190, 90, s.GREEN, (-205, -350), 32),
+        caption_button("ReceiveBtn", "RECEIVE", 190, 90, s.BLUE, (0, -350), 32),
+        caption_button("TradeBtn", "TRADE", 190, 90, s.ORANGE, (205, -350), 32),
+        caption_button("CopySecretBtn", "COPY KEY", 190, 64, "#5A5F7A", (-205, -450), 24),
+        caption_button("SettingBtn", "SETTINGS", 190, 64, "#5A5F7A", (0, -450), 24),
+        caption_button("HelpBtn", "HELP", 190, 64, s.PURPLE, (205, -450), 24),
+    ], active=False)
+    fields = {
+        "Centralization": "Centralization", "Distributed": "Distributed",
+        "AssetsListRoot": "Centralization/AssetsList/Content", "AssetsListTemplate": "Centralization/NFT_AssetItem",
+        "WalletListRoot": "Distributed/WalletList/Content", "WalletListTemplate": "Distributed/NFT_AssetItem",
+        "HipposRoot": "Distributed/HipposArea/Hippos/Content", "HipposTemplate": "Distributed/NFT_HipposPreviewItem",
+        "BlanceText": "Distributed/Total/BlanceText", "AdressText": "Distributed/Address/AdressText",
+        "SpendingBtn": "SpendingBtn", "WalletBtn": "WalletBtn",
+        "SpendingHelpBtn": "Centralization/SpendingHelpBtn", "WalletHelpBtn": "Distributed/WalletHelpBtn",
+        "HelpBtn": "Distributed/HelpBtn", "SpendingTransferBtn": "Centralization/SpendingTransferBtn",
+        "TransferBtn": "Distributed/TransferBtn", "ExchangeBNBBtn": "Centralization/ExchangeBNBBtn",
+        "TradeBtn": "Distributed/TradeBtn", "CopyAdressBtn": "Distributed/Address/CopyAdressBtn",
+        "CopySecretBtn": "Distributed/CopySecretBtn", "ReceiveBtn": "Distributed/ReceiveBtn",
+        "SettingBtn": "Distributed/SettingBtn", "CloseBtn": "CloseBtn"}
+    return screen("NFT_Blance", fields, [
+        panel(680, 1100, -20),
+        tab("SpendingBtn", "SPENDING", -135, s.ORANGE),
+        tab("WalletBtn", "WALLET", 135, s.BLUE),
+        spending, wallet,
+        close_button((300, 550)),
+    ], shade="#0B0D1AE8")
+
+
+def transfer():
+    drop = node("AssetDropDown", rect((0.5, 0.5), (0, 200), (560, 80)),
+                [image(s.roundbox(560, 80, FIELD, radius=20, border=3, border_color="#FFFFFF40"))], [
+                    node("Icon", rect((0, 0.5), (50, 0), (56, 56)), [image("ICON/USDC", preserveAspect=True)]),
+                    label("Txt", "USDC", 34, pos=(-40, 0), box=(300, 70), align=3),
+                    label("Arrow", "▼", 28, pos=(240, 0), box=(50, 50), color="#FFFFFF80")])
+    return screen("NFT_Transfer", {"AmountInput": "AmountInput", "AvailableText": "Available/AvailableText",
+                                   "AllAmountBnt": "AllAmountBnt", "TranferBtn": "TranferBtn", "DirBtn": "DirBtn",
+                                   "CloseBtn": "CloseBtn", "AssetDropDown": "AssetDropDown"}, [
+        panel(660, 800, 0),
+        label("Title", "WITHDRAW", 52, pos=(0, 320), box=(560, 80), color=s.GOLD),
+        drop,
+        input_field("AmountInput", "Amount", (-70, 80), w=420),
+        caption_button("AllAmountBnt", "ALL", 130, 90, s.BLUE, (215, 80), 34),
+        node("Available", rect((0.5, 0.5), (0, -10), (560, 50)), children=[
+            label("Caption", "Available:", 26, pos=(-170, 0), box=(220, 46), color=INK, bold=False, align=5),
+            fit_label("AvailableText", "0", 28, pos=(90, 0), box=(280, 46), align=3),
+            label("Unit", "USDC", 26, pos=(245, 0), box=(90, 46), color=INK, bold=False)]),
+        caption_button("DirBtn", "TO ANOTHER WALLET", 460, 80, "#5A5F7A", (0, -110), 28),
+        caption_button("TranferBtn", "WITHDRAW", 360, 100, s.GREEN, (0, -260), 40),
+        close_button((290, 360)),
+    ])
+
+
+def transfer_confirm():
+    return screen("NFT_TransferConfirm", {"TransferText": "TransferText", "FeeText": "Fee/FeeText",
+                                          "ConfirmBtn": "ConfirmBtn", "CancelBtn": "CancelBtn"}, [
+        panel(620, 560, 0),
+        label("Title", "CONFIRM", 50, pos=(0, 200), box=(520, 80), color=s.GOLD),
+        fit_label("TransferText", "", 46, pos=(0, 90), box=(540, 70)),
+        node("Fee", rect((0.5, 0.5), (0, 0), (540, 56)), children=[
+            label("Caption", "Fee:", 28, pos=(-190, 0), box=(140, 50), color=INK, bold=False, align=5),
+            fit_label("FeeText", "", 30, pos=(70, 0), box=(380, 50), align=3)]),
+        caption_button("CancelBtn", "CANCEL", 240, 96, "#5A5F7A", (-140, -170), 36),
+        caption_button("ConfirmBtn", "CONFIRM", 240, 96, s.GREEN, (140, -170), 36),
+    ])
+
+
+def receive():
+    return screen("NFT_Receive", {"AddressText": "AddressText", "ReceivePic": "ReceivePic",
+                                  "CopyAddressBtn": "CopyAddressBtn", "CloseBtn": "CloseBtn"}, [
+        panel(640, 840, 0),
+        label("Title", "RECEIVE", 52, pos=(0, 340), box=(560, 80), color=s.GOLD),
+        node("PicFrame", rect((0.5, 0.5), (0, 100), (340, 340)), [image(s.roundbox(340, 340, s.WHITE, radius=24))]),
+        node("ReceivePic", rect((0.5, 0.5), (0, 100), (300, 300)), [image("ICON/receive", preserveAspect=True)]),
+        node("AddressBox", rect((0.5, 0.5), (0, -140), (580, 110)),
+             [image(s.roundbox(580, 110, FIELD, radius=20, border=3, border_color="#FFFFFF40"))]),
+        node("AddressText", rect((0.5, 0.5), (0, -140), (540, 96)),
+             [s.text("", 26, s.WHITE, False, 4, resizeTextForBestFit=True, resizeTextMinSize=12,
+                     resizeTextMaxSize=26)]),
+        caption_button("CopyAddressBtn", "COPY ADDRESS", 380, 96, s.BLUE, (0, -290), 34),
+        close_button((280, 380)),
+    ])
+
+
+# ---- sign-in and guide -----------------------------------------------------------------------
+
+def day_button(i, pos):
+    w, h = (150, 190) if i < DAYS - 1 else (320, 190)
+    return node("Day%d" % (i + 1), rect((0.5, 0.5), pos, (w, h)),
+                [image(s.roundbox(w, h, "#3A3F70", radius=26, border=4, border_color="#FFFFFF60"), raycast=True),
+                 {"type": "Button"}], [
+                    label("DayText", "DAY %d" % (i + 1), 26, pos=(0, 66), box=(w - 20, 40), color=INK),
+                    node("Coin", rect((0.5, 0.5), (0, 6), (64, 64)), [image("ICON/VXT", preserveAspect=True)]),
+                    fit_label("RewardText", "", 30, pos=(0, -56), box=(w - 20, 44), color=s.GOLD),
+                    node("State", rect(stretch=True), children=[
+                        # 0: claimed just now; 1: signed earlier; 2: can be claimed now.
+                        node("0", rect(stretch=True), [image(s.roundbox(w, h, "#2ECC7180", radius=26, border=6,
+                                                                        border_color=s.GREEN))],
+                             [label("Mark", "✓", 80, box=(w, h))], active=False),
+                        node("1", rect(stretch=True), [image(s.roundbox(w, h, "#000000A0", radius=26))],
+                             [label("Mark", "✓", 70, box=(w, h), color="#FFFFFFA0")], active=False),
+                        node("2", rect(stretch=True), [image(s.roundbox(w, h, "#FFC93C30", radius=26, border=6,
+                                                                        border_color=s.GOLD))],
+                             [node("Tap", rect((0.5, 0), (0, 0), (w - 20, 34)),
+                                   [image(s.roundbox(w - 20, 34, s.GOLD, radius=17))],
+                                   [label("Txt", "CLAIM", 24, box=(w - 30, 32), color="#7A3B00")])],
+                             active=False),
+                    ]),
+                ])
+
+
+def sign_in():
+    # Row of four, row of two and the wide seventh day.
+    spots = [(-255, 200), (-85, 200), (85, 200), (255, 200), (-170, -20), (0, -20), (170, -20)]
+    spots[6] = (0, -240)
+    days = [day_button(i, spots[i]) for i in range(DAYS)]
+    return screen("NFT_SignIn", {"SignInBtns": ["Days/Day%d" % (i + 1) for i in range(DAYS)],
+                                 "CloseBtn": "CloseBtn"}, [
+        panel(700, 920, -20),
+        base.label("Ribbon", "DAILY SIGN-IN", 50, pos=(0, 390), box=(560, 80), color=s.GOLD),
+        label("Body", "Come back every day for VXT.", 26, pos=(0, 320), box=(580, 44), color=INK, bold=False),
+        node("Days", rect(stretch=True), children=days),
+        close_button((310, 420)),
+    ])
+
+
+def guide_button():
+    return node("NFT_GuideFlowButton", rect((0.5, 0.5), (0, 0), (160, 160)), [
+        image(s.roundbox(160, 160, s.BLUE, radius=30, border=5, border_color=s.WHITE), raycast=True),
+        {"type": "Button"}, {"type": "LayoutElement", "preferredWidth": 160, "preferredHeight": 160}])
+
+
+def guide_flow():
+    grid = node("ButtonsRoot", rect((0.5, 0.5), (0, 0), (600, 480)), [
+        {"type": "GridLayoutGroup", "cellSize": [160, 160], "spacing": [30, 30], "padding": [20, 20, 20, 20],
+         "childAlignment": 1}])
+    return screen("NFT_GuideFlow", {"ButtonsRoot": "ButtonsRoot", "ButtonTemplate": "NFT_GuideFlowButton",
+                                    "CloseBtn": "CloseBtn"}, [
+        panel(640, 720, 0),
+        label("Title", "GUIDE", 52, pos=(0, 290), box=(560, 80), color=s.GOLD),
+        grid,
+        nested("UI/NFT_GuideFlowButton", active=False),
+        close_button((280, 320)),
+    ])
+
+
+# ---- the receive picture ---------------------------------------------------------------------
+
+def receive_png(path, modules=29, scale=8):
+    """A two-tone code picture: three finder squares and a fixed scatter of modules."""
+    rng = random.Random(15)
+    grid = [[rng.random() < 0.45 for _ in range(modules)] for _ in range(modules)]
+
+    def finder(ox, oy):
+        for y in range(-1, 8):
+            for x in range(-1, 8):
+                gx, gy = ox + x, oy + y
+                if 0 <= gx < modules and 0 <= gy < modules:
+                    ring = max(abs(x - 3), abs(y - 3))
+                    grid[gy][gx] = ring in (0, 1, 3) if 0 <= x < 7 and 0 <= y < 7 else False
+    finder(0, 0)
+    finder(modules - 7, 0)
+    finder(0, modules - 7)
+    border = 2
+    size = (modules + 2 * border) * scale
+    rows = []
+    for py in range(size):
+        row = bytearray([0])
+        for px in range(size):
+            mx, my = px // scale - border, py // scale - border
+            on = 0 <= mx < modules and 0 <= my < modules and grid[my][mx]
+            row += bytes((0x2B, 0x2F, 0x55, 255) if on else (255, 255, 255, 255))
+        rows.append(bytes(row))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) + \
+        chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def main():
+    # Row and button templates first: the screens nest them.
+    s.write("NFT_AssetItem", asset_item())
+    s.write("NFT_ProfileButton", profile_button())
+    s.write("NFT_GuideFlowButton", guide_button())
+    s.write("NFT_Main", hub())
+    s.write("NFT_User", user())
+    s.write("NFT_Profile", profile())
+    s.write("NFT_BindEmail", bind_email())
+    s.write("NFT_EmailTips", email_tips())
+    s.write("NFT_Setting", setting())
+    s.write("NFT_Blance", blance())
+    s.write("NFT_Transfer", transfer())
+    s.write("NFT_TransferConfirm", transfer_confirm())
+    s.write("NFT_Receive", receive())
+    s.write("NFT_SignIn", sign_in())
+    s.write("NFT_GuideFlow", guide_flow())
+    folder = os.path.join(base.RES, SPRITE_FOLDER)
+    os.makedirs(folder, exist_ok=True)
+    for f in os.listdir(folder):
+        if f.endswith(".sprite.json") and f[:-len(".sprite.json")] not in s.SPRITES:
+            os.remove(os.path.join(folder, f))
+    for name, recipe in sorted(s.SPRITES.items()):
+        base.write_json(os.path.join(SPRITE_FOLDER, name + ".sprite.json"), recipe, compact=True)
+    receive_png(os.path.join(base.RES, "ICON", "receive.png"))
+
+
+if __name__ == "__main__":
+    main()
