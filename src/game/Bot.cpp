@@ -1,5 +1,6 @@
 #include "src/game/Bot.h"
 #include "src/game/BotNft.h"
+#include "src/game/BotNftHub.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,6 +77,7 @@ Bot* Bot::Create() {
   engine::GameObject* go = engine::GameObject::Create("Bot");
   engine::DontDestroyOnLoad(go);
   go->AddComponent<BotNft>();
+  go->AddComponent<BotNftHub>();
   return go->AddComponent<Bot>();
 }
 
@@ -191,7 +193,7 @@ void Bot::Update() {
   if (m_finished) return;
   HookBus();
   WatchAds();
-  if (LeaveNftScreens()) return;
+  if (LeaveNftScreens() || BotNftHub::Busy()) return;
   double now = engine::Time::timeAsDouble;
   Player* player = CurrentPlayer();
 

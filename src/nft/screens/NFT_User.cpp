@@ -5,16 +5,19 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "src/core/UIRoot.h"
 #include "engine/platform/Device.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "src/core/User.h"
+#include "src/game/Init.h"
 #include "src/nft/api/NFTConfig.h"
 #include "src/nft/api/NFTServer.h"
 #include "src/nft/api/NFTTips.h"
 #include "src/nft/screens/NFT_BindEmail.h"
+#include "src/nft/screens/NFT_Main.h"
 #include "src/nft/screens/NFT_EmailTips.h"
 #include "src/nft/screens/NFT_Profile.h"
 #include "src/nft/screens/ScreenParts.h"
@@ -82,11 +85,26 @@ void NFT_User::OnChangeNameBtn() {
     Open<NFT_EmailTips>();
 }
 
+void NFT_User::MoveAsideScreens() {
+  // Every NFT screen of the old login goes, this one included; the hub hides.
+  if (NFT_Main* hub = NFT_Main::Instance()) hub->Hide();
+  std::vector<engine::Transform*> screens = UIRoot::Instance()->transform().children();
+  for (engine::Transform* t : screens)
+    if (t->gameObject().GetComponent<NFTScreenBase>()) engine::Destroy(&t->gameObject());
+}
+
 void NFT_User::OnLogoutBtn() {
   NFTServer::Instance()->Clear();
   User::Instance()->Clear();
   engine::Log::Info("NFT log-out: the start-up runs again");
-  engine::World::Current().LoadScene(kStartScene);
+  // The start scene's objects are kept across loads, so the start-up is run again on them.
+  engine::GameObject* init = engine::World::Current().FindRoot(kStartRoot);
+  if (Init* start = init ? init->GetComponent<Init>() : nullptr) {
+    MoveAsideScreens();
+    start->Restart();
+  } else {
+    engine::Log::Error("NFT log-out: no start-up object \"" + std::string(kStartRoot) + "\" to run again");
+  }
 }
 
 } // namespace NFT

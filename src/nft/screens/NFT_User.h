@@ -18,13 +18,16 @@ public:
       CloseBtn;
   engine::Ref<engine::Button> UserNameBtn; // in the template only
 
-  // The start-up runs again from this scene after a log-out.
-  static constexpr const char *kStartScene = "Scenes/Init";
+  // The start scene's start-up object, run again after a log-out.
+  static constexpr const char* kStartRoot = "Init";
 
   void Update() override;
   void OnEmailBtn();
   void OnChangeNameBtn();
   void OnLogoutBtn();
+
+ private:
+  static void MoveAsideScreens();
 
 protected:
   void WireButtons() override;

@@ -15,6 +15,7 @@
 #include "engine/ui/UISystem.h"
 #include "src/core/User.h"
 #include "src/game/Bot.h"
+#include "src/game/BotNftHub.h"
 #include "src/game/GameMain.h"
 #include "src/nft/api/Game.h"
 #include "src/nft/api/NFTServer.h"
@@ -79,6 +80,8 @@ TEST(NftEarningsScenario, AWinEarnsWhatTheServicePaysAndAPotionBringsBackTheSpen
   // The bot creates a wallet, claims the welcome gift and reaches the game.
   ASSERT_TRUE(p.StepUntil([] { return NFT::NFTServer::Instance()->LoginData().has_value(); }, 60));
   const std::string address = NFT::NFTServer::Instance()->LoginData()->walletAddress;
+  // The bot's visit to the hub claims the day's check-in before it plays.
+  ASSERT_TRUE(p.StepUntil([] { return BotNftHub::Visited(); }, 30));
   const double before = p.Vxt();
   ASSERT_GE(before, 0);
 
