@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -103,6 +104,9 @@ int Listen(int& port) {
 class TlsServer {
  public:
   TlsServer(X509* cert, EVP_PKEY* key, std::string reply) : m_reply(std::move(reply)) {
+    // A client that refuses the certificate hangs up mid-handshake; writing to it must not end
+    // the test program.
+    std::signal(SIGPIPE, SIG_IGN);
     m_listen = Listen(m_port);
     if (cert) {
       m_ctx = SSL_CTX_new(TLS_server_method());
@@ -143,8 +147,8 @@ class TlsServer {
           request.append(buf, static_cast<size_t>(n));
         }
         if (request.find("\r\n\r\n") != std::string::npos) {
+          ++m_served;  // before the reply, so that the client never sees it first
           SSL_write(ssl, m_reply.data(), static_cast<int>(m_reply.size()));
-          ++m_served;  // requests that arrived whole
         }
         SSL_shutdown(ssl);
       }
