@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 static const char* kUsage =
     "usage: chaserun [--headless] [--data-dir D] [--resources D]... [--seed N] [--dt S] "
-    "[--frames N | --seconds S] [--script F] [--bot] [--play-levels A-B] [--events F|-] [--log F|-] [--offline] [--screenshot F --at S] "
+    "[--frames N | --seconds S] [--script F] [--record F] [--bot] [--play-levels A-B] [--events F|-] [--log F|-] [--offline] [--screenshot F --at S] "
     "[--dump S:F]... "
     "[--ads ready|unready|N%] [--ad-answer auto|display|close|reward|failure|never] [--grant-rewards] [--no-nft]";
 
@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
                       ->check(CLI::NonNegativeNumber);
   frames->excludes(seconds);
   auto* scriptOpt = app.add_option("--script", opts.script, "timed input, a JSON list");
+  auto* recordOpt = app.add_option("--record", opts.record, "write the session's inputs, seed and frame steps to F, a script that replays it");
   app.add_flag("--bot", c.bot, "the bot plays: starts runs, steers, taps the gauge, leaves the result screens");
   auto* playOpt = app.add_option("--play-levels", playLevels,
                                  "the bot plays each level id of A..B once and prints one JSON line per level");
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
                  ->check(CLI::NonNegativeNumber);
   shot->needs(at);
   at->needs(shot);
-  playOpt->excludes(scriptOpt)->excludes(shot);
+  playOpt->excludes(scriptOpt)->excludes(shot)->excludes(recordOpt);
   app.add_option("--events", c.eventsFile, "one JSON line per bus event fired, to F (- for standard output)");
   app.add_flag("--offline", c.offline, "behave as if the network were down");
   app.add_option("--ads", adsMode, "test ads: ready (always filled), unready (never filled) or a fill rate N%");

@@ -39,11 +39,21 @@ bool Input::GetKeyDown(Key k) { return S().keysDown[static_cast<size_t>(k)]; }
 bool Input::GetKeyUp(Key k) { return S().keysUp[static_cast<size_t>(k)]; }
 const std::string& Input::inputString() { return S().text; }
 
+static Input::Observer* g_observer = nullptr;
+void Input::SetObserver(Observer* o) { g_observer = o; }
+
 void Input::QueuePointer(PointerPhase phase, float x, float y) {
+  if (g_observer) g_observer->OnPointer(phase, x, y);
   S().queue.push_back({QueuedEvent::Pointer, phase, Key::Count, false, x, y, {}});
 }
-void Input::QueueKey(Key k, bool down) { S().queue.push_back({QueuedEvent::KeyEvent, PointerPhase::Move, k, down, 0, 0, {}}); }
-void Input::QueueText(const std::string& t) { S().queue.push_back({QueuedEvent::Text, PointerPhase::Move, Key::Count, false, 0, 0, t}); }
+void Input::QueueKey(Key k, bool down) {
+  if (g_observer) g_observer->OnKey(k, down);
+  S().queue.push_back({QueuedEvent::KeyEvent, PointerPhase::Move, k, down, 0, 0, {}});
+}
+void Input::QueueText(const std::string& t) {
+  if (g_observer) g_observer->OnText(t);
+  S().queue.push_back({QueuedEvent::Text, PointerPhase::Move, Key::Count, false, 0, 0, t});
+}
 
 void Input::BeginFrame() {
   InputState& s = S();

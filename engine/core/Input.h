@@ -27,6 +27,15 @@ class Input {
   static void QueueText(const std::string& utf8);
   static void BeginFrame();
   static void Reset();
+
+  // Sees every queued input as it is queued (the session recorder); null: nobody.
+  struct Observer {
+    virtual ~Observer() = default;
+    virtual void OnPointer(PointerPhase phase, float x, float y) = 0;
+    virtual void OnKey(Key k, bool down) = 0;
+    virtual void OnText(const std::string& utf8) = 0;
+  };
+  static void SetObserver(Observer* o);
 };
 
 }  // namespace engine

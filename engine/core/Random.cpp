@@ -4,12 +4,17 @@
 
 namespace engine {
 
+static uint64_t g_seed = Random::kDefaultSeed;
 static std::mt19937_64& Engine() {
-  static std::mt19937_64 gen(12345);
+  static std::mt19937_64 gen(Random::kDefaultSeed);
   return gen;
 }
 
-void Random::InitState(uint64_t seed) { Engine().seed(seed); }
+void Random::InitState(uint64_t seed) {
+  g_seed = seed;
+  Engine().seed(seed);
+}
+uint64_t Random::seed() { return g_seed; }
 
 int Random::Range(int lo, int hi) {
   if (hi <= lo) return lo;

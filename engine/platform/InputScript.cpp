@@ -7,6 +7,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/platform/InputRecorder.h"
 
 namespace engine {
 
@@ -15,16 +16,26 @@ using json = nlohmann::json;
 static InputScript::TapHandler g_tap = nullptr;
 void InputScript::SetTapHandler(TapHandler h) { g_tap = h; }
 
+static InputRecorder* g_recorder = nullptr;
+void InputScript::SetRecorder(InputRecorder* r) { g_recorder = r; }
+
+static const std::pair<const char*, Key> kKeys[] = {{"left", Key::Left},     {"right", Key::Right}, {"up", Key::Up},
+                                                    {"down", Key::Down},     {"space", Key::Space}, {"escape", Key::Escape},
+                                                    {"return", Key::Return}, {"backspace", Key::Backspace}};
+
 static bool KeyByName(const std::string& n, int& out) {
-  static const std::pair<const char*, Key> keys[] = {{"left", Key::Left},     {"right", Key::Right}, {"up", Key::Up},
-                                                     {"down", Key::Down},     {"space", Key::Space}, {"escape", Key::Escape},
-                                                     {"return", Key::Return}, {"backspace", Key::Backspace}};
-  for (auto& [name, k] : keys)
+  for (auto& [name, k] : kKeys)
     if (n == name) {
       out = static_cast<int>(k);
       return true;
     }
   return false;
+}
+
+const char* InputScript::KeyName(Key k) {
+  for (auto& [name, key] : kKeys)
+    if (key == k) return name;
+  return nullptr;
 }
 
 bool InputScript::Parse(const std::string& text, std::string* error) {
@@ -42,6 +53,8 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
     return false;
   }
   m_steps.clear();
+  m_frames.clear();
+  m_seed.reset();
   m_next = 0;
   for (size_t i = 0; i < j.size(); ++i) {
     const json& s = j[i];
@@ -58,6 +71,16 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
       return true;
     };
     if (!num("x", st.x) || !num("y", st.y)) return fail(i, "x and y must be numbers");
+    if (auto sd = s.find("seed"); sd != s.end()) {
+      if (!sd->is_number_unsigned()) return fail(i, "seed must be a whole number");
+      m_seed = sd->get<uint64_t>();
+      continue;
+    }
+    if (auto d = s.find("dt"); d != s.end()) {
+      if (!d->is_number() || !(d->get<double>() > 0) || d->get<double>() > 1) return fail(i, "dt must be a frame step in (0, 1] seconds");
+      m_frames.push_back(d->get<float>());
+      continue;
+    }
     if (auto p = s.find("pointer"); p != s.end()) {
       std::string ph = p->is_string() ? p->get<std::string>() : "";
       if (ph == "down") st.kind = Step::PointerDown;
@@ -73,8 +96,12 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
       if (!t->is_string()) return fail(i, "tap needs a UI path");
       st.kind = Step::Tap;
       st.path = t->get<std::string>();
+    } else if (auto tx = s.find("text"); tx != s.end()) {
+      if (!tx->is_string()) return fail(i, "text must be a string");
+      st.kind = Step::Text;
+      st.path = tx->get<std::string>();
     } else {
-      return fail(i, "needs \"pointer\", \"key\" or \"tap\"");
+      return fail(i, "needs \"pointer\", \"key\", \"tap\", \"text\", \"dt\" or \"seed\"");
     }
     m_steps.push_back(std::move(st));
   }
@@ -110,7 +137,9 @@ void InputScript::Feed(double now) {
       }
       case Step::KeyDown: Input::QueueKey(static_cast<Key>(s.key), true); break;
       case Step::KeyUp: Input::QueueKey(static_cast<Key>(s.key), false); break;
+      case Step::Text: Input::QueueText(s.path); break;
       case Step::Tap:
+        if (g_recorder) g_recorder->Tap(s.path);
         if (!g_tap || !g_tap(s.path, m_lastX, m_lastY)) Log::Error("script: cannot tap " + s.path);
         break;
     }

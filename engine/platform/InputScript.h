@@ -1,19 +1,26 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/core/Input.h"
 
 namespace engine {
 
 // Timed inputs from a JSON list: {"at":1.0,"pointer":"down","x":270,"y":300},
-// {"at":1.2,"pointer":"up"}, {"at":2,"key":"left","down":true}, {"at":3,"tap":"MainUI/..."}.
+// {"at":1.2,"pointer":"up"}, {"at":2,"key":"left","down":true}, {"at":3,"tap":"MainUI/..."},
+// {"at":4,"text":"abc"}. A recorded session also has {"at":0,"seed":N} and one {"at":t,"dt":S}
+// per frame: its replay steps those frames and then ends.
+class InputRecorder;
 class InputScript {
  public:
   struct Step {
     double at = 0;
-    enum Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Tap } kind = PointerDown;
+    enum Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Tap, Text } kind = PointerDown;
     float x = 0, y = 0;
     int key = 0;
-    std::string path;  // for taps: a UI object's path under the UI root
+    std::string path;  // for taps: a UI object's path under the UI root; for text: the text
   };
 
   // False with `error` set for a malformed script.
@@ -22,6 +29,14 @@ class InputScript {
   // Queues every step due by game time `now`; taps go to the tap handler.
   void Feed(double now);
   bool finished() const { return m_next >= m_steps.size(); }
+  // A recorded session's seed and frame steps (none for a hand-written script).
+  const std::optional<uint64_t>& seed() const { return m_seed; }
+  const std::vector<float>& frameSteps() const { return m_frames; }
+
+  // The script name of a key; null for one a script cannot name.
+  static const char* KeyName(Key k);
+  // Taps also go to the session recorder, when one runs.
+  static void SetRecorder(InputRecorder* r);
 
   // Taps need the UI; the UI module installs the handler that finds the object and presses it.
   using TapHandler = bool (*)(const std::string& path, float lastX, float lastY);
@@ -29,6 +44,8 @@ class InputScript {
 
  private:
   std::vector<Step> m_steps;
+  std::vector<float> m_frames;
+  std::optional<uint64_t> m_seed;
   size_t m_next = 0;
   float m_lastX = 0, m_lastY = 0;
 };

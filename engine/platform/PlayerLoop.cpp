@@ -10,6 +10,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/DrawList.h"
+#include "engine/core/Random.h"
+#include "engine/platform/InputRecorder.h"
 #include "engine/platform/InputScript.h"
 
 namespace engine {
@@ -22,6 +24,20 @@ int RunPlayer(const PlayerOptions& o, Platform& platform) {
       Log::Error(error);
       return 1;
     }
+  }
+  // A recorded session plays with its own seed and frame steps, and ends where it ended.
+  if (script.seed()) Random::InitState(*script.seed());
+  const std::vector<float>& replaySteps = script.frameSteps();
+  const bool replay = !replaySteps.empty();
+  InputRecorder recorder;
+  if (!o.record.empty()) {
+    std::string error;
+    if (!recorder.Open(o.record, Random::seed(), &error)) {
+      Log::Error(error);
+      return 1;
+    }
+    // Seeded here, as the replay will be, so both draw the same numbers from the scene load on.
+    Random::InitState(Random::seed());
   }
   World& world = World::Current();
   // A headless run shows nothing, so nothing needs the frame's draw list.
@@ -36,17 +52,22 @@ int RunPlayer(const PlayerOptions& o, Platform& platform) {
   double last = platform.Now();
   // A headless run that nothing stops would otherwise spin a core flat out: it keeps to real
   // time instead, one fixed step per frame time, so its game stays the same frame by frame.
-  const bool paced = platform.headless() && o.frames < 0 && o.seconds < 0 && o.screenshot.empty();
+  const bool paced = platform.headless() && o.frames < 0 && o.seconds < 0 && o.screenshot.empty() && !replay;
   const auto pacedStart = std::chrono::steady_clock::now();
   for (int frame = 0;; ++frame) {
     if (o.frames >= 0 && frame >= o.frames) break;
     if (o.seconds >= 0 && Time::timeAsDouble >= o.seconds - 1e-9) break;
+    if (replay && static_cast<size_t>(frame) >= replaySteps.size()) break;
+    recorder.SetTime(Time::timeAsDouble);
     if (!platform.PumpEvents()) break;
     script.Feed(Time::timeAsDouble);
     float dt = o.dt;
-    // Screenshots and headless runs step a fixed clock, so that game time S is the same frame every run.
-    if (!platform.headless() && o.screenshot.empty()) {
-      // A window runs on the real clock, capped at the target frame rate.
+    if (replay) {
+      dt = replaySteps[static_cast<size_t>(frame)];
+      if (!platform.headless()) platform.Sleep(dt);  // a window replays at the recorded pace
+    } else if (!platform.headless() && o.screenshot.empty()) {
+      // A window runs on the real clock, capped at the target frame rate. Screenshots and
+      // headless runs step a fixed clock, so that game time S is the same frame every run.
       int fps = Application::targetFrameRate > 0 ? Application::targetFrameRate : 60;
       double now = platform.Now();
       double wait = 1.0 / fps - (now - last);
@@ -57,6 +78,7 @@ int RunPlayer(const PlayerOptions& o, Platform& platform) {
     }
     if (paced)
       std::this_thread::sleep_until(pacedStart + std::chrono::duration<double>(static_cast<double>(frame) * o.dt));
+    recorder.Frame(dt);
     world.Step(dt);
     platform.Present();
     while (nextDump < dumps.size() && Time::timeAsDouble >= dumps[nextDump].first - 1e-9) {
@@ -72,6 +94,10 @@ int RunPlayer(const PlayerOptions& o, Platform& platform) {
   // Dumps asked for beyond the end of the run are written at the end.
   for (; nextDump < dumps.size(); ++nextDump)
     if (!Inspector::WriteScene(dumps[nextDump].second)) code = 1;
+  if (!recorder.Close()) {
+    Log::Error("cannot write the recording " + o.record);
+    code = 1;
+  }
   return code;
 }
 

@@ -14,6 +14,7 @@ struct PlayerOptions {
   double seconds = -1;      // or after this much game time
   std::vector<std::pair<double, std::string>> dumps;  // scene dumps at game times
   std::string script;       // timed input file
+  std::string record;       // write the session (seed, frame steps, inputs) to this script file
   std::string screenshot;   // picture of the frame at screenshotAt
   double screenshotAt = 0;
 };

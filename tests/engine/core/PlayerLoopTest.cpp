@@ -156,7 +156,7 @@ TEST(InputScriptTest, MalformedScriptsAreRefusedNamingTheStep) {
       {R"([{"at":1,"key":"f13"}])", "script step 0: unknown key"},
       {R"([{"at":1,"key":3}])", "script step 0: unknown key"},
       {R"([{"at":1,"tap":["a"]}])", "script step 0: tap needs a UI path"},
-      {R"([{"at":1}])", "script step 0: needs \"pointer\", \"key\" or \"tap\""},
+      {R"([{"at":1}])", "script step 0: needs \"pointer\", \"key\", \"tap\", \"text\", \"dt\" or \"seed\""},
   };
   for (const Case& c : cases) {
     engine::InputScript script;

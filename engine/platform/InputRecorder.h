@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "engine/core/Input.h"
+
+namespace engine {
+
+// Writes a session as an input script that replays it: the seed, then for each frame its time
+// step and every input queued before it, each at its game time. One step a line, flushed each
+// frame, so a run that ends badly still leaves its frames behind.
+class InputRecorder : public Input::Observer {
+ public:
+  // False with `error` set when the file cannot be written.
+  bool Open(const std::string& file, uint64_t seed, std::string* error);
+  ~InputRecorder() override;
+  // The game time the next inputs happen at (the frame about to be stepped).
+  void SetTime(double now) { m_now = now; }
+  void Frame(float dt);
+  void Tap(const std::string& path);
+  // Closes the list; false when anything could not be written.
+  bool Close();
+
+  void OnPointer(PointerPhase phase, float x, float y) override;
+  void OnKey(Key k, bool down) override;
+  void OnText(const std::string& utf8) override;
+
+ private:
+  void Line(const std::string& json);
+  std::ofstream m_out;
+  std::string m_file;
+  double m_now = 0;
+  bool m_first = true;
+  bool m_observing = false;
+};
+
+}  // namespace engine
