@@ -124,3 +124,22 @@ TEST(PlayLevels, RangesAreParsedOnlyWhenWellFormed) {
 }
 
 }  // namespace
+
+// Speed work on the level (physics, culling, sleeping bodies) must not change how a level
+// plays: the bot's results for seed 1 over every level, as they were before that work.
+TEST(PlayLevels, EveryLevelPlaysAsRecordedForTheSameSeed) {
+  if (!std::getenv("CHASERUN_BUILD_DIR")) GTEST_SKIP() << "CHASERUN_BUILD_DIR is not set";
+  std::ifstream in(testing_support::ProjectRoot() / "tests/fixtures/game/play-levels-seed1.jsonl");
+  std::vector<nlohmann::json> want;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) want.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(want.size(), 30u);
+  testing_support::TempDir data;
+  ProcessRun r = Chaserun("--headless --no-nft --bot --seed 1 --play-levels 1-30 --data-dir '" + data.path().string() + "'");
+  EXPECT_EQ(r.code, 0);
+  ASSERT_EQ(r.lines.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    auto got = nlohmann::json::parse(r.lines[i], nullptr, false);
+    for (const char* k : {"level", "win", "life", "taps", "reward"}) EXPECT_EQ(got[k], want[i][k]) << r.lines[i] << " field " << k;
+  }
+}
