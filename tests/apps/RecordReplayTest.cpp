@@ -28,7 +28,7 @@ struct RecordReplay : ::testing::Test {
   testing_support::TempDir dir;
 };
 
-// The session starts the game, starts a run and steers by pointer and keys. It is recorded
+// The session starts the game and presses, drags and steers by pointer and keys. It is recorded
 // with its own seed and frame step; the replay is asked for another seed and step, which the
 // recording overrides, on fresh data.
 TEST_F(RecordReplay, AReplayFiresTheRecordedSessionsEventsFrameForFrame) {
@@ -39,8 +39,11 @@ TEST_F(RecordReplay, AReplayFiresTheRecordedSessionsEventsFrameForFrame) {
     {"at":4.0,"pointer":"down","x":200,"y":400},{"at":4.2,"pointer":"move","x":350,"y":400},{"at":4.4,"pointer":"up"},
     {"at":5.0,"key":"right"},{"at":5.4,"key":"right","down":false},
     {"at":6.0,"pointer":"down","x":270,"y":700},{"at":6.5,"pointer":"move","x":100,"y":700},{"at":7.0,"pointer":"up"},
-    {"at":7.5,"text":"hé"}])");
-  testing_support::ProgramRun rec = Chaserun("--seed 7 --dt 0.02 --seconds 10 --script " + Path("input.json") + " --record " +
+    {"at":7.5,"text":"hé"},
+    {"at":8.0,"pointer":"down","x":270,"y":480},{"at":8.1,"pointer":"up"},
+    {"at":9.0,"pointer":"down","x":270,"y":700},{"at":9.5,"pointer":"move","x":400,"y":700},{"at":10.0,"pointer":"up"},
+    {"at":10.5,"key":"left"},{"at":11,"key":"left","down":false}])");
+  testing_support::ProgramRun rec = Chaserun("--seed 7 --dt 0.02 --seconds 12 --script " + Path("input.json") + " --record " +
                                              Path("session.json") + " --events " + Path("recorded.jsonl") + " --data-dir " +
                                              Path("d1"));
   ASSERT_EQ(rec.code, 0) << rec.output;
@@ -53,7 +56,7 @@ TEST_F(RecordReplay, AReplayFiresTheRecordedSessionsEventsFrameForFrame) {
                                               Path("replayed.jsonl") + " --data-dir " + Path("d2"));
   ASSERT_EQ(play.code, 0) << play.output;
   const std::string recorded = Slurp(dir / "recorded.jsonl"), replayed = Slurp(dir / "replayed.jsonl");
-  EXPECT_NE(recorded.find("\"GameStartRun\""), std::string::npos) << recorded;
+  EXPECT_NE(recorded.find("\"GameStart\""), std::string::npos) << recorded;
   EXPECT_EQ(recorded, replayed);
 
   // Recording the replay gives the recording back: nothing is lost or added on the way round.
