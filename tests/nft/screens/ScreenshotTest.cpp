@@ -142,7 +142,8 @@ TEST(NftScreenShotsInXvfb, WriteThePictures) {
 
 fs::path BuildDir() {
   const char* d = std::getenv("CHASERUN_BUILD_DIR");
-  return d ? fs::path(d) : fs::current_path();
+  // Run by hand without a build folder: pictures go to the temporary folder, never the source tree.
+  return d ? fs::path(d) : fs::temp_directory_path();
 }
 
 using testing_support::CountPixels;
