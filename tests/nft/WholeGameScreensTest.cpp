@@ -1,0 +1,91 @@
+// The whole game as a player meets it, in a virtual display against the real NFT service: the
+// wallet creation, the earnings of a won level, the hub on the HUD, the balance and the check-in
+// calendar. One launch per picture on one data folder, so the later ones start logged in.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "engine/render/Texture.h"
+#include "tests/common/Pixels.h"
+#include "tests/common/TestWorld.h"
+#include "tests/nft/NftFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::CountPixels;
+
+fs::path BuildDir() {
+  const char* d = std::getenv("CHASERUN_BUILD_DIR");
+  return d ? fs::path(d) : fs::current_path();
+}
+
+bool Green(engine::Color c) { return c.r < 0.3f && c.g > 0.7f && c.b > 0.35f && c.b < 0.55f; }
+bool Gold(engine::Color c) { return c.r > 0.9f && c.g > 0.7f && c.b < 0.4f; }
+bool White(engine::Color c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; }
+// The dark blue of the NFT panels, found nowhere in the plain game view.
+bool Panel(engine::Color c) { return c.r < 0.3f && c.g < 0.3f && c.b < 0.45f && c.b > c.r + 0.08f; }
+
+TEST(NftWholeGameScreens, TheWalletTheHubTheBalanceAndTheCalendar) {
+  if (!fs::exists(BuildDir() / "chaserun") || std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no desktop game or no virtual display here";
+  nft_test::RealService service{{"--level-seconds", "0"}};
+  if (!service.up()) GTEST_SKIP() << "nft-service is not built here";
+  testing_support::TempDir data;
+  fs::path dir = BuildDir() / "nft_whole_game_shots";
+  fs::create_directories(dir);
+
+  struct Shot {
+    const char* name;
+    bool bot;
+    const char* script;  // taps before the frame, or none
+    double at;
+    std::function<void(const engine::Texture&)> check;
+  } shots[] = {
+      // A fresh player: the opening screen gives way to the wallet creation.
+      {"whole_wallet_create", false, nullptr, 6.5,
+       [](const engine::Texture& t) { EXPECT_GT(CountPixels(t, 100, 500, 440, 590, Green), 10000) << "the create button"; }},
+      // The bot makes the wallet and claims the day; the hub on the HUD before the run starts.
+      {"whole_hub", true, nullptr, 8.0,
+       [](const engine::Texture& t) {
+         EXPECT_GT(CountPixels(t, 15, 95, 270, 190, Gold), 800) << "the avatar ring and the balance box";
+         EXPECT_LT(CountPixels(t, 40, 420, 500, 640, Panel), 2000) << "no panel over the game";
+       }},
+      {"whole_balance", false, R"([{"at":8.0,"tap":"MainUI/NFT_Main/CoinBtn"}])", 9.5,
+       [](const engine::Texture& t) {
+         EXPECT_GT(CountPixels(t, 40, 420, 500, 640, Panel), 50000) << "the balance panel";
+         EXPECT_GT(CountPixels(t, 60, 240, 500, 400, White), 1000) << "the asset rows";
+       }},
+      {"whole_calendar", false, R"([{"at":8.0,"tap":"MainUI/NFT_Main/SignInBtn"}])", 9.5,
+       [](const engine::Texture& t) {
+         EXPECT_GT(CountPixels(t, 40, 740, 500, 820, Panel), 20000) << "the calendar panel";
+         EXPECT_GT(CountPixels(t, 60, 260, 480, 720, Gold), 1000) << "the coins of the days";
+       }},
+  };
+  for (const Shot& sh : shots) {
+    SCOPED_TRACE(sh.name);
+    std::string args = "--resources \"" + service.client().string() + "\" --data-dir \"" + data.path().string() + "\"";
+    if (sh.bot) args += " --bot";
+    if (sh.script) {
+      data.Write(std::string(sh.name) + ".json", sh.script);
+      args += " --script \"" + (data.path() / (std::string(sh.name) + ".json")).string() + "\"";
+    }
+    fs::path png = dir / (std::string(sh.name) + ".png");
+    fs::remove(png);
+    // The software GL driver keeps memory for the life of the process; not the game's leak.
+    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a \"" + (BuildDir() / "chaserun").string() + "\" " + args +
+                      " --screenshot \"" + png.string() + "\" --at " + std::to_string(sh.at) + " >\"" +
+                      (dir / (std::string(sh.name) + ".log")).string() + "\" 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    auto t = engine::Texture::LoadFile(png, sh.name);
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->width(), 540);
+    ASSERT_EQ(t->height(), 960);
+    sh.check(*t);
+  }
+}
+
+}  // namespace
