@@ -30,7 +30,8 @@ void BM_FirePooledRecordToTwoHandlers(benchmark::State& state) {
     bus.Fire(ReferencePool::Acquire<EventMsgArgs_Energy>()->Fill(true, 3, 50));
     benchmark::DoNotOptimize(l.sum);
   }
-  state.counters["allocs_per_fire"] = benchmark::Counter(static_cast<double>(allocs.count()) / static_cast<double>(state.iterations()));
+  state.counters["allocs_per_fire"] =
+      benchmark::Counter(static_cast<double>(allocs.count()) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_FirePooledRecordToTwoHandlers);
 
@@ -41,7 +42,8 @@ void BM_SoundPlayedAndRecycled(benchmark::State& state) {
   SoundMgr* mgr = SoundMgr::Instance();
   SoundExtension::BatchCreateGroup(mgr);
   SoundGroup* group = mgr->GetSoundGroup(SoundExtension::GROUP_NAME_SOUND);
-  std::shared_ptr<const engine::AudioClip> clip = engine::AudioClip::Create("blip", std::vector<float>(400, 0.2f), 1, 8000);
+  std::shared_ptr<const engine::AudioClip> clip =
+      engine::AudioClip::Create("blip", std::vector<float>(400, 0.2f), 1, 8000);
   for (int i = 0; i < 10; ++i) {
     mgr->Play(group, clip, false, 0);
     world.StepFrames(4, 1 / 60.f);
@@ -51,7 +53,8 @@ void BM_SoundPlayedAndRecycled(benchmark::State& state) {
     mgr->Play(group, clip, false, 0);
     world.StepFrames(4, 1 / 60.f);  // 0.05 s clip: over and recycled within these frames
   }
-  state.counters["allocs_per_sound"] = benchmark::Counter(static_cast<double>(allocs.count()) / static_cast<double>(state.iterations()));
+  state.counters["allocs_per_sound"] =
+      benchmark::Counter(static_cast<double>(allocs.count()) / static_cast<double>(state.iterations()));
   state.counters["players"] = static_cast<double>(group->freeCount());
 }
 BENCHMARK(BM_SoundPlayedAndRecycled);

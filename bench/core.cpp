@@ -55,13 +55,16 @@ std::shared_ptr<engine::Template> FiftyObjectTemplate() {
     std::string kids;
     for (int k = 0; k < 6; ++k) {
       if (k) kids += ",";
-      kids += R"({"name":"k)" + std::to_string(k) + R"(","transform":{"position":[1,2,3]},"components":[{"type":"BenchSpinner","speed":2,"target":"g)" +
+      kids += R"({"name":"k)" + std::to_string(k) +
+              R"(","transform":{"position":[1,2,3]},"components":[{"type":"BenchSpinner","speed":2,"target":"g)" +
               std::to_string(g) + R"("}]})";
     }
     if (g) groups += ",";
-    groups += R"({"name":"g)" + std::to_string(g) + R"(","components":[{"type":"BenchCounter"}],"children":[)" + kids + "]}";
+    groups +=
+        R"({"name":"g)" + std::to_string(g) + R"(","components":[{"type":"BenchCounter"}],"children":[)" + kids + "]}";
   }
-  std::string json = R"({"name":"Fifty","components":[{"type":"BenchSpinner","target":"g3/k2"}],"children":[)" + groups + "]}";
+  std::string json =
+      R"({"name":"Fifty","components":[{"type":"BenchSpinner","target":"g3/k2"}],"children":[)" + groups + "]}";
   std::string error;
   auto t = engine::Template::Parse(json, "bench.prefab.json", false, &error);
   if (!t) std::abort();

@@ -119,7 +119,9 @@ void BM_GlFrame300Renderers100Ui(benchmark::State& state) {
       allocations += allocs.count();
     }
     std::sort(ms.begin(), ms.end());
-    auto pct = [&](double p) { return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<size_t>(p * ms.size()))]; };
+    auto pct = [&](double p) {
+      return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<size_t>(p * ms.size()))];
+    };
     SdlPlatform::FrameStats s = sdl.lastFrame();
     state.counters["p50_ms"] = pct(0.50);
     state.counters["p95_ms"] = pct(0.95);
@@ -130,7 +132,12 @@ void BM_GlFrame300Renderers100Ui(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / std::max<size_t>(1, ms.size());
   }
 }
-BENCHMARK(BM_GlFrame300Renderers100Ui)->ArgName("shown")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(bench::Iterations(600));
+BENCHMARK(BM_GlFrame300Renderers100Ui)
+    ->ArgName("shown")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::Iterations(600));
 
 // The headless part alone: the render phase filling the draw list.
 void BM_DrawListFill300Renderers(benchmark::State& state) {

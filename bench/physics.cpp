@@ -64,9 +64,12 @@ void BM_PhysicsStep_200DynamicBodies(benchmark::State& state) {
   Floor();
   for (int i = 0; i < 200; ++i) {
     GameObject* go = GameObject::Create("body" + std::to_string(i));
-    go->transform().SetPosition({-4.5f + static_cast<float>(i % 10), 0.5f + static_cast<float>(i / 100), -4.5f + static_cast<float>((i / 10) % 10)});
-    if (i % 2) go->AddComponent<engine::BoxCollider>()->size = {0.8f, 0.8f, 0.8f};
-    else go->AddComponent<engine::SphereCollider>()->radius = 0.4f;
+    go->transform().SetPosition({-4.5f + static_cast<float>(i % 10), 0.5f + static_cast<float>(i / 100),
+                                 -4.5f + static_cast<float>((i / 10) % 10)});
+    if (i % 2)
+      go->AddComponent<engine::BoxCollider>()->size = {0.8f, 0.8f, 0.8f};
+    else
+      go->AddComponent<engine::SphereCollider>()->radius = 0.4f;
     go->AddComponent<engine::Rigidbody>();
   }
   GameObject* bar = GameObject::Create("bar");
@@ -104,7 +107,8 @@ void BM_PhysicsStep_200KinematicBodiesThroughTriggers(benchmark::State& state) {
   auto place = [&movers, player](long long step) {
     float phase = static_cast<float>(step % 200) * 0.2f;
     for (size_t i = 0; i < movers.size(); ++i)
-      movers[i]->transform().SetPosition({static_cast<float>(i % 20) * 2.0f, 0, phase + static_cast<float>(i / 20) * 4.0f - 20.0f});
+      movers[i]->transform().SetPosition(
+          {static_cast<float>(i % 20) * 2.0f, 0, phase + static_cast<float>(i / 20) * 4.0f - 20.0f});
     player->transform().SetPosition({0, 0, phase});
   };
   for (long long s = 0; s < 400; ++s) {

@@ -69,7 +69,9 @@ struct Game : BenchGame {
     return pred();
   }
   // Steps until the bot has the next run going.
-  bool ToRun() { return Until([&] { return running(); }, 120); }
+  bool ToRun() {
+    return Until([&] { return running(); }, 120);
+  }
 };
 
 // One game for all three benchmarks. It ends in main, before the statics go: a function-local
@@ -120,9 +122,12 @@ void BM_WholeLevelHeadless(benchmark::State& state) {
   double game = 0, wall = 0;
   for (auto _ : state) {
     size_t before = g.bot->results().size();
-    if (!g.Until([&] { return !g.running() && g.player() && g.player()->Data->State == PlayerState::None &&
-                              !g.player()->Data->IsEnd; },
-                 120)) {
+    if (!g.Until(
+            [&] {
+              return !g.running() && g.player() && g.player()->Data->State == PlayerState::None &&
+                     !g.player()->Data->IsEnd;
+            },
+            120)) {
       state.SkipWithError("no level ready");
       break;
     }

@@ -95,8 +95,7 @@ void BM_RunningHudAllocations(benchmark::State& state) {
     ++frames;
   }
   state.counters["hud_allocs_per_frame"] = frames ? static_cast<double>(hudAllocs) / static_cast<double>(frames) : 0;
-  state.counters["frame_allocs_per_frame"] =
-      frames ? static_cast<double>(frameAllocs) / static_cast<double>(frames) : 0;
+  state.counters["frame_allocs_per_frame"] = frames ? static_cast<double>(frameAllocs) / static_cast<double>(frames) : 0;
   Percentiles(state, ms);
 }
 BENCHMARK(BM_RunningHudAllocations)->Iterations(bench::Iterations(600));

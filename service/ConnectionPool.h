@@ -12,7 +12,8 @@ namespace nftservice {
 template <typename Conn>
 class ConnectionPool {
  public:
-  ConnectionPool(int max, std::function<std::unique_ptr<Conn>()> open) : m_max(max < 1 ? 1 : max), m_open(std::move(open)) {}
+  ConnectionPool(int max, std::function<std::unique_ptr<Conn>()> open)
+      : m_max(max < 1 ? 1 : max), m_open(std::move(open)) {}
   void Add(std::unique_ptr<Conn> c) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_free.push_back(std::move(c));

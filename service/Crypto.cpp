@@ -136,9 +136,9 @@ std::string Seal(std::string_view key, std::string_view plain) {
   std::string ct(plain.size() + 16, '\0');
   int len = 0, total = 0;
   unsigned char tag[16];
-  if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr,
-                                 reinterpret_cast<const unsigned char*>(key.data()),
-                                 reinterpret_cast<const unsigned char*>(nonce.data())) != 1 ||
+  if (!ctx ||
+      EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                         reinterpret_cast<const unsigned char*>(nonce.data())) != 1 ||
       EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(ct.data()), &len,
                         reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size())) != 1)
     throw std::runtime_error("sealing failed");

@@ -94,7 +94,8 @@ ThrowawayPostgres::ThrowawayPostgres() {
 
 ThrowawayPostgres::~ThrowawayPostgres() {
   if (!m_url.empty()) {
-    std::vector<std::string> args{m_bin + "/pg_ctl", "-D", (m_dir / "data").string(), "-w", "-s", "-m", "immediate", "stop"};
+    std::vector<std::string> args{m_bin + "/pg_ctl", "-D",  (m_dir / "data").string(), "-w", "-s", "-m",
+                                  "immediate",       "stop"};
     if (!m_user.empty()) args.insert(args.begin(), {"runuser", "-u", "postgres", "--"});
     RunProgram(args);
   }

@@ -32,10 +32,12 @@ std::optional<long long> ParseAmount(std::string_view text, int decimals) {
 
 std::string FormatAmount(long long units, int decimals) {
   bool negative = units < 0;
-  unsigned long long u = negative ? 0ULL - static_cast<unsigned long long>(units) : static_cast<unsigned long long>(units);
+  unsigned long long u =
+      negative ? 0ULL - static_cast<unsigned long long>(units) : static_cast<unsigned long long>(units);
   std::string digits = std::to_string(u);
   if (decimals > 0) {
-    if (digits.size() <= static_cast<size_t>(decimals)) digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
+    if (digits.size() <= static_cast<size_t>(decimals))
+      digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
     std::string whole = digits.substr(0, digits.size() - static_cast<size_t>(decimals));
     std::string frac = digits.substr(digits.size() - static_cast<size_t>(decimals));
     while (!frac.empty() && frac.back() == '0') frac.pop_back();
@@ -53,9 +55,10 @@ int AssetDecimals(const std::string& asset) {
 void MoveMoney(DbTx& tx, long long user, const std::string& account, const std::string& asset, long long delta,
                const std::string& reason, const std::string& ref, long long now) {
   if (delta >= 0) {
-    tx.Exec("INSERT INTO balances (user_id, account, asset, amount) VALUES ($1, $2, $3, $4) "
-            "ON CONFLICT (user_id, account, asset) DO UPDATE SET amount = balances.amount + excluded.amount",
-            {user, account, asset, delta});
+    tx.Exec(
+        "INSERT INTO balances (user_id, account, asset, amount) VALUES ($1, $2, $3, $4) "
+        "ON CONFLICT (user_id, account, asset) DO UPDATE SET amount = balances.amount + excluded.amount",
+        {user, account, asset, delta});
   } else {
     DbResult r = tx.Exec(
         "UPDATE balances SET amount = amount + $1 WHERE user_id = $2 AND account = $3 AND asset = $4 "
@@ -71,7 +74,8 @@ std::string RandomLayeredAvatar() {
   std::string code;
   char pair[3];
   for (int i = 0; i < kAvatarLayers; ++i) {
-    std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned>(RandomBetween(kAvatarLayerRange[i][0], kAvatarLayerRange[i][1])));
+    std::snprintf(pair, sizeof pair, "%02x",
+                  static_cast<unsigned>(RandomBetween(kAvatarLayerRange[i][0], kAvatarLayerRange[i][1])));
     code += pair;
   }
   return code;
@@ -82,8 +86,8 @@ HippoKind WelcomeHippo() { return {0, 0, 20, 50, 30, 10, true, false, "Mud Hippo
 HippoKind AdventureHippo(long long quality) {
   if (quality < 1) quality = 1;
   if (quality > 6) quality = 6;
-  return {quality, 1, 30 + 10 * quality, 60 + 20 * quality, 30 + 10 * quality, 10 + 2 * quality, false, true,
-          "Adventure Hippo"};
+  return {quality, 1,    30 + 10 * quality, 60 + 20 * quality, 30 + 10 * quality, 10 + 2 * quality,
+          false,   true, "Adventure Hippo"};
 }
 
 long long AddHippo(DbTx& tx, long long user, const HippoKind& k, long long now) {
@@ -92,8 +96,8 @@ long long AddHippo(DbTx& tx, long long user, const HippoKind& k, long long now) 
       " health_days, health_start, stamina_max, stamina, stamina_time, avatar, token_id, mint_time, create_time)"
       " VALUES ($1, $2, 1, $3, 1, $4, '', $5, 0, $6, $7, $8, $9, $10, $10, $9, $11, 0, $9, $9) RETURNING id",
       {user, std::string(k.name), k.quality, k.type,
-       std::string(k.type ? "Runs further for bigger finds." : "A friendly hippo that starts every player off."),
-       k.effLo, k.effHi, k.healthDays, now, k.stamina, std::string(k.layered ? RandomLayeredAvatar() : "")});
+       std::string(k.type ? "Runs further for bigger finds." : "A friendly hippo that starts every player off."), k.effLo,
+       k.effHi, k.healthDays, now, k.stamina, std::string(k.layered ? RandomLayeredAvatar() : "")});
   long long id = r[0].Int(0);
   tx.Exec("UPDATE hippos SET image = $1, token_id = $2 WHERE id = $3",
           {"hippo_" + std::to_string(id) + ".png", k.tokenised ? 10000 + id : 0LL, id});
@@ -129,17 +133,20 @@ long long GrantHippo(Store& store, long long user, long long quality, long long 
 std::vector<WalletLine> ListWallets(Store& store) {
   std::vector<WalletLine> out;
   std::map<long long, size_t> at;
-  for (const auto& row : store.Exec("SELECT id, address, name, email, (SELECT COUNT(*) FROM hippos WHERE owner = users.id)"
-                                    " FROM users ORDER BY id")
+  for (const auto& row : store
+                             .Exec("SELECT id, address, name, email, (SELECT COUNT(*) FROM hippos WHERE owner = users.id)"
+                                   " FROM users ORDER BY id")
                              .rows) {
     at[row.Int(0)] = out.size();
     out.push_back({row.Int(0), row.Str(1), row.Str(2), row.Str(3), row.Int(4), {}});
   }
-  for (const auto& row : store.Exec("SELECT user_id, account, asset, amount FROM balances ORDER BY user_id, account, asset").rows) {
+  for (const auto& row :
+       store.Exec("SELECT user_id, account, asset, amount FROM balances ORDER BY user_id, account, asset").rows) {
     auto it = at.find(row.Int(0));
     if (it == at.end()) continue;
-    out[it->second].balances.emplace_back(row.Str(1) + " " + row.Str(2),
-                                          FormatAmount(row.Int(3), AssetDecimals(row.Str(2)) < 0 ? 0 : AssetDecimals(row.Str(2))));
+    out[it->second].balances.emplace_back(
+        row.Str(1) + " " + row.Str(2),
+        FormatAmount(row.Int(3), AssetDecimals(row.Str(2)) < 0 ? 0 : AssetDecimals(row.Str(2))));
   }
   return out;
 }

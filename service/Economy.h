@@ -20,9 +20,9 @@ constexpr long long kMaxAmount = 1000000000000000LL;  // 10^15 units: far from o
 constexpr long long kMsPerSecond = 1000, kMsPerHour = 3600 * kMsPerSecond, kMsPerDay = 24 * kMsPerHour;
 
 struct Rules {
-  long long levelMs = 20 * kMsPerSecond;       // one payout per level length
+  long long levelMs = 20 * kMsPerSecond;  // one payout per level length
   long long staminaPerLevel = 1;
-  long long staminaRegenMs = 2 * kMsPerHour;   // one point back every two hours
+  long long staminaRegenMs = 2 * kMsPerHour;  // one point back every two hours
   long long tokenSeconds = 7 * 24 * 3600;
   long long refreshAfterMs = 6 * kMsPerDay;
   long long welcomeVxt = 1000;
@@ -57,8 +57,8 @@ std::string RandomLayeredAvatar();
 
 struct HippoKind {
   long long quality, type, effLo, effHi, healthDays, stamina;
-  bool layered;     // gets a 26-hex layered avatar
-  bool tokenised;   // gets a personalised token id and picture
+  bool layered;    // gets a 26-hex layered avatar
+  bool tokenised;  // gets a personalised token id and picture
   const char* name;
 };
 HippoKind WelcomeHippo();

@@ -52,31 +52,37 @@ class Canvas {
 Rgba Hue(double h, double s, double v) {
   double c = v * s, x = c * (1 - std::fabs(std::fmod(h / 60.0, 2) - 1)), m = v - c;
   double r = 0, g = 0, b = 0;
-  if (h < 60) r = c, g = x;
-  else if (h < 120) r = x, g = c;
-  else if (h < 180) g = c, b = x;
-  else if (h < 240) g = x, b = c;
-  else if (h < 300) r = x, b = c;
-  else r = c, b = x;
+  if (h < 60)
+    r = c, g = x;
+  else if (h < 120)
+    r = x, g = c;
+  else if (h < 180)
+    g = c, b = x;
+  else if (h < 240)
+    g = x, b = c;
+  else if (h < 300)
+    r = x, b = c;
+  else
+    r = c, b = x;
   auto u = [&](double t) { return static_cast<uint8_t>(std::lround((t + m) * 255)); };
   return {u(r), u(g), u(b), 255};
 }
 
 void Hippo(Canvas& c, Rgba body, Rgba belly) {
   const Rgba dark{40, 30, 40, 255}, white{250, 250, 250, 255};
-  c.Ellipse(128, 160, 90, 70, body);         // body
-  c.Ellipse(128, 175, 55, 40, belly);        // belly
-  c.Ellipse(128, 92, 62, 52, body);          // head
-  c.Ellipse(128, 112, 44, 26, belly);        // snout
-  c.Ellipse(84, 48, 14, 16, body);           // ears
+  c.Ellipse(128, 160, 90, 70, body);   // body
+  c.Ellipse(128, 175, 55, 40, belly);  // belly
+  c.Ellipse(128, 92, 62, 52, body);    // head
+  c.Ellipse(128, 112, 44, 26, belly);  // snout
+  c.Ellipse(84, 48, 14, 16, body);     // ears
   c.Ellipse(172, 48, 14, 16, body);
-  c.Ellipse(104, 80, 10, 11, white);         // eyes
+  c.Ellipse(104, 80, 10, 11, white);  // eyes
   c.Ellipse(152, 80, 10, 11, white);
   c.Ellipse(106, 82, 5, 6, dark);
   c.Ellipse(150, 82, 5, 6, dark);
-  c.Ellipse(114, 112, 5, 4, dark);           // nostrils
+  c.Ellipse(114, 112, 5, 4, dark);  // nostrils
   c.Ellipse(142, 112, 5, 4, dark);
-  c.Rect(70, 212, 98, 240, body);            // legs
+  c.Rect(70, 212, 98, 240, body);  // legs
   c.Rect(158, 212, 186, 240, body);
 }
 

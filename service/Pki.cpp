@@ -130,8 +130,8 @@ Cert MakeCert(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* iss
   X509_gmtime_adj(X509_getm_notAfter(c.get()), days * 86400L);
   X509_set_pubkey(c.get(), key);
   X509_NAME* name = X509_get_subject_name(c.get());
-  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("chaserun local NFT service"),
-                             -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>("chaserun local NFT service"), -1, -1, 0);
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
   X509* iss = issuer ? issuer : c.get();
   X509_set_issuer_name(c.get(), X509_get_subject_name(iss));
@@ -156,8 +156,8 @@ CredentialFiles EnsureCredentials(const fs::path& dir) {
   if (fs::exists(dir) && !fs::is_directory(dir)) Fail(dir.string() + " is not a folder");
   fs::create_directories(dir);
   ::chmod(dir.c_str(), 0700);
-  CredentialFiles f{dir / "ca.pem", dir / "ca.key", dir / "server.pem", dir / "server.key", dir / "registration.key",
-                    dir / "service.key"};
+  CredentialFiles f{dir / "ca.pem",     dir / "ca.key",           dir / "server.pem",
+                    dir / "server.key", dir / "registration.key", dir / "service.key"};
   fs::path lockPath = dir / ".credentials.lock";
   int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
   if (lock < 0) Fail("cannot lock " + lockPath.string());
@@ -201,18 +201,18 @@ static std::string BnBase64(const BIGNUM* bn) {
 
 std::string RegistrationKey::PublicXml() const {
   BIGNUM *n = nullptr, *e = nullptr;
-  if (!EVP_PKEY_get_bn_param(m_key, OSSL_PKEY_PARAM_RSA_N, &n) || !EVP_PKEY_get_bn_param(m_key, OSSL_PKEY_PARAM_RSA_E, &e))
+  if (!EVP_PKEY_get_bn_param(m_key, OSSL_PKEY_PARAM_RSA_N, &n) ||
+      !EVP_PKEY_get_bn_param(m_key, OSSL_PKEY_PARAM_RSA_E, &e))
     Fail("the registration key is not RSA");
-  std::string xml = "<RSAKeyValue><Modulus>" + BnBase64(n) + "</Modulus><Exponent>" + BnBase64(e) +
-                    "</Exponent></RSAKeyValue>";
+  std::string xml =
+      "<RSAKeyValue><Modulus>" + BnBase64(n) + "</Modulus><Exponent>" + BnBase64(e) + "</Exponent></RSAKeyValue>";
   BN_free(n);
   BN_free(e);
   return xml;
 }
 
 std::optional<std::string> RegistrationKey::Decrypt(const std::string& cipher) const {
-  std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(m_key, nullptr),
-                                                                   EVP_PKEY_CTX_free);
+  std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(m_key, nullptr), EVP_PKEY_CTX_free);
   if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0)
     return std::nullopt;
   size_t len = 0;
@@ -226,8 +226,7 @@ std::optional<std::string> RegistrationKey::Decrypt(const std::string& cipher) c
 }
 
 std::string RegistrationKey::Encrypt(const std::string& plain) const {
-  std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(m_key, nullptr),
-                                                                   EVP_PKEY_CTX_free);
+  std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(m_key, nullptr), EVP_PKEY_CTX_free);
   size_t len = 0;
   const auto* in = reinterpret_cast<const unsigned char*>(plain.data());
   if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0 ||

@@ -166,7 +166,8 @@ struct Service::Impl {
     files = EnsureCredentials(opt.dataDir);
     regKey = std::make_unique<RegistrationKey>(files.registrationKey);
     auto key = FromHex(ReadFile(files.serviceKey).substr(0, 64));
-    if (!key || key->size() != 32) throw std::runtime_error("the service key file is damaged: " + files.serviceKey.string());
+    if (!key || key->size() != 32)
+      throw std::runtime_error("the service key file is damaged: " + files.serviceKey.string());
     sealKey = *key;
     db = OpenStore(opt.db.empty() ? (opt.dataDir / "nft.sqlite").string() : opt.db, opt.connections);
     for (const char* f : {"nft.sqlite", "nft.sqlite-wal", "nft.sqlite-shm"})
@@ -234,10 +235,15 @@ struct Service::Impl {
     if (ec || !fs::is_regular_file(p)) return false;
     auto [rootEnd, pathAt] = std::mismatch(root.begin(), root.end(), p.begin(), p.end());
     if (rootEnd != root.end()) return false;  // outside the web root
-    static const std::unordered_map<std::string, std::string> types = {
-        {".html", "text/html"}, {".js", "text/javascript"}, {".wasm", "application/wasm"},
-        {".css", "text/css"},   {".png", "image/png"},      {".json", "application/json"},
-        {".data", "application/octet-stream"}, {".txt", "text/plain"}, {".ico", "image/x-icon"}};
+    static const std::unordered_map<std::string, std::string> types = {{".html", "text/html"},
+                                                                       {".js", "text/javascript"},
+                                                                       {".wasm", "application/wasm"},
+                                                                       {".css", "text/css"},
+                                                                       {".png", "image/png"},
+                                                                       {".json", "application/json"},
+                                                                       {".data", "application/octet-stream"},
+                                                                       {".txt", "text/plain"},
+                                                                       {".ico", "image/x-icon"}};
     auto t = types.find(p.extension().string());
     res.set_content(ReadFile(p), t == types.end() ? "application/octet-stream" : t->second);
     return true;
@@ -352,14 +358,18 @@ struct Service::Impl {
   NewAccount PrepareAccount(std::string phrase) const {
     if (phrase.empty()) phrase = MnemonicFromEntropy(RandomBytes(16));
     EthereumAccount acct = EthereumAccountFromSeed(SeedFromMnemonic(phrase));
-    NewAccount a{phrase, acct.address, PhraseIndex(phrase), Seal(sealKey, phrase), Seal(sealKey, Hex(acct.privateKey)),
+    NewAccount a{phrase,
+                 acct.address,
+                 PhraseIndex(phrase),
+                 Seal(sealKey, phrase),
+                 Seal(sealKey, Hex(acct.privateKey)),
                  "Rider " + acct.address.substr(acct.address.size() - 4)};
     return a;
   }
 
   // The account's rows, its welcome hippo (in use) and its welcome balance.
-  long long CreateAccount(DbTx& tx, const NewAccount& a, const std::string& country, const std::string& tz,
-                          long long gid, long long now) {
+  long long CreateAccount(DbTx& tx, const NewAccount& a, const std::string& country, const std::string& tz, long long gid,
+                          long long now) {
     DbResult r = tx.Exec(
         "INSERT INTO users (address, phrase_hash, phrase_sealed, key_sealed, name, avatar, country, timezone, gid,"
         " created) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) RETURNING id",
@@ -426,7 +436,8 @@ struct Service::Impl {
   json OnLogin(Call& c) {
     std::string phrase = NormalizeMnemonic(c.Field("mnemonic", true, 512));
     std::string why;
-    if (phrase.empty() || !EntropyFromMnemonic(phrase, &why)) throw Refusal{"SD010", why.empty() ? "The recovery phrase is empty" : why};
+    if (phrase.empty() || !EntropyFromMnemonic(phrase, &why))
+      throw Refusal{"SD010", why.empty() ? "The recovery phrase is empty" : why};
     const std::string index = PhraseIndex(phrase);
     for (int attempt = 0;; ++attempt) {
       DbResult r = db->Exec("SELECT id FROM users WHERE phrase_hash = $1", {index});
@@ -476,11 +487,19 @@ struct Service::Impl {
       std::string usd = std::string(asset) == "VXT" ? FormatAmount(units, 4) : FormatAmount(units, kUsdcDecimals);
       std::string icon = Origin() + "/pictures/icon_" + (std::string(asset) == "VXT" ? "vxt" : "usdc") + ".png";
       if (account == "wallet")
-        list.push_back({{"asset", asset}, {"balance", FormatAmount(units, dec)}, {"updateTime", Now()},
-                        {"icon", icon}, {"toUsd", usd}});
+        list.push_back({{"asset", asset},
+                        {"balance", FormatAmount(units, dec)},
+                        {"updateTime", Now()},
+                        {"icon", icon},
+                        {"toUsd", usd}});
       else
-        list.push_back({{"assetsType", asset}, {"balance", FormatAmount(units, dec)}, {"order", order++},
-                        {"free", FormatAmount(units, dec)}, {"freeze", "0"}, {"icon", icon}, {"toUsd", usd}});
+        list.push_back({{"assetsType", asset},
+                        {"balance", FormatAmount(units, dec)},
+                        {"order", order++},
+                        {"free", FormatAmount(units, dec)},
+                        {"freeze", "0"},
+                        {"icon", icon},
+                        {"toUsd", usd}});
     }
     return list;
   }
@@ -570,9 +589,10 @@ struct Service::Impl {
         throw Refusal{"SD034", "Wait " + std::to_string(left) + " s before asking for another code"};
       }
       tx.Exec("DELETE FROM email_codes WHERE email = $1 AND purpose = $2", {email, type});
-      tx.Exec("INSERT INTO email_codes (email, purpose, user_id, code_hash, sent, expires, tries) VALUES"
-              " ($1, $2, $3, $4, $5, $6, 0)",
-              {email, type, owner, CodeHash(email, code), c.now, c.now + opt.rules.codeLifetimeMs});
+      tx.Exec(
+          "INSERT INTO email_codes (email, purpose, user_id, code_hash, sent, expires, tries) VALUES"
+          " ($1, $2, $3, $4, $5, $6, 0)",
+          {email, type, owner, CodeHash(email, code), c.now, c.now + opt.rules.codeLifetimeMs});
     });
     Mail(email, "Your chaserun code", "Your code is " + code + ". It is valid for 10 minutes.", c.now);
     return {{"cooldown", cooldown}, {"status", "true"}};
@@ -627,15 +647,22 @@ struct Service::Impl {
       " stamina_max, avatar, token_id, mint_time, create_time";
 
   json HippoJson(const DbRow& h) const {
-    json props = {{"efficiency", {h.Int(8), h.Int(9)}},
-                  {"health", h.Int(10)},
-                  {"stamina", h.Int(12)},
-                  {"healthStart", h.Int(11)}};
-    json j = {{"id", h.Int(0)},          {"name", h.Str(1)},        {"level", h.Int(2)},
-              {"quality", h.Int(3)},     {"category", h.Int(4)},    {"type", h.Int(5)},
-              {"image", h.Str(6)},       {"description", h.Str(7)}, {"balance", 1},
-              {"nftId", 0},              {"mintTime", h.Int(15)},   {"properties", props.dump()},
-              {"createTime", h.Int(16)}, {"avatar", h.Str(13)}};
+    json props = {
+        {"efficiency", {h.Int(8), h.Int(9)}}, {"health", h.Int(10)}, {"stamina", h.Int(12)}, {"healthStart", h.Int(11)}};
+    json j = {{"id", h.Int(0)},
+              {"name", h.Str(1)},
+              {"level", h.Int(2)},
+              {"quality", h.Int(3)},
+              {"category", h.Int(4)},
+              {"type", h.Int(5)},
+              {"image", h.Str(6)},
+              {"description", h.Str(7)},
+              {"balance", 1},
+              {"nftId", 0},
+              {"mintTime", h.Int(15)},
+              {"properties", props.dump()},
+              {"createTime", h.Int(16)},
+              {"avatar", h.Str(13)}};
     if (h.Int(14) != 0) j["personalized"] = json({{"avatar", h.Str(6)}, {"tokenId", h.Int(14)}}).dump();
     return j;
   }
@@ -658,9 +685,10 @@ struct Service::Impl {
     std::string hippo = c.Field("hippo", true, 32);
     if (hippo.empty() || hippo.size() > 15 || hippo.find_first_not_of("0123456789") != std::string::npos)
       throw Refusal{"SD040", "You do not own that hippo"};
-    DbResult r = db->Exec("UPDATE users SET using_hippo = $1 WHERE id = $2 AND EXISTS (SELECT 1 FROM hippos WHERE id = $1"
-                          " AND owner = $2)",
-                          {std::stoll(hippo), c.user});
+    DbResult r = db->Exec(
+        "UPDATE users SET using_hippo = $1 WHERE id = $2 AND EXISTS (SELECT 1 FROM hippos WHERE id = $1"
+        " AND owner = $2)",
+        {std::stoll(hippo), c.user});
     if (r.affected != 1) throw Refusal{"SD040", "You do not own that hippo"};
     return hippo;
   }
@@ -714,8 +742,12 @@ struct Service::Impl {
                                     " ORDER BY id DESC LIMIT 100",
                                     {c.user})
                                .rows)
-      list.push_back({{"rewardId", row.Str(0)}, {"userId", c.user}, {"rewardTime", row.Int(2)},
-                      {"recordType", "level"}, {"assetsType", "VXT"}, {"amount", row.Str(1)}});
+      list.push_back({{"rewardId", row.Str(0)},
+                      {"userId", c.user},
+                      {"rewardTime", row.Int(2)},
+                      {"recordType", "level"},
+                      {"assetsType", "VXT"},
+                      {"amount", row.Str(1)}});
     return list;
   }
 
@@ -738,7 +770,8 @@ struct Service::Impl {
   json OnVpnConfig(Call& c) {
     std::string key = c.Field("key", true, 64);
     static const std::regex re(R"(^[A-Za-z0-9_.\-]{1,64}$)");
-    DbResult r = std::regex_match(key, re) ? db->Exec("SELECT value FROM meta WHERE key = $1", {"vpn:" + key}) : DbResult{};
+    DbResult r =
+        std::regex_match(key, re) ? db->Exec("SELECT value FROM meta WHERE key = $1", {"vpn:" + key}) : DbResult{};
     if (r.empty()) throw Refusal{"SD041", "No configuration for that key"};
     return r[0].Str(0);
   }
@@ -746,7 +779,8 @@ struct Service::Impl {
   // ---- shop ------------------------------------------------------------------------------------
 
   long long CoolDownLeft(DbTx& tx, long long user, const Product& p, long long now) {
-    DbResult r = tx.Exec("SELECT MAX(time) FROM orders WHERE user_id = $1 AND product_id = $2", {user, std::string(p.id)});
+    DbResult r =
+        tx.Exec("SELECT MAX(time) FROM orders WHERE user_id = $1 AND product_id = $2", {user, std::string(p.id)});
     if (r.empty() || r[0].IsNull(0)) return 0;
     return std::max(0LL, r[0].Int(0) + p.coolDownMs - now);
   }
@@ -756,7 +790,8 @@ struct Service::Impl {
     db->Transact([&](DbTx& tx) {
       for (const auto& p : kProducts) {
         long long left = CoolDownLeft(tx, c.user, p, c.now);
-        json cd = left > 0 ? json{{"unit", "second"}, {"duration", (left + 999) / 1000}} : json{{"unit", ""}, {"duration", 0}};
+        json cd =
+            left > 0 ? json{{"unit", "second"}, {"duration", (left + 999) / 1000}} : json{{"unit", ""}, {"duration", 0}};
         list.push_back({{"productId", p.id},
                         {"productName", p.name},
                         {"category", 1},
@@ -766,8 +801,12 @@ struct Service::Impl {
                         {"sku", p.sku},
                         {"coolDownTime", cd},
                         {"properties",
-                         {{"propsId", std::stoll(p.id)}, {"efficiency", json::array()}, {"health", p.stamina ? 0 : 1},
-                          {"stamina", p.stamina ? 1 : 0}, {"avatar", ""}, {"tokenId", 0}}},
+                         {{"propsId", std::stoll(p.id)},
+                          {"efficiency", json::array()},
+                          {"health", p.stamina ? 0 : 1},
+                          {"stamina", p.stamina ? 1 : 0},
+                          {"avatar", ""},
+                          {"tokenId", 0}}},
                         {"fee", {{"amount", "0"}, {"asset", p.currency}, {"credit", false}}}});
       }
     });
@@ -775,11 +814,12 @@ struct Service::Impl {
   }
 
   json OrderJson(const DbRow& o) const {
-    return {{"orderId", o.Str(0)},     {"createTime", o.Int(5)}, {"productId", o.Str(1)},
-            {"userId", o.Int(6)},      {"transactionData", ""},  {"status", 1},
-            {"updateTime", o.Int(5)},  {"price", FormatAmount(o.Int(2), std::max(0, AssetDecimals(o.Str(3))))},
-            {"currency", o.Str(3)},    {"quantity", 1},          {"properties", o.Str(4)},
-            {"fee", "0"}};
+    return {{"orderId", o.Str(0)},    {"createTime", o.Int(5)},
+            {"productId", o.Str(1)},  {"userId", o.Int(6)},
+            {"transactionData", ""},  {"status", 1},
+            {"updateTime", o.Int(5)}, {"price", FormatAmount(o.Int(2), std::max(0, AssetDecimals(o.Str(3))))},
+            {"currency", o.Str(3)},   {"quantity", 1},
+            {"properties", o.Str(4)}, {"fee", "0"}};
   }
 
   json OnProductBuy(Call& c) {
@@ -794,9 +834,10 @@ struct Service::Impl {
       long long left = CoolDownLeft(tx, c.user, *p, c.now);
       if (left > 0)
         throw Refusal{"SD052", "This potion is cooling down: " + std::to_string((left + 999) / 1000) + " s left"};
-      DbResult h = tx.Exec("SELECT h.id, h.stamina_max FROM users u JOIN hippos h ON h.id = u.using_hippo AND"
-                           " h.owner = u.id WHERE u.id = $1",
-                           {c.user});
+      DbResult h = tx.Exec(
+          "SELECT h.id, h.stamina_max FROM users u JOIN hippos h ON h.id = u.using_hippo AND"
+          " h.owner = u.id WHERE u.id = $1",
+          {c.user});
       if (h.empty()) throw Refusal{"SD071", "No hippo is in use"};
       json props;
       if (p->stamina) {
@@ -806,13 +847,14 @@ struct Service::Impl {
         tx.Exec("UPDATE hippos SET health_start = $1 WHERE id = $2", {c.now, h[0].Int(0)});
         props = {{"hippo", h[0].Int(0)}, {"healthStart", c.now}};
       }
-      DbResult o = tx.Exec("INSERT INTO orders (user_id, product_id, price, currency, properties, time) VALUES"
-                           " ($1, $2, $3, $4, $5, $6) RETURNING id",
-                           {c.user, std::string(p->id), p->price, std::string(p->currency), props.dump(), c.now});
+      DbResult o = tx.Exec(
+          "INSERT INTO orders (user_id, product_id, price, currency, properties, time) VALUES"
+          " ($1, $2, $3, $4, $5, $6) RETURNING id",
+          {c.user, std::string(p->id), p->price, std::string(p->currency), props.dump(), c.now});
       MoveMoney(tx, c.user, "spend", p->currency, -p->price, "buy", "order " + o[0].Str(0), c.now);
       DbRow row;
-      row.cells = {o[0].Str(0), std::string(p->id), std::to_string(p->price), std::string(p->currency), props.dump(),
-                   std::to_string(c.now), std::to_string(c.user)};
+      row.cells = {o[0].Str(0),  std::string(p->id),    std::to_string(p->price), std::string(p->currency),
+                   props.dump(), std::to_string(c.now), std::to_string(c.user)};
       order = OrderJson(row);
     });
     return order;
@@ -835,22 +877,24 @@ struct Service::Impl {
     long long total = 0;
     for (int d = 0; d < 7; ++d) {
       total += kCheckInRewards[d];
-      subs.push_back({{"id", 100 + d + 1},
-                      {"name", "Day" + std::to_string(d + 1)},
-                      {"type", "CheckIn"},
-                      {"title", {{"en", "Day " + std::to_string(d + 1)}}},
-                      {"description", {{"en", "Check in on day " + std::to_string(d + 1)}}},
-                      {"rewards", json::array({{{"type", "token"}, {"asset", "VXT"},
-                                                {"amount", std::to_string(kCheckInRewards[d])}}})},
-                      {"subTasks", json::array()}});
+      subs.push_back(
+          {{"id", 100 + d + 1},
+           {"name", "Day" + std::to_string(d + 1)},
+           {"type", "CheckIn"},
+           {"title", {{"en", "Day " + std::to_string(d + 1)}}},
+           {"description", {{"en", "Check in on day " + std::to_string(d + 1)}}},
+           {"rewards",
+            json::array({{{"type", "token"}, {"asset", "VXT"}, {"amount", std::to_string(kCheckInRewards[d])}}})},
+           {"subTasks", json::array()}});
     }
-    return json::array({{{"id", kCheckInTaskId},
-                         {"name", "CheckIn7Days"},
-                         {"type", "CheckIn"},
-                         {"title", {{"en", "Seven-day check-in"}}},
-                         {"description", {{"en", "Check in once a day for seven days"}}},
-                         {"rewards", json::array({{{"type", "token"}, {"asset", "VXT"}, {"amount", std::to_string(total)}}})},
-                         {"subTasks", subs}}});
+    return json::array(
+        {{{"id", kCheckInTaskId},
+          {"name", "CheckIn7Days"},
+          {"type", "CheckIn"},
+          {"title", {{"en", "Seven-day check-in"}}},
+          {"description", {{"en", "Check in once a day for seven days"}}},
+          {"rewards", json::array({{{"type", "token"}, {"asset", "VXT"}, {"amount", std::to_string(total)}}})},
+          {"subTasks", subs}}});
   }
 
   static long long TaskIdField(const Call& c) {
@@ -861,8 +905,8 @@ struct Service::Impl {
 
   // The round of seven days shown: a finished round stays shown until the next day is due.
   long long CurrentRound(DbTx& tx, long long user, long long now) {
-    DbResult r = tx.Exec("SELECT COUNT(*), MAX(time) FROM checkins WHERE user_id = $1 AND task_id = $2",
-                         {user, kCheckInTaskId});
+    DbResult r =
+        tx.Exec("SELECT COUNT(*), MAX(time) FROM checkins WHERE user_id = $1 AND task_id = $2", {user, kCheckInTaskId});
     long long count = r[0].Int(0);
     if (count > 0 && count % 7 == 0 && now - r[0].Int(1) < opt.rules.checkInGapMs) return count / 7 - 1;
     return count / 7;
@@ -881,14 +925,20 @@ struct Service::Impl {
     long long count = 0;
     db->Transact([&](DbTx& tx) {
       long long round = CurrentRound(tx, c.user, c.now);
-      DbResult r = tx.Exec("SELECT id, seq, time FROM checkins WHERE user_id = $1 AND task_id = $2 AND seq >= $3 AND"
-                           " seq < $4 ORDER BY seq",
-                           {c.user, task, round * 7, round * 7 + 7});
+      DbResult r = tx.Exec(
+          "SELECT id, seq, time FROM checkins WHERE user_id = $1 AND task_id = $2 AND seq >= $3 AND"
+          " seq < $4 ORDER BY seq",
+          {c.user, task, round * 7, round * 7 + 7});
       count = static_cast<long long>(r.rows.size());
       for (long long i = start; i < count && i < start + size; ++i) {
         const DbRow& row = r.rows[static_cast<size_t>(i)];
-        list.push_back({{"recordId", row.Str(0)}, {"userId", c.user}, {"taskId", task}, {"subId", row.Int(1) % 7},
-                        {"progress", 1}, {"updateTime", row.Int(2)}, {"status", 1}});
+        list.push_back({{"recordId", row.Str(0)},
+                        {"userId", c.user},
+                        {"taskId", task},
+                        {"subId", row.Int(1) % 7},
+                        {"progress", 1},
+                        {"updateTime", row.Int(2)},
+                        {"status", 1}});
       }
     });
     return {{"count", count}, {"list", list}};
@@ -899,7 +949,8 @@ struct Service::Impl {
     json out = json::array();
     db->Transact([&](DbTx& tx) {
       tx.Exec("UPDATE users SET last_earn = last_earn WHERE id = $1", {c.user});
-      DbResult r = tx.Exec("SELECT COUNT(*), MAX(time) FROM checkins WHERE user_id = $1 AND task_id = $2", {c.user, task});
+      DbResult r =
+          tx.Exec("SELECT COUNT(*), MAX(time) FROM checkins WHERE user_id = $1 AND task_id = $2", {c.user, task});
       long long count = r[0].Int(0);
       if (count > 0 && c.now - r[0].Int(1) < opt.rules.checkInGapMs)
         throw Refusal{"SD082", "You checked in less than 24 hours ago"};
@@ -907,8 +958,12 @@ struct Service::Impl {
       DbResult ins = tx.Exec("INSERT INTO checkins (user_id, task_id, seq, time) VALUES ($1, $2, $3, $4) RETURNING id",
                              {c.user, task, count, c.now});
       MoveMoney(tx, c.user, "spend", "VXT", reward, "check-in", "day " + std::to_string(count % 7 + 1), c.now);
-      out.push_back({{"rewardId", ins[0].Str(0)}, {"userId", c.user}, {"rewardTime", c.now},
-                     {"recordType", "CheckIn"}, {"assetsType", "VXT"}, {"amount", std::to_string(reward)}});
+      out.push_back({{"rewardId", ins[0].Str(0)},
+                     {"userId", c.user},
+                     {"rewardTime", c.now},
+                     {"recordType", "CheckIn"},
+                     {"assetsType", "VXT"},
+                     {"amount", std::to_string(reward)}});
     });
     return out;
   }
@@ -955,16 +1010,18 @@ struct Service::Impl {
   json OnWithdrawApply(Call& c) {
     long long amount = UsdcField(c);
     long long fee = WithdrawFee(amount);
-    if (amount <= fee) throw Refusal{"SD065", "The amount must be above the fee of " + FormatAmount(fee, kUsdcDecimals) + " USDC"};
+    if (amount <= fee)
+      throw Refusal{"SD065", "The amount must be above the fee of " + FormatAmount(fee, kUsdcDecimals) + " USDC"};
     json out;
     db->Transact([&](DbTx& tx) {
-      DbResult w = tx.Exec("INSERT INTO withdrawals (user_id, asset, amount, fee, time, status, unread) VALUES"
-                           " ($1, 'USDC', $2, $3, $4, 1, 1) RETURNING id",
-                           {c.user, amount, fee, c.now});
+      DbResult w = tx.Exec(
+          "INSERT INTO withdrawals (user_id, asset, amount, fee, time, status, unread) VALUES"
+          " ($1, 'USDC', $2, $3, $4, 1, 1) RETURNING id",
+          {c.user, amount, fee, c.now});
       std::string ref = "withdrawal " + w[0].Str(0);
       MoveMoney(tx, c.user, "spend", "USDC", -amount, "withdraw", ref, c.now);
       MoveMoney(tx, c.user, "wallet", "USDC", amount - fee, "withdraw", ref, c.now);
-      out = {{"withdrawId", w[0].Str(0)}, {"userId", c.user}, {"withdrawTime", c.now},
+      out = {{"withdrawId", w[0].Str(0)}, {"userId", c.user},     {"withdrawTime", c.now},
              {"amount", amount},          {"assetsType", "USDC"}, {"status", 1}};
     });
     return out;
@@ -1011,7 +1068,8 @@ struct Service::Impl {
     std::vector<long long> ids = IdsField(c);
     db->Transact([&](DbTx& tx) {
       for (long long id : ids)
-        n += tx.Exec("UPDATE withdrawals SET unread = 0 WHERE id = $1 AND user_id = $2 AND unread <> 0", {id, c.user}).affected;
+        n += tx.Exec("UPDATE withdrawals SET unread = 0 WHERE id = $1 AND user_id = $2 AND unread <> 0", {id, c.user})
+                 .affected;
     });
     return n;
   }
@@ -1020,8 +1078,10 @@ struct Service::Impl {
     std::string status = "running";
     long long minVersion = 0;
     for (const auto& row : db->Exec("SELECT key, value FROM meta WHERE key IN ('status', 'min_version')").rows) {
-      if (row.Str(0) == "status") status = row.Str(1);
-      else minVersion = std::atoll(row.Str(1).c_str());
+      if (row.Str(0) == "status")
+        status = row.Str(1);
+      else
+        minVersion = std::atoll(row.Str(1).c_str());
     }
     return {{"status", status}, {"version", kServiceVersion}, {"forceUpdateMinVersion", minVersion}};
   }

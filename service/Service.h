@@ -15,12 +15,12 @@ namespace nftservice {
 struct ServiceOptions {
   std::filesystem::path dataDir;
   std::string host = "127.0.0.1";
-  int port = 0;                   // 0: a free port
-  std::string db;                 // empty: SQLite in the data folder
+  int port = 0;    // 0: a free port
+  std::string db;  // empty: SQLite in the data folder
   std::optional<std::filesystem::path> webRoot;
-  double rateLimit = 50;          // requests per second per peer address; 0 turns it off
-  int threads = 192;              // one per keep-alive client being served
-  int connections = 16;           // store connections
+  double rateLimit = 50;  // requests per second per peer address; 0 turns it off
+  int threads = 192;      // one per keep-alive client being served
+  int connections = 16;   // store connections
   std::vector<long long> gameIds = {1011, 1001, 1002};
   Rules rules;
   std::function<long long()> clock;  // milliseconds since 1970; the system clock when empty
@@ -41,7 +41,7 @@ class Service {
   // Binds the listening socket and writes the client overlay; returns the port.
   int Bind();
   void Run();   // serves until Stop
-  void Stop();   // ends Run; harmless before Run has started listening
+  void Stop();  // ends Run; harmless before Run has started listening
   void WaitUntilRunning() const;
 
   std::string Origin() const;   // https://127.0.0.1:PORT

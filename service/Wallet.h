@@ -36,7 +36,7 @@ struct ExtendedKey {
 };
 ExtendedKey MasterKey(const std::string& seed);
 ExtendedKey DeriveChild(const ExtendedKey& parent, uint32_t index);  // index >= 2^31: hardened
-std::string SerializeXprv(const ExtendedKey& key);                    // base58check, mainnet
+std::string SerializeXprv(const ExtendedKey& key);                   // base58check, mainnet
 
 struct EthereumAccount {
   std::string privateKey;  // 32 bytes

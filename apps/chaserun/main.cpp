@@ -55,15 +55,19 @@ int main(int argc, char** argv) {
   app.add_flag("--headless", c.headless, "run without a window");
   app.add_option("--data-dir", dataDir, "folder of the saved data");
   app.add_option("--resources", overlays, "content root searched before resources/ (repeatable)");
-  app.add_option_function<uint64_t>("--seed", [&](uint64_t s) { c.seed = s; }, "random seed");
-  app.add_option("--dt", opts.dt, "frame step of a headless run, in seconds")->check(CommandLine::Finite)->check(CLI::Range(0.0001, 1.0));
+  app.add_option_function<uint64_t>(
+      "--seed", [&](uint64_t s) { c.seed = s; }, "random seed");
+  app.add_option("--dt", opts.dt, "frame step of a headless run, in seconds")
+      ->check(CommandLine::Finite)
+      ->check(CLI::Range(0.0001, 1.0));
   auto* frames = app.add_option("--frames", opts.frames, "stop after N frames")->check(CLI::NonNegativeNumber);
   auto* seconds = app.add_option("--seconds", opts.seconds, "stop after S seconds of game time")
                       ->check(CommandLine::Finite)
                       ->check(CLI::NonNegativeNumber);
   frames->excludes(seconds);
   auto* scriptOpt = app.add_option("--script", opts.script, "timed input, a JSON list");
-  auto* recordOpt = app.add_option("--record", opts.record, "write the session's inputs, seed and frame steps to F, a script that replays it");
+  auto* recordOpt = app.add_option("--record", opts.record,
+                                   "write the session's inputs, seed and frame steps to F, a script that replays it");
   app.add_flag("--bot", c.bot, "the bot plays: starts runs, steers, taps the gauge, leaves the result screens");
   auto* playOpt = app.add_option("--play-levels", playLevels,
                                  "the bot plays each level id of A..B once and prints one JSON line per level");
@@ -92,8 +96,7 @@ int main(int argc, char** argv) {
   if (play && !dumpSpecs.empty()) return cl.Fail("--dump does not go with --play-levels");
   for (const std::string& d : dumpSpecs)
     if (!ParseDump(d, opts)) return cl.Fail("--dump expects S:F, got " + d);
-  if (!adsMode.empty() && !ParseAds(adsMode, c.ads))
-    return cl.Fail("--ads expects ready, unready or N%, got " + adsMode);
+  if (!adsMode.empty() && !ParseAds(adsMode, c.ads)) return cl.Fail("--ads expects ready, unready or N%, got " + adsMode);
   if (!adAnswer.empty() && !TestAdSettings::ParseAnswer(adAnswer, c.ads.answer))
     return cl.Fail("unknown --ad-answer " + adAnswer);
   c.adAnswerScripted = !adAnswer.empty();

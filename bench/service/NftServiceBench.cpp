@@ -56,7 +56,8 @@ struct Result {
   long long failures;
 };
 
-Result Run(const Target& t, int clients, double seconds, const std::function<void(httplib::SSLClient&, int, long long)>& op) {
+Result Run(const Target& t, int clients, double seconds,
+           const std::function<void(httplib::SSLClient&, int, long long)>& op) {
   std::vector<std::vector<double>> lat(static_cast<size_t>(clients));
   std::atomic<long long> failures{0};
   std::atomic<bool> go{false};
@@ -84,7 +85,9 @@ Result Run(const Target& t, int clients, double seconds, const std::function<voi
   std::vector<double> all;
   for (auto& v : lat) all.insert(all.end(), v.begin(), v.end());
   std::sort(all.begin(), all.end());
-  auto pct = [&](double p) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<size_t>(p * all.size()))]; };
+  auto pct = [&](double p) {
+    return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<size_t>(p * all.size()))];
+  };
   return {static_cast<double>(all.size()) / elapsed, pct(0.50), pct(0.99), failures.load()};
 }
 
@@ -121,8 +124,9 @@ int main(int argc, char** argv) {
   pid_t pid = fork();
   if (pid == 0) {
     freopen(out.c_str(), "w", stdout);
-    std::vector<std::string> args{"taskset", "-c", cores, service, "--data-dir", dir.string(), "--listen", "127.0.0.1:0",
-                                  "--rate-limit", "0", "--level-seconds", "0", "--quiet"};
+    std::vector<std::string> args{"taskset",         "-c",       cores,         service,        "--data-dir",
+                                  dir.string(),      "--listen", "127.0.0.1:0", "--rate-limit", "0",
+                                  "--level-seconds", "0",        "--quiet"};
     if (!db.empty()) {
       args.push_back("--db");
       args.push_back(db);
@@ -179,15 +183,19 @@ int main(int argc, char** argv) {
     std::function<void(httplib::SSLClient&, int, long long)> fn;
   } ops[] = {
       {"server:status", [&](httplib::SSLClient& c, int, long long) { check(Call(c, false, "server:status", {}, "")); }},
-      {"wallet:register", [&](httplib::SSLClient& c, int, long long) { check(Call(c, true, "wallet:register", regFields, "")); }},
-      {"wallet:login", [&](httplib::SSLClient& c, int i, long long) {
+      {"wallet:register",
+       [&](httplib::SSLClient& c, int, long long) { check(Call(c, true, "wallet:register", regFields, "")); }},
+      {"wallet:login",
+       [&](httplib::SSLClient& c, int i, long long) {
          check(Call(c, true, "wallet:login", {{"mnemonic", phrases[static_cast<size_t>(i)]}}, ""));
        }},
-      {"game:earnedCalculation", [&](httplib::SSLClient& c, int i, long long) {
+      {"game:earnedCalculation",
+       [&](httplib::SSLClient& c, int i, long long) {
          check(Call(c, true, "game:earnedCalculation", {}, tokens[static_cast<size_t>(i)]));
        }},
   };
-  std::printf("store %s, service on cores %s, %.1f s per row\n", db.empty() ? "sqlite" : "postgresql", cores.c_str(), seconds);
+  std::printf("store %s, service on cores %s, %.1f s per row\n", db.empty() ? "sqlite" : "postgresql", cores.c_str(),
+              seconds);
   std::printf("%-24s %8s %12s %10s %10s %9s\n", "operation", "clients", "requests/s", "p50 ms", "p99 ms", "failures");
   for (const auto& op : ops)
     for (int n : clientCounts) {

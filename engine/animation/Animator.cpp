@@ -275,12 +275,8 @@ void Animator::ApplyPose() {
     if (!t) continue;
     Vector3 v = m_poseB[b];
     switch (m_bindings[b].property) {
-      case AnimatedProperty::Position:
-        t->SetLocalPosition(w < 1 ? Vector3::LerpUnclamped(m_poseA[b], v, w) : v);
-        break;
-      case AnimatedProperty::Scale:
-        t->SetLocalScale(w < 1 ? Vector3::LerpUnclamped(m_poseA[b], v, w) : v);
-        break;
+      case AnimatedProperty::Position: t->SetLocalPosition(w < 1 ? Vector3::LerpUnclamped(m_poseA[b], v, w) : v); break;
+      case AnimatedProperty::Scale: t->SetLocalScale(w < 1 ? Vector3::LerpUnclamped(m_poseA[b], v, w) : v); break;
       case AnimatedProperty::Rotation:
         t->SetLocalRotation(w < 1 ? Quaternion::Slerp(Quaternion::Euler(m_poseA[b]), Quaternion::Euler(v), w)
                                   : Quaternion::Euler(v));

@@ -83,7 +83,7 @@ class Animator : public Component {
   bool m_inTransition = false;
   float m_transitionElapsed = 0;  // seconds of the source state's time
   float m_transitionLength = 0;
-  std::vector<int> m_ints;      // per parameter
+  std::vector<int> m_ints;       // per parameter
   std::vector<char> m_triggers;  // per parameter
   bool m_bound = false;
   std::vector<Binding> m_bindings;

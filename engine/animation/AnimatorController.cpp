@@ -96,9 +96,12 @@ class ControllerParser : public JsonReader {
     const json* t = Find(j, "type");
     if (!t) Fail(ptr + "/type", "missing type (int or trigger)");
     std::string type = String(*t, ptr + "/type");
-    if (type == "int") p.type = AnimatorParameterType::Int;
-    else if (type == "trigger") p.type = AnimatorParameterType::Trigger;
-    else Fail(ptr + "/type", "unknown parameter type '" + type + "' (int or trigger)");
+    if (type == "int")
+      p.type = AnimatorParameterType::Int;
+    else if (type == "trigger")
+      p.type = AnimatorParameterType::Trigger;
+    else
+      Fail(ptr + "/type", "unknown parameter type '" + type + "' (int or trigger)");
     if (const json* d = Find(j, "default")) {
       if (p.type != AnimatorParameterType::Int) Fail(ptr + "/default", "only int parameters have a default");
       p.defaultInt = Int(*d, ptr + "/default");
@@ -131,10 +134,14 @@ class ControllerParser : public JsonReader {
     const json* prop = Find(j, "property");
     if (!prop) Fail(ptr + "/property", "missing property (position, rotation or scale)");
     std::string name = String(*prop, ptr + "/property");
-    if (name == "position") t.property = AnimatedProperty::Position;
-    else if (name == "rotation") t.property = AnimatedProperty::Rotation;
-    else if (name == "scale") t.property = AnimatedProperty::Scale;
-    else Fail(ptr + "/property", "unknown property '" + name + "' (position, rotation or scale)");
+    if (name == "position")
+      t.property = AnimatedProperty::Position;
+    else if (name == "rotation")
+      t.property = AnimatedProperty::Rotation;
+    else if (name == "scale")
+      t.property = AnimatedProperty::Scale;
+    else
+      Fail(ptr + "/property", "unknown property '" + name + "' (position, rotation or scale)");
     const json* keys = Find(j, "keys");
     if (!keys) Fail(ptr + "/keys", "missing keys");
     Array(*keys, ptr + "/keys");
@@ -225,13 +232,20 @@ class ControllerParser : public JsonReader {
     const AnimatorParameter& param = m_out.m_parameters[static_cast<size_t>(c.parameter)];
     const json* m = Find(j, "mode");
     std::string mode = m ? String(*m, ptr + "/mode") : (param.type == AnimatorParameterType::Trigger ? "trigger" : "");
-    if (mode == "trigger") c.mode = ConditionMode::Trigger;
-    else if (mode == "equals") c.mode = ConditionMode::Equals;
-    else if (mode == "notEquals") c.mode = ConditionMode::NotEquals;
-    else if (mode == "greater") c.mode = ConditionMode::Greater;
-    else if (mode == "less") c.mode = ConditionMode::Less;
-    else if (mode.empty()) Fail(ptr + "/mode", "missing mode (equals, notEquals, greater or less)");
-    else Fail(ptr + "/mode", "unknown mode '" + mode + "' (trigger, equals, notEquals, greater or less)");
+    if (mode == "trigger")
+      c.mode = ConditionMode::Trigger;
+    else if (mode == "equals")
+      c.mode = ConditionMode::Equals;
+    else if (mode == "notEquals")
+      c.mode = ConditionMode::NotEquals;
+    else if (mode == "greater")
+      c.mode = ConditionMode::Greater;
+    else if (mode == "less")
+      c.mode = ConditionMode::Less;
+    else if (mode.empty())
+      Fail(ptr + "/mode", "missing mode (equals, notEquals, greater or less)");
+    else
+      Fail(ptr + "/mode", "unknown mode '" + mode + "' (trigger, equals, notEquals, greater or less)");
     bool triggerParam = param.type == AnimatorParameterType::Trigger;
     if (triggerParam != (c.mode == ConditionMode::Trigger))
       Fail(ptr + "/mode", triggerParam ? "'" + name + "' is a trigger: use mode trigger"
@@ -249,7 +263,8 @@ class ControllerParser : public JsonReader {
   AnimatorController& m_out;
 };
 
-std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view text, std::string_view file, std::string* error) {
+std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view text, std::string_view file,
+                                                              std::string* error) {
   auto c = std::make_shared<AnimatorController>();
   c->m_path = std::string(file);
   ControllerParser parser(std::string(file), *c);
@@ -257,7 +272,8 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view t
   return c;
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::LoadFile(const std::filesystem::path& file, std::string_view resourcePath) {
+std::shared_ptr<AnimatorController> AnimatorController::LoadFile(const std::filesystem::path& file,
+                                                                 std::string_view resourcePath) {
   std::string text, error;
   if (!Resources::ReadFile(file, text, &error)) {
     Log::Error(error);

@@ -37,7 +37,8 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<float
   return c;
 }
 
-std::shared_ptr<AudioClip> AudioClip::FromWav(std::string_view bytes, std::string name, std::string_view file, std::string* error) {
+std::shared_ptr<AudioClip> AudioClip::FromWav(std::string_view bytes, std::string name, std::string_view file,
+                                              std::string* error) {
   auto fail = [&](const std::string& what) -> std::shared_ptr<AudioClip> {
     if (error) *error = std::string(file) + ": " + what;
     return nullptr;
@@ -55,8 +56,9 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::string_view bytes, std::strin
     const unsigned char* chunk = data + pos;
     uint32_t len = U32(chunk + 4);
     size_t body = pos + 8;
-    if (len > size - body) return fail(std::string("chunk '") + std::string(reinterpret_cast<const char*>(chunk), 4) +
-                                       "' runs past the end of the file");
+    if (len > size - body)
+      return fail(std::string("chunk '") + std::string(reinterpret_cast<const char*>(chunk), 4) +
+                  "' runs past the end of the file");
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
       if (len < 16) return fail("format chunk too short");
       const unsigned char* f = data + body;
@@ -67,8 +69,10 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::string_view bytes, std::strin
       bits = U16(f + 14);
       if (format == 0xFFFE && len >= 40) format = U16(f + 24);  // extensible: the sub-format's first word
       if (format != 1) return fail("only PCM is supported (format " + std::to_string(format) + ")");
-      if (bits != 8 && bits != 16) return fail("only 8- and 16-bit samples are supported (" + std::to_string(bits) + "-bit)");
-      if (channels != 1 && channels != 2) return fail("only mono and stereo are supported (" + std::to_string(channels) + " channels)");
+      if (bits != 8 && bits != 16)
+        return fail("only 8- and 16-bit samples are supported (" + std::to_string(bits) + "-bit)");
+      if (channels != 1 && channels != 2)
+        return fail("only mono and stereo are supported (" + std::to_string(channels) + " channels)");
       if (rate < 1000 || rate > 384000) return fail("sample rate out of range (" + std::to_string(rate) + ")");
       if (blockAlign != channels * bits / 8) return fail("block size does not match the sample format");
       haveFormat = true;
@@ -85,13 +89,16 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::string_view bytes, std::strin
   if (frames == 0) return fail("no samples");
   std::vector<float> samples(frames * static_cast<size_t>(channels));
   for (size_t i = 0; i < samples.size(); ++i) {
-    if (bits == 8) samples[i] = (static_cast<float>(pcm[i]) - 128.0f) / 128.0f;
-    else samples[i] = static_cast<float>(static_cast<int16_t>(U16(pcm + 2 * i))) / 32768.0f;
+    if (bits == 8)
+      samples[i] = (static_cast<float>(pcm[i]) - 128.0f) / 128.0f;
+    else
+      samples[i] = static_cast<float>(static_cast<int16_t>(U16(pcm + 2 * i))) / 32768.0f;
   }
   return Create(std::move(name), std::move(samples), channels, rate);
 }
 
-std::shared_ptr<AudioClip> AudioClip::FromRecipe(std::string_view json, std::string name, std::string_view file, std::string* error) {
+std::shared_ptr<AudioClip> AudioClip::FromRecipe(std::string_view json, std::string name, std::string_view file,
+                                                 std::string* error) {
   int rate = 0;
   std::vector<float> samples;
   if (!SynthesizeRecipe(json, file, samples, rate, error)) return nullptr;
@@ -105,8 +112,10 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& file
     return nullptr;
   }
   std::shared_ptr<AudioClip> clip;
-  if (EndsWith(file.string(), ".sfx.json")) clip = FromRecipe(bytes, NameOf(resourcePath), file.string(), &error);
-  else clip = FromWav(bytes, NameOf(resourcePath), file.string(), &error);
+  if (EndsWith(file.string(), ".sfx.json"))
+    clip = FromRecipe(bytes, NameOf(resourcePath), file.string(), &error);
+  else
+    clip = FromWav(bytes, NameOf(resourcePath), file.string(), &error);
   if (!clip) Log::Error(error);
   return clip;
 }
@@ -127,8 +136,13 @@ float AudioClip::Rms() const {
 bool AudioClip::WriteWav(const std::filesystem::path& file) const {
   std::ofstream out(file, std::ios::binary);
   if (!out) return false;
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF)); };
-  auto u16 = [&](uint16_t v) { out.put(static_cast<char>(v & 0xFF)); out.put(static_cast<char>(v >> 8)); };
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  auto u16 = [&](uint16_t v) {
+    out.put(static_cast<char>(v & 0xFF));
+    out.put(static_cast<char>(v >> 8));
+  };
   const uint32_t dataBytes = static_cast<uint32_t>(m_samples.size() * 2);
   out.write("RIFF", 4);
   u32(36 + dataBytes);

@@ -17,8 +17,10 @@ class AudioClip {
   static std::shared_ptr<AudioClip> LoadFile(const std::filesystem::path& file, std::string_view resourcePath);
 
   // `name` is the clip's name; `file` labels error messages.
-  static std::shared_ptr<AudioClip> FromWav(std::string_view bytes, std::string name, std::string_view file, std::string* error);
-  static std::shared_ptr<AudioClip> FromRecipe(std::string_view json, std::string name, std::string_view file, std::string* error);
+  static std::shared_ptr<AudioClip> FromWav(std::string_view bytes, std::string name, std::string_view file,
+                                            std::string* error);
+  static std::shared_ptr<AudioClip> FromRecipe(std::string_view json, std::string name, std::string_view file,
+                                               std::string* error);
   static std::shared_ptr<AudioClip> Create(std::string name, std::vector<float> samples, int channels, int frequency);
 
   // The last part of the resource path ("Sound/get1" -> "get1").

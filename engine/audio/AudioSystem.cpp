@@ -34,8 +34,10 @@ void AudioSystem::EarlyUpdate() {
     s.m_time += dt;
     const double length = s.m_clip->length();
     if (s.m_time < length) continue;
-    if (s.loop) s.m_time = std::fmod(s.m_time, length);
-    else s.Finish();
+    if (s.loop)
+      s.m_time = std::fmod(s.m_time, length);
+    else
+      s.Finish();
   }
 }
 

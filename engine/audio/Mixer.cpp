@@ -16,7 +16,8 @@ bool Mixer::Valid(VoiceHandle h) const {
   return h.slot >= 0 && h.slot < kVoices && m_owned[h.slot] && m_generation[h.slot] == h.generation;
 }
 
-VoiceHandle Mixer::Start(const std::shared_ptr<const AudioClip>& clip, double atSeconds, float volume, bool mute, bool loop) {
+VoiceHandle Mixer::Start(const std::shared_ptr<const AudioClip>& clip, double atSeconds, float volume, bool mute,
+                         bool loop) {
   if (!clip || clip->frames() == 0) return {};
   int slot = -1;
   for (int i = 0; i < kVoices && slot < 0; ++i)

@@ -351,8 +351,8 @@ bool SynthesizeRecipe(std::string_view text, std::string_view file, std::vector<
       const json& ls = j["layers"];
       if (!ls.is_array() || ls.empty()) r.Fail("/layers", "expected a list of at least one layer");
       if (ls.size() > kMaxLayers)
-        r.Fail("/layers", std::to_string(ls.size()) + " layers, over the " + std::to_string(kMaxLayers) +
-                              " a recipe may have");
+        r.Fail("/layers",
+               std::to_string(ls.size()) + " layers, over the " + std::to_string(kMaxLayers) + " a recipe may have");
       for (size_t i = 0; i < ls.size(); ++i) layers.push_back(r.ReadLayer(ls[i], RecipeReader::Index("/layers", i), end));
     }
     const int rate = static_cast<int>(r.Num(j, "sampleRate", "", 44100, 8000, kMaxRate));
@@ -360,8 +360,9 @@ bool SynthesizeRecipe(std::string_view text, std::string_view file, std::vector<
     for (const Layer& l : layers)
       for (const Note& n : l.notes) rendered += n.hold + l.env.release;
     if (rendered > kMaxRenderedSeconds)
-      r.Fail("", "its notes add up to " + std::to_string(static_cast<long long>(rendered)) + " s of rendering, over the " +
-                     std::to_string(static_cast<int>(kMaxRenderedSeconds)) + " s a recipe may take");
+      r.Fail("", "its notes add up to " + std::to_string(static_cast<long long>(rendered)) +
+                     " s of rendering, over the " + std::to_string(static_cast<int>(kMaxRenderedSeconds)) +
+                     " s a recipe may take");
     const double peak = r.Num(j, "volume", "", 0.8, 0.01, 1);
     bool loop = false;
     if (const json* l = RecipeReader::Find(j, "loop")) loop = r.Bool(*l, "/loop");

@@ -65,8 +65,14 @@ void Input::BeginFrame() {
     switch (e.kind) {
       case QueuedEvent::Pointer:
         s.position = {e.x, e.y, 0};
-        if (e.phase == PointerPhase::Down && !s.held) { s.held = true; s.wentDown = true; }
-        if (e.phase == PointerPhase::Up && s.held) { s.held = false; s.wentUp = true; }
+        if (e.phase == PointerPhase::Down && !s.held) {
+          s.held = true;
+          s.wentDown = true;
+        }
+        if (e.phase == PointerPhase::Up && s.held) {
+          s.held = false;
+          s.wentUp = true;
+        }
         break;
       case QueuedEvent::KeyEvent: {
         size_t i = static_cast<size_t>(e.key);

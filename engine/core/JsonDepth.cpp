@@ -12,9 +12,9 @@ namespace {
 // One open object or array: where the scan is inside it.
 struct Level {
   bool object = false;
-  size_t index = 0;          // arrays: the element
-  std::string_view rawKey;   // objects: the member, as written (escapes not yet decoded)
-  bool expectKey = false;    // objects: the next string is a key
+  size_t index = 0;         // arrays: the element
+  std::string_view rawKey;  // objects: the member, as written (escapes not yet decoded)
+  bool expectKey = false;   // objects: the next string is a key
 };
 
 std::string Segment(const Level& l) {

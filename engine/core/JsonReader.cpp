@@ -24,7 +24,8 @@ std::string Short(double d) {
 
 }  // namespace
 
-bool JsonReader::Read(std::string_view text, std::string* error, const std::function<void(const Json& root)>& read) const {
+bool JsonReader::Read(std::string_view text, std::string* error,
+                      const std::function<void(const Json& root)>& read) const {
   if (auto deep = JsonTooDeep(text)) {
     if (error) *error = m_file + ": " + *deep;
     return false;

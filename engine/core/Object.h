@@ -45,7 +45,10 @@ class Ref {
   bool operator==(const Ref& o) const { return get() == o.get(); }
   bool operator==(const T* p) const { return get() == p; }
   bool operator==(std::nullptr_t) const { return get() == nullptr; }
-  void reset() { m_ptr = nullptr; m_token.reset(); }
+  void reset() {
+    m_ptr = nullptr;
+    m_token.reset();
+  }
 
  private:
   template <class U>

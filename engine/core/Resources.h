@@ -33,7 +33,8 @@ class Resources {
   static std::filesystem::path DefaultRoot();
 
   static std::optional<std::filesystem::path> Resolve(std::string_view resourcePath, ResourceKind kind);
-  static std::optional<std::filesystem::path> Resolve(std::string_view resourcePath, const std::vector<std::string>& endings);
+  static std::optional<std::filesystem::path> Resolve(std::string_view resourcePath,
+                                                      const std::vector<std::string>& endings);
   static bool Exists(std::string_view resourcePath, ResourceKind kind) { return Resolve(resourcePath, kind).has_value(); }
 
   // A missing resource logs one error naming the path and `who` asked (the calling line by

@@ -130,7 +130,8 @@ bool StoredSettings::Open(const std::filesystem::path& dir) {
     sqlite3_free(err);
     return fail(why);
   }
-  sqlite3_prepare_v2(s.db, "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
+  sqlite3_prepare_v2(s.db,
+                     "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
                      "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
                      -1, &s.upsert, nullptr);
   sqlite3_prepare_v2(s.db, "DELETE FROM settings WHERE key = ?1", -1, &s.remove, nullptr);
@@ -145,13 +146,11 @@ bool StoredSettings::Open(const std::filesystem::path& dir) {
       ++keyless;
       continue;
     }
-    s.values[std::string(reinterpret_cast<const char*>(k), static_cast<size_t>(sqlite3_column_bytes(q, 0)))] =
-        ReadRow(q);
+    s.values[std::string(reinterpret_cast<const char*>(k), static_cast<size_t>(sqlite3_column_bytes(q, 0)))] = ReadRow(q);
   }
   sqlite3_finalize(q);
   if (keyless > 0)
-    Log::Error("stored settings: " + std::to_string(keyless) + " row(s) of " + file +
-               " have no key and are skipped");
+    Log::Error("stored settings: " + std::to_string(keyless) + " row(s) of " + file + " have no key and are skipped");
   return true;
 }
 

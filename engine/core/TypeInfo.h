@@ -56,15 +56,42 @@ class TypeRegistry {
 
 template <class M>
 struct FieldTraits;
-template <> struct FieldTraits<bool> { static constexpr FieldKind kind = FieldKind::Bool; };
-template <> struct FieldTraits<int> { static constexpr FieldKind kind = FieldKind::Int; };
-template <> struct FieldTraits<float> { static constexpr FieldKind kind = FieldKind::Float; };
-template <> struct FieldTraits<std::string> { static constexpr FieldKind kind = FieldKind::String; };
-template <> struct FieldTraits<Vector2> { static constexpr FieldKind kind = FieldKind::Vector2; };
-template <> struct FieldTraits<Vector3> { static constexpr FieldKind kind = FieldKind::Vector3; };
-template <> struct FieldTraits<Vector4> { static constexpr FieldKind kind = FieldKind::Vector4; };
-template <> struct FieldTraits<Quaternion> { static constexpr FieldKind kind = FieldKind::Quaternion; };
-template <> struct FieldTraits<Color> { static constexpr FieldKind kind = FieldKind::Color; };
+template <>
+struct FieldTraits<bool> {
+  static constexpr FieldKind kind = FieldKind::Bool;
+};
+template <>
+struct FieldTraits<int> {
+  static constexpr FieldKind kind = FieldKind::Int;
+};
+template <>
+struct FieldTraits<float> {
+  static constexpr FieldKind kind = FieldKind::Float;
+};
+template <>
+struct FieldTraits<std::string> {
+  static constexpr FieldKind kind = FieldKind::String;
+};
+template <>
+struct FieldTraits<Vector2> {
+  static constexpr FieldKind kind = FieldKind::Vector2;
+};
+template <>
+struct FieldTraits<Vector3> {
+  static constexpr FieldKind kind = FieldKind::Vector3;
+};
+template <>
+struct FieldTraits<Vector4> {
+  static constexpr FieldKind kind = FieldKind::Vector4;
+};
+template <>
+struct FieldTraits<Quaternion> {
+  static constexpr FieldKind kind = FieldKind::Quaternion;
+};
+template <>
+struct FieldTraits<Color> {
+  static constexpr FieldKind kind = FieldKind::Color;
+};
 
 template <class T>
 class FieldTable {
@@ -92,11 +119,15 @@ class FieldTable {
 template <class X>
 struct IsRef : std::false_type {};
 template <class X>
-struct IsRef<Ref<X>> : std::true_type { using Target = X; };
+struct IsRef<Ref<X>> : std::true_type {
+  using Target = X;
+};
 template <class X>
 struct IsVector : std::false_type {};
 template <class X>
-struct IsVector<std::vector<X>> : std::true_type { using Element = X; };
+struct IsVector<std::vector<X>> : std::true_type {
+  using Element = X;
+};
 
 template <class T>
 template <class M>
@@ -146,22 +177,22 @@ struct TypeRegistrar {
 }  // namespace engine
 
 // In a component class body.
-#define ENGINE_COMPONENT(T)                                                        \
- public:                                                                           \
-  static const ::engine::TypeInfo& StaticType();                                   \
-  const ::engine::TypeInfo& GetType() const override { return StaticType(); }      \
-                                                                                   \
+#define ENGINE_COMPONENT(T) \
+ public: \
+  static const ::engine::TypeInfo& StaticType(); \
+  const ::engine::TypeInfo& GetType() const override { return StaticType(); } \
+\
  private:
 
 // In the component's .cpp, inside its namespace, followed by the body that lists the fields:
 //   ENGINE_REGISTER_COMPONENT(PartDoor, PartBase) { fields.Add("m_speed", &PartDoor::m_speed); }
-#define ENGINE_REGISTER_COMPONENT_NAMED(T, Base, Name)                                             \
-  static void T##_DescribeFields(::engine::FieldTable<T>& fields);                                  \
-  const ::engine::TypeInfo& T::StaticType() {                                                       \
+#define ENGINE_REGISTER_COMPONENT_NAMED(T, Base, Name) \
+  static void T##_DescribeFields(::engine::FieldTable<T>& fields); \
+  const ::engine::TypeInfo& T::StaticType() { \
     static const ::engine::TypeInfo info = ::engine::MakeTypeInfo<T, Base>(Name, &T##_DescribeFields); \
-    return info;                                                                                    \
-  }                                                                                                 \
-  static const ::engine::TypeRegistrar<T> T##_registrar;                                            \
+    return info; \
+  } \
+  static const ::engine::TypeRegistrar<T> T##_registrar; \
   static void T##_DescribeFields([[maybe_unused]] ::engine::FieldTable<T>& fields)
 
 #define ENGINE_REGISTER_COMPONENT(T, Base) ENGINE_REGISTER_COMPONENT_NAMED(T, Base, #T)

@@ -241,7 +241,9 @@ void World::FlushDestroys() {
     for (auto& d : m_delayed)
       if (d.target && Time::timeAsDouble >= d.at - 1e-9) QueueDestroy(d.target.get(), 0);
     m_delayed.erase(std::remove_if(m_delayed.begin(), m_delayed.end(),
-                                   [](const DelayedDestroy& d) { return !d.target || d.target->m_destroyQueued || d.target->m_destroyed; }),
+                                   [](const DelayedDestroy& d) {
+                                     return !d.target || d.target->m_destroyQueued || d.target->m_destroyed;
+                                   }),
                     m_delayed.end());
   }
   // Destroys requested by OnDestroy callbacks run in this same pass.

@@ -40,7 +40,8 @@ class World {
   size_t objectCount() const { return m_liveObjects; }
 
   // Scenes: loading destroys every object not kept across loads, then builds the scene's roots.
-  bool LoadScene(const std::string& resourcePath, Resources::Who who = Resources::Who::current());  // at the end of this frame
+  bool LoadScene(const std::string& resourcePath,
+                 Resources::Who who = Resources::Who::current());  // at the end of this frame
   bool LoadSceneNow(const std::string& resourcePath, Resources::Who who = Resources::Who::current());
   void LoadSceneNow(const Template& scene);
 

@@ -30,7 +30,8 @@ std::shared_ptr<Texture> DecodePicture(const std::string& bytes) {
   int w = 0, h = 0, n = 0;
   // The size is checked before decoding so that a small file cannot ask for a huge picture.
   if (!stbi_info_from_memory(data, len, &w, &h, &n)) return nullptr;
-  if (w <= 0 || h <= 0 || static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > Settings().maxPicturePixels) return nullptr;
+  if (w <= 0 || h <= 0 || static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > Settings().maxPicturePixels)
+    return nullptr;
   stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &n, 4);
   if (!pixels) return nullptr;
   auto t = std::make_shared<Texture>(w, h);

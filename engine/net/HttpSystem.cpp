@@ -31,7 +31,9 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   return true;
 }
 
-bool HasLineBreakOrNul(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+bool HasLineBreakOrNul(std::string_view s) {
+  return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
 
 std::string UrlPart(std::string_view url, CURLUPart part) {
   CURLU* h = curl_url();
@@ -48,10 +50,12 @@ std::string UrlPart(std::string_view url, CURLUPart part) {
 // Why a request cannot be sent at all, or "" when it can.
 std::string Refusal(const HttpRequest& r) {
   if (HttpClient::offline()) return "offline: the network is switched off";
-  if (HasLineBreakOrNul(r.url) || r.url.find(' ') != std::string::npos) return "the address holds a space or a line break";
+  if (HasLineBreakOrNul(r.url) || r.url.find(' ') != std::string::npos)
+    return "the address holds a space or a line break";
   if (std::string why = HttpClient::SchemeRefusal(r.url); !why.empty()) return why;
   for (const auto& [name, value] : r.headers) {
-    if (name.empty() || name.find(':') != std::string::npos || name.find(' ') != std::string::npos || HasLineBreakOrNul(name))
+    if (name.empty() || name.find(':') != std::string::npos || name.find(' ') != std::string::npos ||
+        HasLineBreakOrNul(name))
       return "bad request header name \"" + name + "\"";
     if (HasLineBreakOrNul(value)) return "the value of request header \"" + name + "\" holds a line break";
   }
@@ -114,7 +118,7 @@ struct HttpSystem::Impl {
   struct Transfer {
     uint64_t id = 0;
     Ref<Component> host;
-    std::string url;  // as the caller gave it, without the query: the log line names it
+    std::string url;      // as the caller gave it, without the query: the log line names it
     HttpRequest request;  // the current hop, kept for redirects
     int redirects = 0;
     Done done;
@@ -260,7 +264,8 @@ struct HttpSystem::Impl {
       hop.fields.clear();
     }
     if (UrlPart(next, CURLUPART_HOST) != UrlPart(t.request.url, CURLUPART_HOST))
-      std::erase_if(hop.headers, [](const auto& h) { return StartsWithNoCase(h.first, "authorization") && h.first.size() == 13; });
+      std::erase_if(hop.headers,
+                    [](const auto& h) { return StartsWithNoCase(h.first, "authorization") && h.first.size() == 13; });
     ++t.redirects;
     t.request = std::move(hop);
     if (std::string problem = Configure(t, t.request); !problem.empty()) t.refusal = std::move(problem);

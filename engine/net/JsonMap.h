@@ -75,7 +75,9 @@ class JsonMapper;
 namespace json_detail {
 
 template <class T>
-concept Record = requires(JsonMapper<T>& m) { T::Map(m); };
+concept Record = requires(JsonMapper<T>& m) {
+  T::Map(m);
+};
 
 inline bool Read(const JsonNode& n, bool& v) { return n.Get(v); }
 inline bool Read(const JsonNode& n, int& v) { return n.Get(v); }
@@ -84,7 +86,7 @@ inline bool Read(const JsonNode& n, double& v) { return n.Get(v); }
 inline bool Read(const JsonNode& n, float& v) { return n.Get(v); }
 inline bool Read(const JsonNode& n, std::string& v) { return n.Get(v); }
 template <class E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 bool Read(const JsonNode& n, E& v);
 template <Record T>
 bool Read(const JsonNode& n, T& v);
@@ -100,7 +102,7 @@ inline void Write(JsonOut o, double v) { o.Set(v); }
 inline void Write(JsonOut o, float v) { o.Set(v); }
 inline void Write(JsonOut o, const std::string& v) { o.Set(std::string_view(v)); }
 template <class E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 void Write(JsonOut o, E v);
 template <Record T>
 void Write(JsonOut o, const T& v);
@@ -123,7 +125,8 @@ class JsonMapper {
 
   template <class M>
   JsonMapper& operator()(const char* name, M T::*member) {
-    return Field(name, [member](auto& record) -> auto& { return record.*member; });
+    return Field(
+        name, [member](auto& record) -> auto& { return record.*member; });
   }
   // A field that is not a plain member: `access` is called with the record (T& when reading,
   // const T& when writing) and returns a reference to the value.
@@ -212,7 +215,7 @@ class JsonMap {
 namespace json_detail {
 
 template <class E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 bool Read(const JsonNode& n, E& v) {
   int64_t raw = 0;
   if (!n.Get(raw)) return false;
@@ -256,10 +259,8 @@ bool Read(const JsonNode& n, std::optional<T>& v) {
 }
 
 template <class E>
-  requires std::is_enum_v<E>
-void Write(JsonOut o, E v) {
-  o.Set(static_cast<int64_t>(v));
-}
+requires std::is_enum_v<E>
+void Write(JsonOut o, E v) { o.Set(static_cast<int64_t>(v)); }
 
 template <Record T>
 void Write(JsonOut o, const T& v) {

@@ -17,10 +17,10 @@ struct ColliderShape {
   enum class Kind { Box, Sphere, Capsule, Hull };
   Kind kind = Kind::Box;
   Vector3 center;
-  Vector3 size{1, 1, 1};  // box
-  float radius = 0.5f;    // sphere, capsule
-  float height = 2.0f;    // capsule, end to end
-  int axis = 1;           // capsule: 0 = x, 1 = y, 2 = z
+  Vector3 size{1, 1, 1};                         // box
+  float radius = 0.5f;                           // sphere, capsule
+  float height = 2.0f;                           // capsule, end to end
+  int axis = 1;                                  // capsule: 0 = x, 1 = y, 2 = z
   const std::vector<Vector3>* points = nullptr;  // hull; null when there is no usable shape
 };
 

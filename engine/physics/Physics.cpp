@@ -22,8 +22,7 @@ std::vector<Collider*> Physics::OverlapSphere(Vector3 center, float radius, int 
   return out;
 }
 
-void Physics::OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& out, int layerMask,
-                            bool hitTriggers) {
+void Physics::OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& out, int layerMask, bool hitTriggers) {
   Sys().OverlapSphere(center, radius, out, layerMask, hitTriggers);
 }
 

@@ -13,8 +13,8 @@ class Physics {
 
   static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
                       int layerMask = kDefaultRaycastLayers, bool hitTriggers = true);
-  static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance = 1e30f,
-                      int layerMask = kDefaultRaycastLayers, bool hitTriggers = true);
+  static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance = 1e30f, int layerMask = kDefaultRaycastLayers,
+                      bool hitTriggers = true);
   static std::vector<Collider*> OverlapSphere(Vector3 center, float radius, int layerMask = kAllLayers,
                                               bool hitTriggers = true);
   // Fills `out` (cleared first); no allocation once it has room.

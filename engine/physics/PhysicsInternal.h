@@ -168,8 +168,8 @@ using physics_detail::BodyRec;
 using physics_detail::ColliderRec;
 using physics_detail::ContactPair;
 using physics_detail::Event;
-using physics_detail::JointRec;
 using physics_detail::EventKind;
+using physics_detail::JointRec;
 using physics_detail::ShapeKey;
 using physics_detail::TriggerPair;
 

@@ -70,8 +70,8 @@ void PhysicsSystem::Impl::SyncJoints() {
     BodyRec* b = other && other->isActiveAndEnabled() ? FindOwner(other->gameObject()) : nullptr;
     auto usable = [](const BodyRec* r) { return r && r->rb && r->body && r->inWorld; };
     // A kinematic side leads: the dynamic side hangs from it.
-    bool wanted = a && b && a != b && usable(a) && usable(b) && (!a->kinematic || !b->kinematic) &&
-                  joint.isActiveAndEnabled();
+    bool wanted =
+        a && b && a != b && usable(a) && usable(b) && (!a->kinematic || !b->kinematic) && joint.isActiveAndEnabled();
     if (j.constraint && (!wanted || j.a != a->body.get() || j.b != b->body.get())) Unjoin(j);
     if (!wanted || j.constraint) continue;
 

@@ -56,7 +56,10 @@ bool ParseHex(std::string_view s, unsigned& out) {
   if (s.empty() || s.size() > 8) return false;
   unsigned v = 0;
   for (char c : s) {
-    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    int d = c >= '0' && c <= '9'   ? c - '0'
+            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                   : -1;
     if (d < 0) return false;
     v = v * 16 + static_cast<unsigned>(d);
   }
@@ -307,9 +310,8 @@ std::string Device::CountryFromLocale(std::string_view locale, std::string_view 
   size_t underscore = name.find('_');
   if (underscore == std::string_view::npos) return std::string(fallback);
   std::string_view territory = name.substr(underscore + 1);
-  if (territory.size() != 2 || !std::all_of(territory.begin(), territory.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-      }))
+  if (territory.size() != 2 || !std::all_of(territory.begin(), territory.end(),
+                                            [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }))
     return std::string(fallback);
   std::string out(territory);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -19,9 +19,9 @@ void InputScript::SetTapHandler(TapHandler h) { g_tap = h; }
 static InputRecorder* g_recorder = nullptr;
 void InputScript::SetRecorder(InputRecorder* r) { g_recorder = r; }
 
-static const std::pair<const char*, Key> kKeys[] = {{"left", Key::Left},     {"right", Key::Right}, {"up", Key::Up},
-                                                    {"down", Key::Down},     {"space", Key::Space}, {"escape", Key::Escape},
-                                                    {"return", Key::Return}, {"backspace", Key::Backspace}};
+static const std::pair<const char*, Key> kKeys[] = {
+    {"left", Key::Left},   {"right", Key::Right},   {"up", Key::Up},         {"down", Key::Down},
+    {"space", Key::Space}, {"escape", Key::Escape}, {"return", Key::Return}, {"backspace", Key::Backspace}};
 
 static bool KeyByName(const std::string& n, int& out) {
   for (auto& [name, k] : kKeys)
@@ -77,16 +77,21 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
       continue;
     }
     if (auto d = s.find("dt"); d != s.end()) {
-      if (!d->is_number() || !(d->get<double>() > 0) || d->get<double>() > 1) return fail(i, "dt must be a frame step in (0, 1] seconds");
+      if (!d->is_number() || !(d->get<double>() > 0) || d->get<double>() > 1)
+        return fail(i, "dt must be a frame step in (0, 1] seconds");
       m_frames.push_back(d->get<float>());
       continue;
     }
     if (auto p = s.find("pointer"); p != s.end()) {
       std::string ph = p->is_string() ? p->get<std::string>() : "";
-      if (ph == "down") st.kind = Step::PointerDown;
-      else if (ph == "move") st.kind = Step::PointerMove;
-      else if (ph == "up") st.kind = Step::PointerUp;
-      else return fail(i, "pointer must be down, move or up");
+      if (ph == "down")
+        st.kind = Step::PointerDown;
+      else if (ph == "move")
+        st.kind = Step::PointerMove;
+      else if (ph == "up")
+        st.kind = Step::PointerUp;
+      else
+        return fail(i, "pointer must be down, move or up");
     } else if (auto k = s.find("key"); k != s.end()) {
       if (!k->is_string() || !KeyByName(k->get<std::string>(), st.key)) return fail(i, "unknown key");
       auto d = s.find("down");
@@ -128,11 +133,16 @@ void InputScript::Feed(double now) {
       case Step::PointerUp: {
         // A step without coordinates keeps the pointer where it is.
         float x = s.x, y = s.y;
-        if (s.kind == Step::PointerUp && x == 0 && y == 0) { x = m_lastX; y = m_lastY; }
+        if (s.kind == Step::PointerUp && x == 0 && y == 0) {
+          x = m_lastX;
+          y = m_lastY;
+        }
         m_lastX = x;
         m_lastY = y;
-        Input::QueuePointer(s.kind == Step::PointerDown ? PointerPhase::Down
-                            : s.kind == Step::PointerMove ? PointerPhase::Move : PointerPhase::Up, x, y);
+        Input::QueuePointer(s.kind == Step::PointerDown   ? PointerPhase::Down
+                            : s.kind == Step::PointerMove ? PointerPhase::Move
+                                                          : PointerPhase::Up,
+                            x, y);
         break;
       }
       case Step::KeyDown: Input::QueueKey(static_cast<Key>(s.key), true); break;

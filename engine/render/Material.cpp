@@ -26,13 +26,17 @@ const V* Find(const std::vector<std::pair<std::string, V>>& list, std::string_vi
 }  // namespace
 
 void PropertyBlock::SetFloat(std::string_view name, float v) {
-  if (float* f = Find(m_floats, name)) *f = v;
-  else m_floats.emplace_back(std::string(name), v);
+  if (float* f = Find(m_floats, name))
+    *f = v;
+  else
+    m_floats.emplace_back(std::string(name), v);
 }
 
 void PropertyBlock::SetColor(std::string_view name, Color c) {
-  if (Color* p = Find(m_colors, name)) *p = c;
-  else m_colors.emplace_back(std::string(name), c);
+  if (Color* p = Find(m_colors, name))
+    *p = c;
+  else
+    m_colors.emplace_back(std::string(name), c);
 }
 
 const float* PropertyBlock::FindFloat(std::string_view name) const { return Find(m_floats, name); }
@@ -78,9 +82,12 @@ bool Material::SetTexture(std::string_view resourcePath) {
 }
 
 void Material::SetColor(std::string_view property, Color c) {
-  if (property == "_Color") color = c;
-  else if (property == "_EmissionColor") emission = c;
-  else m_properties.SetColor(property, c);
+  if (property == "_Color")
+    color = c;
+  else if (property == "_EmissionColor")
+    emission = c;
+  else
+    m_properties.SetColor(property, c);
 }
 
 Color Material::GetColor(std::string_view property) const {

@@ -58,7 +58,8 @@ class Builder {
       for (int s = 0; s <= slices; ++s) {
         float phi = 2.0f * Mathf::PI * static_cast<float>(s) / static_cast<float>(slices);
         float sx = std::sin(phi), cz = std::cos(phi);
-        Vertex({ring.radius * sx, ring.y, ring.radius * cz}, {ring.normalRadial * sx, ring.normalY, ring.normalRadial * cz},
+        Vertex({ring.radius * sx, ring.y, ring.radius * cz},
+               {ring.normalRadial * sx, ring.normalY, ring.normalRadial * cz},
                {static_cast<float>(s) / static_cast<float>(slices), ring.v});
       }
     uint32_t stride = static_cast<uint32_t>(slices + 1);
@@ -76,7 +77,8 @@ class Builder {
     uint32_t first = static_cast<uint32_t>(m_mesh.vertices.size());
     for (int s = 0; s <= slices; ++s) {
       float phi = 2.0f * Mathf::PI * static_cast<float>(s) / static_cast<float>(slices);
-      Vertex({radius * std::sin(phi), y, radius * std::cos(phi)}, n, {0.5f + 0.5f * std::sin(phi), 0.5f + 0.5f * std::cos(phi)});
+      Vertex({radius * std::sin(phi), y, radius * std::cos(phi)}, n,
+             {0.5f + 0.5f * std::sin(phi), 0.5f + 0.5f * std::cos(phi)});
     }
     for (uint32_t s = 0; s < static_cast<uint32_t>(slices); ++s) Triangle(centre, first + s, first + s + 1);
   }
@@ -94,8 +96,10 @@ std::vector<Builder::Ring> SphereRings(int stacks, float radius, float halfGap) 
     float y = radius * std::sin(lat) + shift;
     rings.push_back({y, radius * std::cos(lat), std::sin(lat), std::cos(lat), (y + height * 0.5f) / height});
   };
-  for (int i = 0; i <= stacks / 2; ++i) add(-Mathf::PI * 0.5f + Mathf::PI * static_cast<float>(i) / static_cast<float>(stacks), -halfGap);
-  for (int i = stacks / 2; i <= stacks; ++i) add(-Mathf::PI * 0.5f + Mathf::PI * static_cast<float>(i) / static_cast<float>(stacks), halfGap);
+  for (int i = 0; i <= stacks / 2; ++i)
+    add(-Mathf::PI * 0.5f + Mathf::PI * static_cast<float>(i) / static_cast<float>(stacks), -halfGap);
+  for (int i = stacks / 2; i <= stacks; ++i)
+    add(-Mathf::PI * 0.5f + Mathf::PI * static_cast<float>(i) / static_cast<float>(stacks), halfGap);
   if (halfGap == 0) rings.erase(rings.begin() + stacks / 2);  // the equator once
   return rings;
 }
@@ -105,7 +109,8 @@ std::unique_ptr<Mesh> MakePrimitive(std::string_view name) {
   mesh->name = std::string(name);
   Builder b(*mesh);
   if (name == "cube") {
-    const Vector3 normals[6] = {Vector3::right(), Vector3::left(), Vector3::up(), Vector3::down(), Vector3::forward(), Vector3::back()};
+    const Vector3 normals[6] = {Vector3::right(), Vector3::left(),    Vector3::up(),
+                                Vector3::down(),  Vector3::forward(), Vector3::back()};
     for (Vector3 n : normals) {
       Vector3 up = std::fabs(n.y) > 0.5f ? Vector3{0, 0, n.y} : Vector3::up();
       b.Face(n * 0.5f, n, up, {1, 1});

@@ -52,7 +52,9 @@ const Mesh* MeshRenderer::resolvedMesh() const {
   return m_primitive;
 }
 
-MeshRenderer::Look MeshRenderer::CurrentLook() const { return {color, emission, texture, unlit, textureScale, textureOffset}; }
+MeshRenderer::Look MeshRenderer::CurrentLook() const {
+  return {color, emission, texture, unlit, textureScale, textureOffset};
+}
 
 bool MeshRenderer::LookChanged() const {
   const Look& b = m_builtFrom;
@@ -68,8 +70,10 @@ const std::shared_ptr<Material>& MeshRenderer::sharedMaterial() {
                     std::to_string(textureOffset.x) + "," + std::to_string(textureOffset.y);
   auto& cache = LookCache();
   auto it = cache.find(key);
-  if (it != cache.end()) m_material = it->second.lock();
-  else m_material.reset();
+  if (it != cache.end())
+    m_material = it->second.lock();
+  else
+    m_material.reset();
   if (!m_material) {
     // Drop looks nobody uses any more before adding one.
     std::erase_if(cache, [](const auto& e) { return e.second.expired(); });

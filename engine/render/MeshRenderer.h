@@ -44,7 +44,9 @@ class MeshRenderer : public Component {
 
   void SetPropertyColor(std::string_view name, Color c) { m_block.SetColor(name, c); }
   void SetPropertyFloat(std::string_view name, float v) { m_block.SetFloat(name, v); }
-  Color GetPropertyColor(std::string_view name, Color fallback = Color::clear()) const { return m_block.GetColor(name, fallback); }
+  Color GetPropertyColor(std::string_view name, Color fallback = Color::clear()) const {
+    return m_block.GetColor(name, fallback);
+  }
   float GetPropertyFloat(std::string_view name, float fallback = 0) const { return m_block.GetFloat(name, fallback); }
   bool HasProperty(std::string_view name) const { return m_block.HasColor(name) || m_block.HasFloat(name); }
   void ClearProperties() { m_block.Clear(); }

@@ -25,7 +25,9 @@ struct Frustum {
   explicit Frustum(const Matrix4x4& vp) {
     auto row = [&](int r) { return Vector4{vp.at(r, 0), vp.at(r, 1), vp.at(r, 2), vp.at(r, 3)}; };
     Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-    auto add = [](Vector4 a, Vector4 b, float s) { return Vector4{a.x + s * b.x, a.y + s * b.y, a.z + s * b.z, a.w + s * b.w}; };
+    auto add = [](Vector4 a, Vector4 b, float s) {
+      return Vector4{a.x + s * b.x, a.y + s * b.y, a.z + s * b.z, a.w + s * b.w};
+    };
     Vector4 raw[6] = {add(r3, r0, 1), add(r3, r0, -1), add(r3, r1, 1), add(r3, r1, -1), add(r3, r2, 1), add(r3, r2, -1)};
     for (int i = 0; i < 6; ++i) {
       float len = std::sqrt(raw[i].x * raw[i].x + raw[i].y * raw[i].y + raw[i].z * raw[i].z);
@@ -43,7 +45,8 @@ struct Frustum {
 
 float MaxAxisScale(const Matrix4x4& m) {
   float s = 0;
-  for (int c = 0; c < 3; ++c) s = std::fmax(s, m.at(0, c) * m.at(0, c) + m.at(1, c) * m.at(1, c) + m.at(2, c) * m.at(2, c));
+  for (int c = 0; c < 3; ++c)
+    s = std::fmax(s, m.at(0, c) * m.at(0, c) + m.at(1, c) * m.at(1, c) + m.at(2, c) * m.at(2, c));
   return std::sqrt(s);
 }
 

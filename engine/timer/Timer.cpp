@@ -18,8 +18,7 @@ TimerRecord* Live(TimerId id) {
 
 double CheckedSeconds(float seconds, const char* what) {
   if (seconds >= 0 && std::isfinite(seconds)) return seconds;
-  Log::Error(std::string("a timer's ") + what + " must be 0 s or more; got " + std::to_string(seconds) +
-             ", using 0");
+  Log::Error(std::string("a timer's ") + what + " must be 0 s or more; got " + std::to_string(seconds) + ", using 0");
   return 0;
 }
 

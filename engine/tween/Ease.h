@@ -7,12 +7,24 @@ namespace engine {
 
 enum class Ease {
   Linear,
-  InSine, OutSine, InOutSine,
-  InQuad, OutQuad, InOutQuad,
-  InCubic, OutCubic, InOutCubic,
-  InQuart, OutQuart, InOutQuart,
-  InQuint, OutQuint, InOutQuint,
-  InCirc, OutCirc, InOutCirc,
+  InSine,
+  OutSine,
+  InOutSine,
+  InQuad,
+  OutQuad,
+  InOutQuad,
+  InCubic,
+  OutCubic,
+  InOutCubic,
+  InQuart,
+  OutQuart,
+  InOutQuart,
+  InQuint,
+  OutQuint,
+  InOutQuint,
+  InCirc,
+  OutCirc,
+  InOutCirc,
 };
 
 // The ease a tween gets when none is set.
@@ -39,17 +51,17 @@ inline float InOut(float t, int n) {
 }  // namespace detail
 
 // Every curve is pinned at both ends so float rounding never leaves a tween short of its goal.
-#define ENGINE_EASE(name, expr)              \
-  inline float name(float t) {               \
-    if (!(t > 0.0f)) return 0.0f;            \
-    if (t >= 1.0f) return 1.0f;              \
-    return (expr);                           \
+#define ENGINE_EASE(name, expr) \
+  inline float name(float t) { \
+    if (!(t > 0.0f)) return 0.0f; \
+    if (t >= 1.0f) return 1.0f; \
+    return (expr); \
   }
 
 ENGINE_EASE(Linear, t)
 ENGINE_EASE(InSine, 1.0f - std::cos(t * detail::kHalfPi))
-ENGINE_EASE(OutSine, std::sin(t * detail::kHalfPi))
-ENGINE_EASE(InOutSine, -(std::cos(detail::kPi * t) - 1.0f) * 0.5f)
+ENGINE_EASE(OutSine, std::sin(t* detail::kHalfPi))
+ENGINE_EASE(InOutSine, -(std::cos(detail::kPi* t) - 1.0f) * 0.5f)
 ENGINE_EASE(InQuad, detail::In(t, 2))
 ENGINE_EASE(OutQuad, detail::Out(t, 2))
 ENGINE_EASE(InOutQuad, detail::InOut(t, 2))

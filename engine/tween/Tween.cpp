@@ -96,16 +96,15 @@ TweenHandle Custom(TweenValueKind kind, std::function<TweenValue()> get, std::fu
 }
 
 template <class T>
-TweenHandle GetterSetter(TweenValueKind kind, std::function<T()> get, std::function<void(T)> set, T to,
-                         float duration, T (TweenValue::*unpack)() const) {
+TweenHandle GetterSetter(TweenValueKind kind, std::function<T()> get, std::function<void(T)> set, T to, float duration,
+                         T (TweenValue::*unpack)() const) {
   if (!get || !set) {
     Log::Error("a tween needs both a getter and a setter");
     return {};
   }
   return Custom(
       kind, [g = std::move(get)] { return TweenValue::Of(g()); },
-      [s = std::move(set), unpack](const TweenValue& v) { s((v.*unpack)()); }, TweenValue::Of(to), duration,
-      nullptr);
+      [s = std::move(set), unpack](const TweenValue& v) { s((v.*unpack)()); }, TweenValue::Of(to), duration, nullptr);
 }
 
 template <class T>
@@ -121,8 +120,7 @@ TweenHandle Fixed(TweenValueKind kind, T from, T to, float duration, std::functi
       duration, &start);
 }
 
-TweenHandle MakePath(Transform& t, std::span<const Vector3> points, float duration, PathOptions options,
-                     bool local) {
+TweenHandle MakePath(Transform& t, std::span<const Vector3> points, float duration, PathOptions options, bool local) {
   if (points.empty()) {
     Log::Error("a path tween needs at least one point");
     return {};
@@ -205,12 +203,10 @@ TweenHandle Tween::LocalRotate(Transform& t, Vector3 euler, float duration, Rota
                   GetEuler<true>, SetEuler<true>, TweenValue::Of(euler), duration);
 }
 TweenHandle Tween::RotateQuaternion(Transform& t, Quaternion to, float duration) {
-  return Property(t, TweenValueKind::Quaternion, GetRotation<false>, SetRotation<false>, TweenValue::Of(to),
-                  duration);
+  return Property(t, TweenValueKind::Quaternion, GetRotation<false>, SetRotation<false>, TweenValue::Of(to), duration);
 }
 TweenHandle Tween::LocalRotateQuaternion(Transform& t, Quaternion to, float duration) {
-  return Property(t, TweenValueKind::Quaternion, GetRotation<true>, SetRotation<true>, TweenValue::Of(to),
-                  duration);
+  return Property(t, TweenValueKind::Quaternion, GetRotation<true>, SetRotation<true>, TweenValue::Of(to), duration);
 }
 TweenHandle Tween::Scale(Transform& t, Vector3 to, float duration) {
   return Property(t, TweenValueKind::Vector3, GetScale, SetScale, TweenValue::Of(to), duration);
@@ -227,8 +223,7 @@ TweenHandle Tween::LocalPath(Transform& t, std::span<const Vector3> points, floa
 }
 
 TweenHandle Tween::To(std::function<float()> get, std::function<void(float)> set, float to, float duration) {
-  return GetterSetter<float>(TweenValueKind::Float, std::move(get), std::move(set), to, duration,
-                             &TweenValue::AsFloat);
+  return GetterSetter<float>(TweenValueKind::Float, std::move(get), std::move(set), to, duration, &TweenValue::AsFloat);
 }
 TweenHandle Tween::To(std::function<Vector2()> get, std::function<void(Vector2)> set, Vector2 to, float duration) {
   return GetterSetter<Vector2>(TweenValueKind::Vector2, std::move(get), std::move(set), to, duration,
@@ -258,8 +253,7 @@ TweenHandle Tween::FromTo(Vector2 from, Vector2 to, float duration, std::functio
 TweenHandle Tween::FromTo(Vector3 from, Vector3 to, float duration, std::function<void(Vector3)> set) {
   return Fixed<Vector3>(TweenValueKind::Vector3, from, to, duration, std::move(set), &TweenValue::AsVector3);
 }
-TweenHandle Tween::FromTo(engine::Color from, engine::Color to, float duration,
-                          std::function<void(engine::Color)> set) {
+TweenHandle Tween::FromTo(engine::Color from, engine::Color to, float duration, std::function<void(engine::Color)> set) {
   return Fixed<engine::Color>(TweenValueKind::Color, from, to, duration, std::move(set), &TweenValue::AsColor);
 }
 

@@ -26,8 +26,8 @@ enum class RotateMode {
 };
 
 struct PathOptions {
-  int resolution = 10;    // samples per segment for measuring; straight segments are exact anyway
-  float lookAhead = 0;    // > 0: turn to face the path point this fraction of the path ahead
+  int resolution = 10;  // samples per segment for measuring; straight segments are exact anyway
+  float lookAhead = 0;  // > 0: turn to face the path point this fraction of the path ahead
 };
 
 class Tween {
@@ -52,8 +52,7 @@ class Tween {
   // Straight segments from the current world (or local) position through `points`, at an even
   // speed along the whole path; ends exactly on the last point.
   static TweenHandle Path(Transform& t, std::span<const Vector3> points, float duration, PathOptions options = {});
-  static TweenHandle LocalPath(Transform& t, std::span<const Vector3> points, float duration,
-                               PathOptions options = {});
+  static TweenHandle LocalPath(Transform& t, std::span<const Vector3> points, float duration, PathOptions options = {});
 
   // Any value through a getter (read once, when the tween begins) and a setter.
   static TweenHandle To(std::function<float()> get, std::function<void(float)> set, float to, float duration);
@@ -68,8 +67,7 @@ class Tween {
   static TweenHandle FromTo(float from, float to, float duration, std::function<void(float)> set);
   static TweenHandle FromTo(Vector2 from, Vector2 to, float duration, std::function<void(Vector2)> set);
   static TweenHandle FromTo(Vector3 from, Vector3 to, float duration, std::function<void(Vector3)> set);
-  static TweenHandle FromTo(engine::Color from, engine::Color to, float duration,
-                            std::function<void(engine::Color)> set);
+  static TweenHandle FromTo(engine::Color from, engine::Color to, float duration, std::function<void(engine::Color)> set);
 
   // UI elements, without depending on the UI module: any component type with
   // `Vector2 anchoredPosition() const` / `void SetAnchoredPosition(Vector2)`, or with
@@ -102,18 +100,16 @@ template <class R>
 TweenHandle Tween::AnchorPos(R& rect, Vector2 to, float duration) {
   static_assert(std::is_base_of_v<Object, R>, "a UI tween's element must be an engine object");
   return Property(
-      rect, TweenValueKind::Vector2,
-      [](Object& o) { return TweenValue::Of(static_cast<R&>(o).anchoredPosition()); },
-      [](Object& o, const TweenValue& v) { static_cast<R&>(o).SetAnchoredPosition(v.AsVector2()); },
-      TweenValue::Of(to), duration);
+      rect, TweenValueKind::Vector2, [](Object& o) { return TweenValue::Of(static_cast<R&>(o).anchoredPosition()); },
+      [](Object& o, const TweenValue& v) { static_cast<R&>(o).SetAnchoredPosition(v.AsVector2()); }, TweenValue::Of(to),
+      duration);
 }
 
 template <class R>
 TweenHandle Tween::AnchorPosX(R& rect, float to, float duration) {
   static_assert(std::is_base_of_v<Object, R>, "a UI tween's element must be an engine object");
   return Property(
-      rect, TweenValueKind::Float,
-      [](Object& o) { return TweenValue::Of(static_cast<R&>(o).anchoredPosition().x); },
+      rect, TweenValueKind::Float, [](Object& o) { return TweenValue::Of(static_cast<R&>(o).anchoredPosition().x); },
       [](Object& o, const TweenValue& v) {
         R& r = static_cast<R&>(o);
         Vector2 p = r.anchoredPosition();
@@ -127,8 +123,7 @@ template <class R>
 TweenHandle Tween::AnchorPosY(R& rect, float to, float duration) {
   static_assert(std::is_base_of_v<Object, R>, "a UI tween's element must be an engine object");
   return Property(
-      rect, TweenValueKind::Float,
-      [](Object& o) { return TweenValue::Of(static_cast<R&>(o).anchoredPosition().y); },
+      rect, TweenValueKind::Float, [](Object& o) { return TweenValue::Of(static_cast<R&>(o).anchoredPosition().y); },
       [](Object& o, const TweenValue& v) {
         R& r = static_cast<R&>(o);
         Vector2 p = r.anchoredPosition();

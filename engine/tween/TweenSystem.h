@@ -21,10 +21,10 @@ enum class TweenKind : uint8_t { Value, Path, Sequence };
 struct SequenceItem {
   double start = 0;
   double length = 0;
-  uint32_t record = 0;           // the nested tween (when no callback)
+  uint32_t record = 0;  // the nested tween (when no callback)
   std::function<void()> callback;
   bool isCallback = false;
-  bool done = false;             // reached its far end in the pass under way
+  bool done = false;  // reached its far end in the pass under way
 };
 
 // A tween's definition: what the fluent chain writes.
@@ -38,7 +38,7 @@ struct TweenSettings {
   bool unscaled = false;
   bool relative = false;
   bool hasTarget = false;
-  Ref<Object> target;   // for kill-by-target; its destruction ends the tween
+  Ref<Object> target;  // for kill-by-target; its destruction ends the tween
   bool hasSubject = false;
   Ref<Object> subject;  // the object the accessors or the path act on
   std::function<void()> onUpdate;

@@ -40,7 +40,8 @@ float Canvas::scaleFactor() const {
   if (!s || !s->enabled()) return 1;
   float w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
   if (w != m_forW || h != m_forH || s->matchWidthOrHeight != m_forMatch || s->referenceResolution.x != m_forRef.x ||
-      s->referenceResolution.y != m_forRef.y || static_cast<int>(s->uiScaleMode) != m_forMode || s->scaleFactor != m_forFactor) {
+      s->referenceResolution.y != m_forRef.y || static_cast<int>(s->uiScaleMode) != m_forMode ||
+      s->scaleFactor != m_forFactor) {
     m_forW = w;
     m_forH = h;
     m_forMatch = s->matchWidthOrHeight;

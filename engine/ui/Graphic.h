@@ -5,12 +5,12 @@
 
 // Registers a UI component whose serialised fields are private: the class declares
 // `static void DescribeFields(FieldTable<T>&)` and this defines its type record around it.
-#define ENGINE_UI_REGISTER_COMPONENT(T, Base)                                                   \
-  const ::engine::TypeInfo& T::StaticType() {                                                   \
+#define ENGINE_UI_REGISTER_COMPONENT(T, Base) \
+  const ::engine::TypeInfo& T::StaticType() { \
     static const ::engine::TypeInfo info = ::engine::MakeTypeInfo<T, Base>(#T, &T::DescribeFields); \
-    return info;                                                                                \
-  }                                                                                             \
-  static const ::engine::TypeRegistrar<T> T##_registrar;                                        \
+    return info; \
+  } \
+  static const ::engine::TypeRegistrar<T> T##_registrar; \
   void T::DescribeFields([[maybe_unused]] ::engine::FieldTable<T>& fields)
 
 namespace engine {

@@ -53,7 +53,10 @@ bool Image::Emit(UIDraw& d) const {
     if (preserveAspect && m_sprite->width() > 0 && m_sprite->height() > 0 && d.width > 0 && d.height > 0) {
       float aspect = static_cast<float>(m_sprite->width()) / static_cast<float>(m_sprite->height());
       float w = d.width, h = d.height;
-      if (w / h > aspect) w = h * aspect; else h = w / aspect;
+      if (w / h > aspect)
+        w = h * aspect;
+      else
+        h = w / aspect;
       d.x += (d.width - w) * 0.5f;
       d.y += (d.height - h) * 0.5f;
       d.width = w;
@@ -96,14 +99,23 @@ int FillPolygon(ImageFillMethod method, int origin, bool clockwise, float amount
   if (method == ImageFillMethod::Horizontal || method == ImageFillMethod::Vertical) {
     float lo = origin == 1 ? 1 - amount : 0, hi = origin == 1 ? 1 : amount;
     if (method == ImageFillMethod::Horizontal) {
-      out[0] = {lo, 0}; out[1] = {hi, 0}; out[2] = {hi, 1}; out[3] = {lo, 1};
+      out[0] = {lo, 0};
+      out[1] = {hi, 0};
+      out[2] = {hi, 1};
+      out[3] = {lo, 1};
     } else {
-      out[0] = {0, lo}; out[1] = {1, lo}; out[2] = {1, hi}; out[3] = {0, hi};
+      out[0] = {0, lo};
+      out[1] = {1, lo};
+      out[2] = {1, hi};
+      out[3] = {0, hi};
     }
     return 4;
   }
   if (amount >= 1) {
-    out[0] = {0, 0}; out[1] = {1, 0}; out[2] = {1, 1}; out[3] = {0, 1};
+    out[0] = {0, 0};
+    out[1] = {1, 0};
+    out[2] = {1, 1};
+    out[3] = {0, 1};
     return 4;
   }
   // Angles counter-clockwise from +x; the origin names the edge the sweep starts from.

@@ -68,13 +68,15 @@ float LayoutUtility::PreferredSize(const RectTransform& rt, int axis) {
     if (p >= 0) return p;
   }
   if (const LayoutGroup* g = go.GetComponent<LayoutGroup>(); g && g->enabled()) return g->PreferredSize(axis);
-  if (const Text* t = go.GetComponent<Text>(); t && t->enabled()) return axis == 0 ? t->preferredWidth() : t->preferredHeight();
+  if (const Text* t = go.GetComponent<Text>(); t && t->enabled())
+    return axis == 0 ? t->preferredWidth() : t->preferredHeight();
   if (const Image* i = go.GetComponent<Image>(); i && i->enabled() && i->sprite()) return Axis(i->preferredSize(), axis);
   return 0;
 }
 
 float LayoutUtility::FlexibleSize(const RectTransform& rt, int axis) {
-  if (const LayoutElement* le = ElementOf(rt.gameObject())) return std::max(0.0f, axis == 0 ? le->flexibleWidth : le->flexibleHeight);
+  if (const LayoutElement* le = ElementOf(rt.gameObject()))
+    return std::max(0.0f, axis == 0 ? le->flexibleWidth : le->flexibleHeight);
   return 0;
 }
 
@@ -217,8 +219,8 @@ void GridLayoutGroup::Arrange() {
   float y0 = padding.z + (r.height - padding.z - padding.w - blockH) * AlignFraction(1);
   for (int i = 0; i < n; ++i) {
     int col = i % cols, row = i / cols;
-    Place(*kids[static_cast<size_t>(i)], x0 + col * (cellSize.x + spacing.x), y0 + row * (cellSize.y + spacing.y), cellSize.x,
-          cellSize.y);
+    Place(*kids[static_cast<size_t>(i)], x0 + col * (cellSize.x + spacing.x), y0 + row * (cellSize.y + spacing.y),
+          cellSize.x, cellSize.y);
   }
 }
 

@@ -9,7 +9,7 @@ class GameObject;
 struct PointerEventData {
   Vector2 position;
   Vector2 pressPosition;
-  Vector2 delta;          // since the previous event of this press
+  Vector2 delta;                  // since the previous event of this press
   GameObject* pressed = nullptr;  // what the press hit; valid during the call only
   bool dragging = false;
 };

@@ -41,7 +41,8 @@ Rect RectTransform::rect() const {
     size = m_rootCanvas->referenceSize();
   } else {
     Vector2 ps = ParentSize();
-    size = {ps.x * (m_anchorMax.x - m_anchorMin.x) + m_sizeDelta.x, ps.y * (m_anchorMax.y - m_anchorMin.y) + m_sizeDelta.y};
+    size = {ps.x * (m_anchorMax.x - m_anchorMin.x) + m_sizeDelta.x,
+            ps.y * (m_anchorMax.y - m_anchorMin.y) + m_sizeDelta.y};
   }
   return {-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y};
 }
@@ -210,8 +211,8 @@ Vector2 RectTransformUtility::WorldToScreenPoint(const Camera* cam, Vector3 worl
   return {s.x, s.y};
 }
 
-bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vector2 screen, const Camera* cam,
-                                                              Vector3& world) {
+bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vector2 screen,
+                                                              const Camera* cam, Vector3& world) {
   Vector3 planePoint = rect.position();
   if (!cam) {
     world = {screen.x, screen.y, planePoint.z};
@@ -226,8 +227,8 @@ bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransfor
   return true;
 }
 
-bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screen, const Camera* cam,
-                                                              Vector2& local) {
+bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screen,
+                                                              const Camera* cam, Vector2& local) {
   Vector3 world;
   if (!ScreenPointToWorldPointInRectangle(rect, screen, cam, world)) return false;
   Vector3 l = rect.InverseTransformPoint(world);

@@ -75,9 +75,9 @@ class RectTransform : public Transform {
   Vector2 ParentSize() const;
   Rect ParentRect() const;
   Vector2 AnchorReference() const;  // the anchor point for the pivot, in the parent's space
-  void Sync() const;                 // folds outside writes of the local position in
-  void Apply();                      // local position from the anchored position
-  void ApplyTree();                  // this and everything below
+  void Sync() const;                // folds outside writes of the local position in
+  void Apply();                     // local position from the anchored position
+  void ApplyTree();                 // this and everything below
   const RectTransform* rectParent() const;
 
   Vector2 m_anchorMin{0.5f, 0.5f};

@@ -33,8 +33,10 @@ bool ScrollRect::Bounds(Rect& cb, Rect& vb) const {
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
   for (Vector3 w : corners) {
     Vector3 p = toView.MultiplyPoint3x4(w);
-    x0 = std::min(x0, p.x); y0 = std::min(y0, p.y);
-    x1 = std::max(x1, p.x); y1 = std::max(y1, p.y);
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
   }
   cb = {x0, y0, x1 - x0, y1 - y0};
   return true;
@@ -54,14 +56,20 @@ Vector2 ScrollRect::Correction() const {
   if (!Bounds(cb, vb)) return {};
   Vector2 fix;
   if (horizontal) {
-    if (cb.width <= vb.width) fix.x = vb.xMin() - cb.xMin();
-    else if (cb.xMin() > vb.xMin()) fix.x = vb.xMin() - cb.xMin();
-    else if (cb.xMax() < vb.xMax()) fix.x = vb.xMax() - cb.xMax();
+    if (cb.width <= vb.width)
+      fix.x = vb.xMin() - cb.xMin();
+    else if (cb.xMin() > vb.xMin())
+      fix.x = vb.xMin() - cb.xMin();
+    else if (cb.xMax() < vb.xMax())
+      fix.x = vb.xMax() - cb.xMax();
   }
   if (vertical) {
-    if (cb.height <= vb.height) fix.y = vb.yMax() - cb.yMax();
-    else if (cb.yMin() > vb.yMin()) fix.y = vb.yMin() - cb.yMin();
-    else if (cb.yMax() < vb.yMax()) fix.y = vb.yMax() - cb.yMax();
+    if (cb.height <= vb.height)
+      fix.y = vb.yMax() - cb.yMax();
+    else if (cb.yMin() > vb.yMin())
+      fix.y = vb.yMin() - cb.yMin();
+    else if (cb.yMax() < vb.yMax())
+      fix.y = vb.yMax() - cb.yMax();
   }
   // Rounding leaves crumbs; only real overshoots count.
   if (std::fabs(fix.x) < 1e-3f) fix.x = 0;
@@ -75,7 +83,8 @@ Vector2 ScrollRect::normalizedPosition() const {
   auto n = [](float cmin, float csize, float vmin, float vsize) {
     return csize <= vsize ? 0.0f : Mathf::Clamp01((vmin - cmin) / (csize - vsize));
   };
-  return {n(cb.xMin(), cb.width, vb.xMin(), vb.width), cb.height <= vb.height ? 1.0f : n(cb.yMin(), cb.height, vb.yMin(), vb.height)};
+  return {n(cb.xMin(), cb.width, vb.xMin(), vb.width),
+          cb.height <= vb.height ? 1.0f : n(cb.yMin(), cb.height, vb.yMin(), vb.height)};
 }
 
 void ScrollRect::SetNormalizedPosition(Vector2 p) {

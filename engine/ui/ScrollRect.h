@@ -35,7 +35,10 @@ class ScrollRect : public Component, public IBeginDragHandler, public IDragHandl
   void OnDrag(const PointerEventData& e) override;
   void OnEndDrag(const PointerEventData&) override;
   void LateUpdate() override;
-  void OnDisable() override { m_dragging = false; m_velocity = {}; }
+  void OnDisable() override {
+    m_dragging = false;
+    m_velocity = {};
+  }
 
  private:
   RectTransform* view() const;

@@ -121,7 +121,8 @@ std::shared_ptr<Texture> Draw(const json& j) {
     }
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
-        float t = vertical ? (h > 1 ? static_cast<float>(y) / (h - 1) : 0) : (w > 1 ? static_cast<float>(x) / (w - 1) : 0);
+        float t =
+            vertical ? (h > 1 ? static_cast<float>(y) / (h - 1) : 0) : (w > 1 ? static_cast<float>(x) / (w - 1) : 0);
         tex->SetPixel(x, y, Color::Lerp(fill, to, t));  // `color` at the top (or left)
       }
     return tex;

@@ -41,7 +41,8 @@ class Sprite {
 // The name of a sprite is the last part of its path.
 class Sprites {
  public:
-  static std::shared_ptr<const Sprite> Load(std::string_view resourcePath, Resources::Who who = Resources::Who::current());
+  static std::shared_ptr<const Sprite> Load(std::string_view resourcePath,
+                                            Resources::Who who = Resources::Who::current());
   // Draws a recipe; none (with `error` set) when it is malformed.
   static std::shared_ptr<Sprite> FromRecipe(std::string_view json, std::string_view name, std::string* error);
   static void ClearCache();

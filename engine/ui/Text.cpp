@@ -24,12 +24,12 @@ Text::Text() { text.reserve(32); }
 namespace {
 // Advances of the printable ASCII range (32..126) in thousandths of an em.
 constexpr uint16_t kAscii[95] = {
-    318, 400, 460, 838, 636, 950, 780, 275, 390, 390, 500, 838, 318, 361, 318, 337,  // ' '../
-    636, 636, 636, 636, 636, 636, 636, 636, 636, 636, 337, 337, 838, 838, 838, 531,  // 0..?
+    318,  400, 460, 838, 636, 950, 780, 275, 390, 390, 500, 838, 318, 361, 318, 337,  // ' '../
+    636,  636, 636, 636, 636, 636, 636, 636, 636, 636, 337, 337, 838, 838, 838, 531,  // 0..?
     1000, 684, 686, 698, 770, 632, 575, 775, 752, 295, 295, 656, 557, 863, 748, 787,  // @..O
-    603, 787, 695, 635, 611, 732, 684, 989, 685, 611, 685, 390, 337, 390, 838, 500,   // P.._
-    500, 613, 635, 550, 635, 615, 352, 635, 634, 278, 278, 579, 278, 974, 634, 612,   // `..o
-    635, 635, 411, 521, 392, 634, 592, 818, 592, 592, 525, 636, 337, 636, 838};       // p..~
+    603,  787, 695, 635, 611, 732, 684, 989, 685, 611, 685, 390, 337, 390, 838, 500,  // P.._
+    500,  613, 635, 550, 635, 615, 352, 635, 634, 278, 278, 579, 278, 974, 634, 612,  // `..o
+    635,  635, 411, 521, 392, 634, 592, 818, 592, 592, 525, 636, 337, 636, 838};      // p..~
 
 // Next code point of UTF-8 text; malformed bytes count as one character each.
 uint32_t NextCodePoint(std::string_view s, size_t& i) {
@@ -105,6 +105,8 @@ bool Text::Emit(UIDraw& d) const {
   return true;
 }
 
-void Text::DumpFields(DumpWriter& w) const { w.Field("text", secret ? std::string_view("(secret)") : std::string_view(text)); }
+void Text::DumpFields(DumpWriter& w) const {
+  w.Field("text", secret ? std::string_view("(secret)") : std::string_view(text));
+}
 
 }  // namespace engine

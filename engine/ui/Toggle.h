@@ -13,7 +13,10 @@ class Toggle : public Selectable, public IPointerClickHandler {
   UIEvent<bool> onValueChanged;
 
   void SetIsOn(bool on);
-  void SetIsOnWithoutNotify(bool on) { isOn = on; RefreshVisual(); }
+  void SetIsOnWithoutNotify(bool on) {
+    isOn = on;
+    RefreshVisual();
+  }
   void OnPointerClick(const PointerEventData&) override;
   void RefreshVisual() override;
   void OnEnable() override { RefreshVisual(); }

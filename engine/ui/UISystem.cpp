@@ -218,11 +218,13 @@ void UISystem::Walk(bool draw) {
   for (const Batch& b : m_batches) {
     if (out) {
       size_t first = out->size();
-      out->insert(out->end(), m_draws.begin() + static_cast<long>(b.drawBegin), m_draws.begin() + static_cast<long>(b.drawEnd));
+      out->insert(out->end(), m_draws.begin() + static_cast<long>(b.drawBegin),
+                  m_draws.begin() + static_cast<long>(b.drawEnd));
       for (size_t i = first; i < out->size(); ++i)
         if ((*out)[i].text) (*out)[i].text = list->KeepText(*(*out)[i].text);
     }
-    m_hits.insert(m_hits.end(), m_hitScratch.begin() + static_cast<long>(b.hitBegin), m_hitScratch.begin() + static_cast<long>(b.hitEnd));
+    m_hits.insert(m_hits.end(), m_hitScratch.begin() + static_cast<long>(b.hitBegin),
+                  m_hitScratch.begin() + static_cast<long>(b.hitEnd));
   }
   if (draw) m_drawCount = m_draws.size();
 }

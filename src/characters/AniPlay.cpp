@@ -31,7 +31,8 @@ void AniPlay::Play(std::string_view aniName, bool isLoop) {
   }
   r->gameObject().SetActive(true);
   for (auto& [name, other] : m_dic)
-    if (engine::MeshRenderer* o = other.get(); o && o != r && o->gameObject().activeSelf()) o->gameObject().SetActive(false);
+    if (engine::MeshRenderer* o = other.get(); o && o != r && o->gameObject().activeSelf())
+      o->gameObject().SetActive(false);
   _meshRenderer = r;
   const auto& shared = r->sharedMaterial();
   m_animLen = shared ? shared->GetFloat("_AnimLen") : 0;

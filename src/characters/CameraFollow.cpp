@@ -165,9 +165,8 @@ void CameraFlow::LateUpdate() {
   engine::Transform* target = m_target.get();
   if (!target || m_flowState == FlowState::Rotate) return;
   Vector3 t = target->position();
-  Vector3 goal = m_flowState == FlowState::EndFlow
-                     ? t + m_offset
-                     : Vector3{m_offset.x + PlayerDefine::CAMERA_MAX_X * t.x, m_offset.y + t.y,
-                               m_offset.z + t.z - m_offestZ};
+  Vector3 goal = m_flowState == FlowState::EndFlow ? t + m_offset
+                                                   : Vector3{m_offset.x + PlayerDefine::CAMERA_MAX_X * t.x,
+                                                             m_offset.y + t.y, m_offset.z + t.z - m_offestZ};
   transform().SetPosition(Vector3::Lerp(transform().position(), goal, 15 * engine::Time::deltaTime));
 }

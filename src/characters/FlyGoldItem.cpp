@@ -13,9 +13,7 @@ void FlyGoldItem::StartFly(engine::Vector3 startPos, engine::Vector2 endPos) {
   engine::Tweens::Kill(&t);
   t.SetPosition(startPos);
   engine::Ref<engine::GameObject> self(&gameObject());
-  engine::Tween::Move(t, {endPos.x, endPos.y, 0}, time)
-      .SetEase(engine::Ease::OutQuint)
-      .OnComplete([self] {
-        if (engine::GameObject* go = self.get()) Pool::Instance()->Recycle(go);
-      });
+  engine::Tween::Move(t, {endPos.x, endPos.y, 0}, time).SetEase(engine::Ease::OutQuint).OnComplete([self] {
+    if (engine::GameObject* go = self.get()) Pool::Instance()->Recycle(go);
+  });
 }

@@ -28,7 +28,8 @@ void MyTween::OnDeserialized() {
   if (!CurveKeys.empty())
     c = engine::AnimationCurve::FromKeys(CurveKeys);
   else if (!Curve.empty())
-    c = engine::AnimationCurve::FromPoints(Curve, CurveSmooth ? engine::CurveTangents::Smooth : engine::CurveTangents::Linear);
+    c = engine::AnimationCurve::FromPoints(Curve,
+                                           CurveSmooth ? engine::CurveTangents::Smooth : engine::CurveTangents::Linear);
   if (c) {
     c->preWrapMode = CurvePreWrap;
     c->postWrapMode = CurvePostWrap;

@@ -584,24 +584,24 @@ engine::Routine Player::StartThrow(float time) {
   engine::Ref<engine::Transform> dollRef(&dt);
   engine::Ref<CameraFollow> rigRef(rig);
   engine::Ref<Player> self(this);
-  m_throwSeq = engine::Sequence::Create()
-                   .Append(engine::Tween::MoveZ(dt, startZ + ThrowDistance(Data->Multiple), 2.0f)
-                               .SetEase(engine::Ease::Linear))
-                   .Insert(0.0f, engine::Tween::MoveY(dt, y0 + 1.3f, 1.0f).SetEase(engine::Ease::OutCirc))
-                   .Insert(1.0f, engine::Tween::MoveY(dt, Girlbuwawa::kLandHeight, 1.0f).SetEase(engine::Ease::InCirc))
-                   .SetLoops(1)
-                   .OnUpdate([dollRef, rigRef, startPos, startZ] {
-                     auto* d = dollRef.get();
-                     auto* r = rigRef.get();
-                     if (!d || !r) return;
-                     r->transform().SetPosition(startPos + Vector3{0, 0, d->position().z - startZ});
-                   })
-                   .OnComplete([self] {
-                     Player* p = self.get();
-                     if (!p) return;
-                     if (Girlbuwawa* d = p->m_girlbuwawa.get()) d->Land();
-                     p->StartRoutine(p->EffectOver());
-                   });
+  m_throwSeq =
+      engine::Sequence::Create()
+          .Append(engine::Tween::MoveZ(dt, startZ + ThrowDistance(Data->Multiple), 2.0f).SetEase(engine::Ease::Linear))
+          .Insert(0.0f, engine::Tween::MoveY(dt, y0 + 1.3f, 1.0f).SetEase(engine::Ease::OutCirc))
+          .Insert(1.0f, engine::Tween::MoveY(dt, Girlbuwawa::kLandHeight, 1.0f).SetEase(engine::Ease::InCirc))
+          .SetLoops(1)
+          .OnUpdate([dollRef, rigRef, startPos, startZ] {
+            auto* d = dollRef.get();
+            auto* r = rigRef.get();
+            if (!d || !r) return;
+            r->transform().SetPosition(startPos + Vector3{0, 0, d->position().z - startZ});
+          })
+          .OnComplete([self] {
+            Player* p = self.get();
+            if (!p) return;
+            if (Girlbuwawa* d = p->m_girlbuwawa.get()) d->Land();
+            p->StartRoutine(p->EffectOver());
+          });
   doll->OpenKinematic();
 }
 
@@ -652,8 +652,7 @@ engine::Routine Player::OpenResultUI(float time) {
   co_await engine::Wait(time);
   if (won && Data) {
     GameMain::Instance()->SendMessage(ReferencePool::Acquire<EventMsgArgs_Result>()->Fill(true, Data->Diamond, 0));
-    GameMain::Instance()->SendMessage(
-        ReferencePool::Acquire<EventMsgArgs_Money>()->Fill(User::Instance()->Data().money));
+    GameMain::Instance()->SendMessage(ReferencePool::Acquire<EventMsgArgs_Money>()->Fill(User::Instance()->Data().money));
   } else {
     GameMain::Instance()->SendMessage(ReferencePool::Acquire<EventMsgArgs_Result>()->Fill(false, 0, 0));
   }

@@ -3,7 +3,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
 
-ENGINE_REGISTER_COMPONENT(PostEffectGray, engine::Component) { fields.Add("grayMaterial", &PostEffectGray::grayMaterial); }
+ENGINE_REGISTER_COMPONENT(PostEffectGray, engine::Component) {
+  fields.Add("grayMaterial", &PostEffectGray::grayMaterial);
+}
 
 void PostEffectGray::Gray(bool bo) {
   if (!m_collected) {

@@ -10,6 +10,6 @@ engine::GameObject* AssetsHelper::LoadPrefab(const std::string& path, bool isIns
 }
 
 std::shared_ptr<const engine::Template> AssetsHelper::LoadPrefabAsset(const std::string& path,
-                                                                     engine::Resources::Who who) {
+                                                                      engine::Resources::Who who) {
   return engine::Resources::LoadTemplate(path, who);
 }

@@ -10,7 +10,7 @@ REFERENCE_TYPE(EventMsgArgs_GetGold);
 REFERENCE_TYPE(EventMsgArgs_Energy);
 
 const char* EventMsgName(int id) {
-  static const char* names[] = {"EnterGame", "GameStart", "GameStartRun", "Money",   "Result",  "MonsterFlyEnd",
-                                "Lottery",   "GoldSwith", "Revive",       "Buff",    "GetGold", "Energy"};
+  static const char* names[] = {"EnterGame", "GameStart", "GameStartRun", "Money", "Result",  "MonsterFlyEnd",
+                                "Lottery",   "GoldSwith", "Revive",       "Buff",  "GetGold", "Energy"};
   return id >= 0 && id < 12 ? names[id] : "Unknown";
 }

@@ -30,14 +30,20 @@ class EventMsgArgs_EnterGame : public EventMsgArgs {
  public:
   bool NextLevel = false;
   int ID() const override { return static_cast<int>(EventMsgID::EnterGame); }
-  EventMsgArgs_EnterGame* Fill(bool isNextLevel) { NextLevel = isNextLevel; return this; }
+  EventMsgArgs_EnterGame* Fill(bool isNextLevel) {
+    NextLevel = isNextLevel;
+    return this;
+  }
 };
 
 class EventMsgArgs_Money : public EventMsgArgs {
  public:
   int Value = 0;
   int ID() const override { return static_cast<int>(EventMsgID::Money); }
-  EventMsgArgs_Money* Fill(int value) { Value = value; return this; }
+  EventMsgArgs_Money* Fill(int value) {
+    Value = value;
+    return this;
+  }
 };
 
 class EventMsgArgs_Result : public EventMsgArgs {
@@ -58,28 +64,40 @@ class EventMsgArgs_GoldSwith : public EventMsgArgs {
  public:
   int Value = 0;
   int ID() const override { return static_cast<int>(EventMsgID::GoldSwith); }
-  EventMsgArgs_GoldSwith* Fill(int value) { Value = value; return this; }
+  EventMsgArgs_GoldSwith* Fill(int value) {
+    Value = value;
+    return this;
+  }
 };
 
 class EventMsgArgs_Revive : public EventMsgArgs {
  public:
   int Value = 0;
   int ID() const override { return static_cast<int>(EventMsgID::Revive); }
-  EventMsgArgs_Revive* Fill(int value) { Value = value; return this; }
+  EventMsgArgs_Revive* Fill(int value) {
+    Value = value;
+    return this;
+  }
 };
 
 class EventMsgArgs_Buff : public EventMsgArgs {
  public:
   bool Add = false;
   int ID() const override { return static_cast<int>(EventMsgID::Buff); }
-  EventMsgArgs_Buff* Fill(bool add) { Add = add; return this; }
+  EventMsgArgs_Buff* Fill(bool add) {
+    Add = add;
+    return this;
+  }
 };
 
 class EventMsgArgs_GetGold : public EventMsgArgs {
  public:
   engine::Vector3 Pos;
   int ID() const override { return static_cast<int>(EventMsgID::GetGold); }
-  EventMsgArgs_GetGold* Fill(engine::Vector3 pos) { Pos = pos; return this; }
+  EventMsgArgs_GetGold* Fill(engine::Vector3 pos) {
+    Pos = pos;
+    return this;
+  }
 };
 
 class EventMsgArgs_Energy : public EventMsgArgs {

@@ -69,4 +69,5 @@ class ReferencePool {
 
 // Registers a record type so that Acquire by name knows it.
 #define REFERENCE_TYPE(T) \
-  static const bool T##_reference_registered = (ReferencePool::RegisterType(typeid(T), #T, []() -> IReference* { return new T(); }), true)
+  static const bool T##_reference_registered = \
+      (ReferencePool::RegisterType(typeid(T), #T, []() -> IReference* { return new T(); }), true)

@@ -57,8 +57,8 @@ void User::load() {
   if (kind != engine::StoredKind::String) text = engine::StoredSettings::RawText(key);
   engine::StoredSettings::SetString(BackupKey(), text);
   engine::StoredSettings::Save();
-  engine::Log::Error("saved data under " + key + " is unreadable; starting from the defaults (the old text is kept under " +
-                     BackupKey() + ")");
+  engine::Log::Error("saved data under " + key +
+                     " is unreadable; starting from the defaults (the old text is kept under " + BackupKey() + ")");
   _data = GameData{};
 }
 

@@ -207,9 +207,7 @@ void Bot::Update() {
         m_lastTap = -1;
       }
       break;
-    case Phase::Ready:
-      TapStart();
-      break;
+    case Phase::Ready: TapStart(); break;
     case Phase::Intro:
       if (player && player->Data->State == PlayerState::Move) {
         CollectPickups();
@@ -230,12 +228,8 @@ void Bot::Update() {
         m_phaseSince = now;
       }
       break;
-    case Phase::End:
-      TapGauge();
-      break;
-    case Phase::Result:
-      LeaveResult();
-      break;
+    case Phase::End: TapGauge(); break;
+    case Phase::Result: LeaveResult(); break;
   }
 
   // The wait for a level to start counts too: a level that cannot start (no player, no girl, a
@@ -246,8 +240,11 @@ void Bot::Update() {
     r.level = m_phase == Phase::Boot ? m_nextLevel : m_playing;
     r.seconds = static_cast<float>(now - (waiting ? m_phaseSince : m_startTime));
     r.timedOut = true;
-    r.why = m_phase == Phase::Boot ? (!player ? "no player" : !GameLevelMgr::Instance()->girl ? "no girl" : "the level was not ready")
-            : m_phase == Phase::Ready ? "the run did not start" : "no result";
+    r.why = m_phase == Phase::Boot    ? (!player                           ? "no player"
+                                         : !GameLevelMgr::Instance()->girl ? "no girl"
+                                                                           : "the level was not ready")
+            : m_phase == Phase::Ready ? "the run did not start"
+                                      : "no result";
     r.why += " within " + std::to_string(static_cast<int>(levelTimeout)) + " s";
     engine::Log::Error("Bot: level " + std::to_string(r.level) + ": " + r.why);
     ReportPending();
@@ -478,8 +475,7 @@ bool Bot::TapLotteryPrompt() {
   if (!GameLevelMgr::HasInstance()) return false;
   for (const engine::Ref<PartBase>& ref : GameLevelMgr::Instance()->allPart()) {
     auto* lottery = dynamic_cast<PartLottery*>(ref.get());
-    if (!lottery || !lottery->hit() || lottery->clickState() != PartLottery::ClickState::None ||
-        !lottery->promptShown())
+    if (!lottery || !lottery->hit() || lottery->clickState() != PartLottery::ClickState::None || !lottery->promptShown())
       continue;
     float x = engine::Screen::width * 0.5f, y = engine::Screen::height * 0.5f;
     engine::Input::QueuePointer(engine::PointerPhase::Down, x, y);

@@ -30,7 +30,7 @@ class Bot : public engine::Component {
     int reward = 0;
     float seconds = 0;  // game time from GameStart to Result
     bool timedOut = false;
-    std::string why;  // with timedOut: what the bot was waiting for
+    std::string why;                // with timedOut: what the bot was waiting for
     std::optional<int64_t> earned;  // what the NFT earnings screen showed; none without one
   };
 
@@ -78,10 +78,10 @@ class Bot : public engine::Component {
   enum class Phase { Boot, Ready, Intro, Run, End, Result };
   struct Pickup {
     engine::Ref<engine::GameObject> go;
-    float weight = 0;            // > 0 wanted, < 0 avoided
-    engine::Vector3 center;      // world bounds at the start of the run
+    float weight = 0;        // > 0 wanted, < 0 avoided
+    engine::Vector3 center;  // world bounds at the start of the run
     engine::Vector3 extents;
-    bool needsStay = false;      // counts only while the player stays inside (areas)
+    bool needsStay = false;  // counts only while the player stays inside (areas)
   };
 
   void HookBus();
@@ -129,9 +129,9 @@ class Bot : public engine::Component {
   bool m_regrip = false;
   engine::Vector2 m_finger;
 
-  double m_phaseSince = 0;   // game time the phase began
+  double m_phaseSince = 0;  // game time the phase began
   double m_lastTap = -1;
-  double m_startTime = 0;    // game time of GameStart
+  double m_startTime = 0;  // game time of GameStart
   double m_resultTime = 0;
   bool m_resultWin = false;
   bool m_gaugeSeen = false;
@@ -139,7 +139,7 @@ class Bot : public engine::Component {
 
   bool m_loggedStart = false, m_loggedResult = false, m_loggedGauge = false;
   std::vector<LevelResult> m_results;
-  bool m_pending = false;  // m_results.back() waits for its screens to be left
+  bool m_pending = false;                       // m_results.back() waits for its screens to be left
   engine::Ref<engine::GameObject> m_nftTapped;  // the NFT button tapped last, and when
   double m_nftTapTime = -1;
 };

@@ -33,7 +33,7 @@ class BotNftHub : public engine::Component {
   // Taps `path` once it has been on screen for readSeconds; true when it tapped.
   bool TapWhenRead(const char* path);
 
-  bool m_visited = false;    // the hub's sign-in button was tapped
+  bool m_visited = false;     // the hub's sign-in button was tapped
   bool m_claimTried = false;  // the current day was tapped (or was not claimable)
   double m_seenSince = -1;
   double m_calendarSince = -1;

@@ -66,8 +66,7 @@ namespace {
 // Null when a screenshot cannot have its window.
 std::unique_ptr<engine::Platform> MakePlatform(const GameConfig& c) {
   std::unique_ptr<engine::Platform> platform;
-  const bool wantWindow =
-      !c.headless && !c.playLevels() && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
+  const bool wantWindow = !c.headless && !c.playLevels() && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
   const bool shot = !c.player.screenshot.empty();
   if (wantWindow || shot) {
     std::string error;

@@ -29,12 +29,12 @@ struct GameConfig {
   bool nft = true;                               // the NFT layer; false (--no-nft): the runner alone
 
   // The run.
-  bool headless = false;                         // no window, even when a display is present
-  engine::PlayerOptions player;                  // start scene, clock, limits, script, dumps, screenshot
-  std::string eventsFile;                        // one JSON line per bus event ("-": standard output)
-  std::string logFile;                           // the log also to this file ("-": standard output)
-  bool bot = false;                              // the bot plays like a person
-  int firstLevel = 0, lastLevel = 0;             // the bot plays these level ids once each; 0: not asked
+  bool headless = false;              // no window, even when a display is present
+  engine::PlayerOptions player;       // start scene, clock, limits, script, dumps, screenshot
+  std::string eventsFile;             // one JSON line per bus event ("-": standard output)
+  std::string logFile;                // the log also to this file ("-": standard output)
+  bool bot = false;                   // the bot plays like a person
+  int firstLevel = 0, lastLevel = 0;  // the bot plays these level ids once each; 0: not asked
 
   bool playLevels() const { return firstLevel > 0; }
 };

@@ -50,7 +50,7 @@ const Vector3 kBirthPos{0, 0.1f, -3.2f};
 const Vector3 kEndPos{0, 0, 150};
 
 // The pool's first-use set: effects, characters and the sound players.
-const char* const kPreloadEffects[] = {"effect_getgree", "effect_getred", "effect_smoke", "effect_grab",
+const char* const kPreloadEffects[] = {"effect_getgree", "effect_getred",  "effect_smoke", "effect_grab",
                                        "effect_absorb",  "effect_victory", "effect_change"};
 const char* const kPreloadPlayers[] = {"girl", "player_1", "animal_1", "animal_2", "animal_3"};
 constexpr const char* kPreloadSound = "SoundRes";
@@ -301,8 +301,7 @@ void GameLevelMgr::CreateParts(const PartKindInfo& kind, const LevelGroupConfig&
   };
   kind.Place(config, make, [&](PartBase* part, const PartConfigBase& r) {
     if (!part) {
-      engine::Log::Error("GameLevelMgr: " + AssetPathUtil::GetLevelPrefabPath(r.ResName) + " has no " +
-                         kind.className());
+      engine::Log::Error("GameLevelMgr: " + AssetPathUtil::GetLevelPrefabPath(r.ResName) + " has no " + kind.className());
       return;
     }
     m_allPart.emplace_back(part);

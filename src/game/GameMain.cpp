@@ -170,7 +170,8 @@ void GameMain::HandlerResult(EventMsgArgs* args) {
   engine::Ref<GameMain> self(this);
   InsertADPlayMgr::Instance()->Open(
       [self, win, value, nipple](bool state) {
-        if (self) self->ShowResultUI(win, value, nipple, state ? AnalyticsHelper::AdState::AdOk : AnalyticsHelper::AdState::AdNo);
+        if (self)
+          self->ShowResultUI(win, value, nipple, state ? AnalyticsHelper::AdState::AdOk : AnalyticsHelper::AdState::AdNo);
       },
       [self, win, value, nipple]() {
         if (self) self->ShowResultUI(win, value, nipple, AnalyticsHelper::AdState::AdNo);

@@ -24,7 +24,7 @@ std::span<const EnumName> EnumNames(GeneralGoodsEnum) {
   return names;
 }
 std::span<const EnumName> EnumNames(PartDoorType) {
-  static constexpr EnumName names[] = {{"None", 0}, {"Desk", 1},     {"Sand", 2},
+  static constexpr EnumName names[] = {{"None", 0},     {"Desk", 1},     {"Sand", 2},
                                        {"BallRoom", 3}, {"GameRoom", 4}, {"Judge", 5}};
   return names;
 }
@@ -86,8 +86,9 @@ std::optional<LevelGroupConfigList> LevelGroupConfigList::Parse(std::string_view
   if (!engine::JsonMap::IsValid(text)) return fail("not valid JSON");
   auto list = engine::JsonMap::Read<LevelGroupConfigList>(text);
   if (!list)
-    return fail("not a level file (the root must be an object with a list \"lst\" of groups, "
-                "and every field must have its kind: numbers, strings, lists, {\"x\",\"y\",\"z\"} vectors)");
+    return fail(
+        "not a level file (the root must be an object with a list \"lst\" of groups, "
+        "and every field must have its kind: numbers, strings, lists, {\"x\",\"y\",\"z\"} vectors)");
   return list;
 }
 

@@ -50,11 +50,10 @@ namespace PartKinds {
 // order in which the level manager creates a group's parts.
 const PartKind<PartRoad, PartRoadConfig> Road{
     {.name = "Road", .list = "PartRoadLst", .buildOrder = PartKindDesc::kNotBuilt, .children = {"endPoint"}}};
-const PartKind<PartFixedObstacle, PartFixedObstacleConfig> FixedObstacle{
-    {.name = "FixedObstacle",
-     .list = "PartFixedObstacleLst",
-     .buildOrder = 11,
-     .botWeight = -6.0f /* a wall to run around */}};
+const PartKind<PartFixedObstacle, PartFixedObstacleConfig> FixedObstacle{{.name = "FixedObstacle",
+                                                                          .list = "PartFixedObstacleLst",
+                                                                          .buildOrder = 11,
+                                                                          .botWeight = -6.0f /* a wall to run around */}};
 const PartKind<PartGeneralGoods, PartGeneralGoodsConfig> GeneralGoods{
     {.name = "GeneralGoods", .list = "PartGeneralGoodsLst", .buildOrder = 1}};
 const PartKind<PartNPC, PartNPCConfig> NPC{{.name = "NPC", .list = "PartNPCLst", .buildOrder = 4}};
@@ -83,8 +82,7 @@ const PartKind<PartEnd, PartEndConfig> End{{.name = "End",
                                             .list = "PartEndLst",
                                             .buildOrder = 15,
                                             .children = {"trigger", "box", "endPoint", "leftPoint", "rightPoint"}}};
-const PartKind<PartDoor, PartDoorConfig> Door{{.name = "Door", .list = "PartDoorLst", .buildOrder = 12},
-                                              DoorDefaults()};
+const PartKind<PartDoor, PartDoorConfig> Door{{.name = "Door", .list = "PartDoorLst", .buildOrder = 12}, DoorDefaults()};
 const PartKind<PartArea, PartAreaConfig> Area{
     {.name = "Area", .list = "PartAreaLst", .buildOrder = 13, .rootComponents = {"BoxCollider"}}};
 const PartKind<PartLottery, PartLotteryConfig> Lottery{

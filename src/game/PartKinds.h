@@ -105,11 +105,10 @@ class PartKind final : public PartKindInfo {
   const engine::TypeInfo& partType() const override { return Part::StaticType(); }
 
   void MapList(engine::JsonMapper<LevelGroupConfig>& m) const override {
-    m.Field(list(), [this](auto& group) -> auto& { return group.Parts(*this); });
+    m.Field(
+        list(), [this](auto& group) -> auto& { return group.Parts(*this); });
   }
-  std::unique_ptr<PartRecordList> NewList() const override {
-    return std::make_unique<PartRecordListOf<Record>>(*this);
-  }
+  std::unique_ptr<PartRecordList> NewList() const override { return std::make_unique<PartRecordListOf<Record>>(*this); }
 
   void Place(const LevelGroupConfig& group, const MakeObject& make, const Placed& placed) const override {
     for (const Record& r : group.Parts(*this)) {
@@ -131,7 +130,7 @@ class PartKind final : public PartKindInfo {
     return r;
   }
   void VisitOwnFields(PartRecord& record, PartFieldVisitor& visitor) const override {
-    if constexpr (requires(PartFieldMapper<Record>& m) { Record::MapOwn(m); }) {
+    if constexpr (requires(PartFieldMapper<Record> & m) { Record::MapOwn(m); }) {
       if (record.m_kind != this || !desc().editingFields) return;
       // Shared with copies of the editing object until now: its values become its own.
       auto own = std::make_shared<Record>(static_cast<const Record&>(*record.m_record));

@@ -34,7 +34,7 @@ struct AdSdkAbout {
   static void Map(engine::JsonMapper<AdSdkAbout>& m) {
     m("QualityServiceEnabled", &AdSdkAbout::QualityServiceEnabled)("AdSdkKey", &AdSdkAbout::AdSdkKey)(
         "ConsentFlowEnabled", &AdSdkAbout::ConsentFlowEnabled)("ConsentFlowPrivacyPolicyUrl",
-                                                                &AdSdkAbout::ConsentFlowPrivacyPolicyUrl)(
+                                                               &AdSdkAbout::ConsentFlowPrivacyPolicyUrl)(
         "ConsentFlowTermsOfServiceUrl", &AdSdkAbout::ConsentFlowTermsOfServiceUrl)(
         "InterstitialAdUnitId", &AdSdkAbout::InterstitialAdUnitId)("RewardedAdUnitId", &AdSdkAbout::RewardedAdUnitId)(
         "BannerAdUnitId", &AdSdkAbout::BannerAdUnitId)("MRecAdUnitId", &AdSdkAbout::MRecAdUnitId)(

@@ -57,9 +57,7 @@ void PartBase::SetLayer(LayerEnum layer) { SetLayerOnActive(transform(), LayerOf
 void PartBase::Hide() { gameObject().SetActive(false); }
 void PartBase::Show() { gameObject().SetActive(true); }
 
-::Player* PartBase::Player() const {
-  return RunState::active() ? RunState::player() : nullptr;
-}
+::Player* PartBase::Player() const { return RunState::active() ? RunState::player() : nullptr; }
 
 engine::Vector3 PartBase::localPosition() const { return transform().localPosition(); }
 engine::Quaternion PartBase::localRotation() const { return transform().localRotation(); }

@@ -22,9 +22,7 @@ void PartDoor::TriggerEnter(engine::Collider&) {
   m_num = 3;
 }
 
-void PartDoor::AddEffect_1() {
-  PartFx::AddEffect("effect_revive", transform().parent(), transform().position());
-}
+void PartDoor::AddEffect_1() { PartFx::AddEffect("effect_revive", transform().parent(), transform().position()); }
 
 void PartDoor::AddEffect_2() {
   ::Player* p = Player();

@@ -39,9 +39,12 @@ void PartGold::Init() {
     engine::GameObject& child = tf.GetChild(i)->gameObject();
     if (child.name() == "common") m_goldCommon = &child;
     const std::string* want = nullptr;
-    if (Site == 1) want = siteName(0);
-    else if (Site == 2) want = siteName(1);
-    else if (Site == 3 && sites.size() > 2) want = siteName(2);
+    if (Site == 1)
+      want = siteName(0);
+    else if (Site == 2)
+      want = siteName(1);
+    else if (Site == 3 && sites.size() > 2)
+      want = siteName(2);
     if (want && child.name() == *want) {
       m_target = &child;
       child.SetActive(true);
@@ -88,8 +91,10 @@ void PartGold::SetCommon(bool bo) {
 }
 
 void PartGold::RotateAndScale() {
-  if (engine::GameObject* t = m_target.get(); t && t->activeSelf()) PlayCollect(*t);
-  else if (engine::GameObject* c = m_goldCommon.get(); c && c->activeSelf()) PlayCollect(*c);
+  if (engine::GameObject* t = m_target.get(); t && t->activeSelf())
+    PlayCollect(*t);
+  else if (engine::GameObject* c = m_goldCommon.get(); c && c->activeSelf())
+    PlayCollect(*c);
 }
 
 void PartGold::PlayCollect(engine::GameObject& child) {

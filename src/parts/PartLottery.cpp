@@ -57,7 +57,8 @@ void PartLottery::Init() {
   PartBase::Init();
   if (engine::Transform* t = transform().Find("target")) m_target = &t->gameObject();
   if (engine::Transform* t = transform().Find("Camera")) m_Camera = &t->gameObject();
-  if (engine::Transform* t = transform().Find("target/Sprite")) m_SpriteRenderer = t->GetComponent<engine::SpriteRenderer>();
+  if (engine::Transform* t = transform().Find("target/Sprite"))
+    m_SpriteRenderer = t->GetComponent<engine::SpriteRenderer>();
   if (engine::SpriteRenderer* s = m_SpriteRenderer.get()) s->gameObject().SetActive(false);
   if (engine::GameObject* c = m_Camera.get()) c->SetActive(false);
   Decide(1.0f - engine::Random::Value());

@@ -6,9 +6,7 @@
 
 ENGINE_REGISTER_COMPONENT(PartTriggerBox, PartBase) {}
 
-void PartTriggerBox::SetData(const PartTriggerBoxConfig& c) {
-  m_triggerPos = c.TriggerPos;
-}
+void PartTriggerBox::SetData(const PartTriggerBoxConfig& c) { m_triggerPos = c.TriggerPos; }
 
 void PartTriggerBox::Init() {
   PartBase::Init();

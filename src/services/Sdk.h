@@ -23,8 +23,8 @@ class AnalyticsSdk {
   virtual void Initialize() = 0;
   virtual void EnableAdImpressionListener() = 0;
   // Up to three progression texts (empty = absent) and an optional score.
-  virtual void Progression(ProgressionStatus status, const std::string& p1, const std::string& p2,
-                           const std::string& p3, const int* score) = 0;
+  virtual void Progression(ProgressionStatus status, const std::string& p1, const std::string& p2, const std::string& p3,
+                           const int* score) = 0;
   virtual void Ad(AdAction action, AdType type, const std::string& sdkName, const std::string& placement) = 0;
   virtual void Error(ErrorSeverity severity, const std::string& message) = 0;
   virtual void Design(const std::string& eventId) = 0;

@@ -67,7 +67,8 @@ class SoundMgr : public MonoSingleton<SoundMgr> {
   ~SoundMgr() override;
   void AddSoundGroup(const std::string& groupName, bool isMute, float volume);
   SoundGroup* GetSoundGroup(const std::string& groupName);
-  void Play(SoundGroup* soundGroup, std::shared_ptr<const engine::AudioClip> audioClip, bool isLoop, float fadeVolumeDuration);
+  void Play(SoundGroup* soundGroup, std::shared_ptr<const engine::AudioClip> audioClip, bool isLoop,
+            float fadeVolumeDuration);
   float GetVolume(const std::string& groupName);
   void SetVolume(const std::string& groupName, float volume);
   void Update() override;

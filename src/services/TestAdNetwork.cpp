@@ -30,9 +30,9 @@ AdNetwork& AdNetwork::Current() { return *CurrentNetwork(); }
 void AdNetwork::Set(std::unique_ptr<AdNetwork> network) { CurrentNetwork() = std::move(network); }
 
 bool TestAdSettings::ParseAnswer(const std::string& s, TestAdAnswer& out) {
-  static const std::pair<const char*, TestAdAnswer> names[] = {{"auto", TestAdAnswer::Auto},       {"display", TestAdAnswer::Display},
-                                                               {"close", TestAdAnswer::Close},     {"reward", TestAdAnswer::Reward},
-                                                               {"failure", TestAdAnswer::Failure}, {"never", TestAdAnswer::Never}};
+  static const std::pair<const char*, TestAdAnswer> names[] = {
+      {"auto", TestAdAnswer::Auto},     {"display", TestAdAnswer::Display}, {"close", TestAdAnswer::Close},
+      {"reward", TestAdAnswer::Reward}, {"failure", TestAdAnswer::Failure}, {"never", TestAdAnswer::Never}};
   for (auto& [n, a] : names)
     if (s == n) {
       out = a;
@@ -78,7 +78,8 @@ void TestAdNetwork::Tick(float dt) {
   if (m_showing.rewarded && m_showing.rewardLeft > 0) m_showing.rewardLeft = std::max(0.0f, m_showing.rewardLeft - dt);
   if (!m_showing.displayed) return;
   if (settings.interactive && settings.answer == TestAdAnswer::Auto) return;  // the player closes it
-  bool rewardedAuto = m_showing.rewarded && (settings.answer == TestAdAnswer::Auto || settings.answer == TestAdAnswer::Reward);
+  bool rewardedAuto =
+      m_showing.rewarded && (settings.answer == TestAdAnswer::Auto || settings.answer == TestAdAnswer::Reward);
   float stay = rewardedAuto ? std::max(settings.viewSeconds, settings.rewardCountdown) : settings.viewSeconds;
   if (m_showing.elapsed >= stay) FinishShowing();
 }

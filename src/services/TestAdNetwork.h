@@ -21,12 +21,12 @@ enum class TestAdAnswer {
 struct TestAdSettings {
   float initDelay = 0.3f;
   float loadDelay = 1.0f;
-  float fillRate = 1.0f;        // share of loads that fill
-  bool forceReady = false;      // loads fill at once
-  bool forceNotReady = false;   // loads fail
-  float viewSeconds = 1.0f;     // headless: how long a test ad stays up
-  float rewardCountdown = 5.0f; // a rewarded ad pays only after this
-  bool interactive = false;     // a window shows the ad screen and waits for the player
+  float fillRate = 1.0f;         // share of loads that fill
+  bool forceReady = false;       // loads fill at once
+  bool forceNotReady = false;    // loads fail
+  float viewSeconds = 1.0f;      // headless: how long a test ad stays up
+  float rewardCountdown = 5.0f;  // a rewarded ad pays only after this
+  bool interactive = false;      // a window shows the ad screen and waits for the player
   TestAdAnswer answer = TestAdAnswer::Auto;
   static bool ParseAnswer(const std::string& s, TestAdAnswer& out);
 };

@@ -63,7 +63,8 @@ engine::Routine LotteryUI::CountDown() {
   int field = 0;
   int multiple = MultipleAt(m_angle, &field);
   m_mySequence.Kill();
-  engine::Text* t = static_cast<size_t>(field) <= m_textArr.size() ? m_textArr[static_cast<size_t>(field - 1)].get() : nullptr;
+  engine::Text* t =
+      static_cast<size_t>(field) <= m_textArr.size() ? m_textArr[static_cast<size_t>(field - 1)].get() : nullptr;
   if (t) {
     engine::Transform& tf = t->transform();
     m_mySequence = engine::Sequence::Create()

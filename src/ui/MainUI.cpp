@@ -239,7 +239,8 @@ void MainUI::Update() {
   float p = Ratio(carrier->transform().position().z, startZ, endZ);
   bar->SetFillAmount(p);
   SetMarkerX(m_rectPlayerTF.get(), p);
-  if (Girl* girl = RunState::girl()) SetMarkerX(m_rectMonsterTF.get(), Ratio(girl->transform().position().z, startZ, endZ));
+  if (Girl* girl = RunState::girl())
+    SetMarkerX(m_rectMonsterTF.get(), Ratio(girl->transform().position().z, startZ, endZ));
 }
 
 void MainUI::SaveState() {
@@ -284,8 +285,10 @@ void MainUI::OnUpgrade(Upgrade which) {
     VideoADPlayMgr::Instance()->Open([self, level](bool success) {
       if (!success) return;
       level() = engine::SatAdd(level(), 1);
-      if (MainUI* me = self.get()) me->SaveState();
-      else User::Instance()->save();
+      if (MainUI* me = self.get())
+        me->SaveState();
+      else
+        User::Instance()->save();
     });
     return;
   }
@@ -300,8 +303,10 @@ void MainUI::OnUpgrade(Upgrade which) {
 void MainUI::OnSetting() {
   SettingUI* s = settingUI.get();
   if (!s) return;
-  if (s->shown()) s->Hide();
-  else s->Show();
+  if (s->shown())
+    s->Hide();
+  else
+    s->Show();
 }
 
 void MainUI::OnSkin() {

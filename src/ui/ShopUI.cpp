@@ -111,7 +111,8 @@ void ShopUI::UpdateBtn1() {
 std::shared_ptr<const engine::Sprite> ShopUI::GetSprite(std::string_view name) const {
   for (const std::string& path : ImgArr) {
     size_t slash = path.rfind('/');
-    std::string_view last = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+    std::string_view last =
+        slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
     if (last == name) return engine::Sprites::Load(path);
   }
   return nullptr;

@@ -23,7 +23,7 @@ class SucceedUI : public engine::Component {
   engine::Ref<engine::RectTransform> m_DiamondRes;  // the icon the flying ones copy; hidden
   engine::Ref<engine::Transform> m_DiamondImg;      // where the icons start
   engine::Ref<engine::Text> m_ValueTxt;
-  engine::Ref<engine::Transform> m_FlyEndPos;       // where they land, over the HUD's counter
+  engine::Ref<engine::Transform> m_FlyEndPos;  // where they land, over the HUD's counter
   engine::Ref<engine::RectTransform> m_arrow;
   engine::Ref<engine::Text> m_LookTxt;
 

@@ -39,7 +39,8 @@ TEST_F(CommandLine, AHeadlessRunWithAnUnusableDataFolderSaysSoOnceAndFails) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.folder);
     if (!r.asRootToo && geteuid() == 0) continue;
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     ASSERT_EQ(stat(r.folder.c_str(), &before), 0);
     testing_support::ProgramRun run = Chaserun("--headless --frames 30 --data-dir '" + r.folder + "'");
     EXPECT_NE(run.code, 0);
@@ -59,12 +60,13 @@ TEST_F(CommandLine, LostEventsOrLogLinesAreReportedWithAFailedExit) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.args);
-    testing_support::ProgramRun run = Chaserun("--headless --no-nft --frames 120 --data-dir '" + (dir / "data").string() + "' " + r.args);
+    testing_support::ProgramRun run =
+        Chaserun("--headless --no-nft --frames 120 --data-dir '" + (dir / "data").string() + "' " + r.args);
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(Occurrences(run.output, r.report), 1) << run.output;
   }
-  testing_support::ProgramRun fine = Chaserun("--headless --no-nft --frames 120 --data-dir '" + (dir / "data").string() + "' --events '" +
-                      (dir / "events.jsonl").string() + "'");
+  testing_support::ProgramRun fine = Chaserun("--headless --no-nft --frames 120 --data-dir '" + (dir / "data").string() +
+                                              "' --events '" + (dir / "events.jsonl").string() + "'");
   EXPECT_EQ(fine.code, 0) << fine.output;
 }
 

@@ -43,9 +43,9 @@ TEST_F(RecordReplay, AReplayFiresTheRecordedSessionsEventsFrameForFrame) {
     {"at":8.0,"pointer":"down","x":270,"y":480},{"at":8.1,"pointer":"up"},
     {"at":9.0,"pointer":"down","x":270,"y":700},{"at":9.5,"pointer":"move","x":400,"y":700},{"at":10.0,"pointer":"up"},
     {"at":10.5,"key":"left"},{"at":11,"key":"left","down":false}])");
-  testing_support::ProgramRun rec = Chaserun("--seed 7 --dt 0.02 --seconds 12 --script " + Path("input.json") + " --record " +
-                                             Path("session.json") + " --events " + Path("recorded.jsonl") + " --data-dir " +
-                                             Path("d1"));
+  testing_support::ProgramRun rec =
+      Chaserun("--seed 7 --dt 0.02 --seconds 12 --script " + Path("input.json") + " --record " + Path("session.json") +
+               " --events " + Path("recorded.jsonl") + " --data-dir " + Path("d1"));
   ASSERT_EQ(rec.code, 0) << rec.output;
   const std::string session = Slurp(dir / "session.json");
   EXPECT_NE(session.find(R"({"at":0,"seed":7})"), std::string::npos) << session.substr(0, 200);
@@ -60,16 +60,18 @@ TEST_F(RecordReplay, AReplayFiresTheRecordedSessionsEventsFrameForFrame) {
   EXPECT_EQ(recorded, replayed);
 
   // Recording the replay gives the recording back: nothing is lost or added on the way round.
-  testing_support::ProgramRun again = Chaserun("--script " + Path("session.json") + " --record " + Path("again.json") +
-                                               " --data-dir " + Path("d3"));
+  testing_support::ProgramRun again =
+      Chaserun("--script " + Path("session.json") + " --record " + Path("again.json") + " --data-dir " + Path("d3"));
   ASSERT_EQ(again.code, 0) << again.output;
   EXPECT_EQ(Slurp(dir / "again.json"), session);
 }
 
 TEST_F(RecordReplay, ARecordingThatCannotBeWrittenFailsTheRun) {
-  testing_support::ProgramRun run = Chaserun("--frames 5 --record /nonexistent/chaserun/session.json --data-dir " + Path("d"));
+  testing_support::ProgramRun run =
+      Chaserun("--frames 5 --record /nonexistent/chaserun/session.json --data-dir " + Path("d"));
   EXPECT_EQ(run.code, 1);
-  EXPECT_NE(run.output.find("cannot write the recording /nonexistent/chaserun/session.json"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("cannot write the recording /nonexistent/chaserun/session.json"), std::string::npos)
+      << run.output;
 }
 
 }  // namespace

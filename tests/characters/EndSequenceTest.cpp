@@ -151,8 +151,11 @@ TEST(FollowerSlots, TwoColumnsHalfAUnitApart) {
   struct Case {
     int index;
     engine::Vector3 slot;
-  } cases[] = {{1, {-0.3f, 0, -0.5f}}, {2, {0.3f, 0, -0.5f}}, {3, {-0.3f, 0, -1.0f}},
-               {6, {0.3f, 0, -1.5f}},  {7, {-0.3f, 0, -2.0f}}};
+  } cases[] = {{1, {-0.3f, 0, -0.5f}},
+               {2, {0.3f, 0, -0.5f}},
+               {3, {-0.3f, 0, -1.0f}},
+               {6, {0.3f, 0, -1.5f}},
+               {7, {-0.3f, 0, -2.0f}}};
   for (const auto& c : cases) {
     engine::Vector3 s = FollowRole::SlotOf(c.index);
     EXPECT_FLOAT_EQ(s.x, c.slot.x) << c.index;

@@ -18,10 +18,10 @@ TEST(Limits, AWonLevelsRewardAndMoneyStopAtTheLimit) {
     float multiple;
     int diamond, moneyAfter;
   } cases[] = {
-      {2147483600, 0, 8, 80, kMax},             // the reported save: money near the limit, a win of 80
-      {0, kMax, 8, kMax, kMax},                 // a reward upgrade at the limit
-      {kMax, kMax, 1e30f, kMax, kMax},          // a multiplier past int's range
-      {100, 7, 8, 87, 187},                     // the ordinary case is unchanged
+      {2147483600, 0, 8, 80, kMax},     // the reported save: money near the limit, a win of 80
+      {0, kMax, 8, kMax, kMax},         // a reward upgrade at the limit
+      {kMax, kMax, 1e30f, kMax, kMax},  // a multiplier past int's range
+      {100, 7, 8, 87, 187},             // the ordinary case is unchanged
   };
   for (const Case& c : cases) {
     CharacterFixture f;

@@ -13,9 +13,8 @@ TEST(PlayerForms, LifeChoosesTheFormAndRunAnimationWithNoUpperClamp) {
     int life;
     int form;
     const char* run;
-  } cases[] = {{0, 1, "Run"},   {10, 1, "Run"},   {11, 2, "Run2"}, {20, 2, "Run2"}, {21, 3, "Run3"},
-               {30, 3, "Run3"}, {31, 4, "Run4"},  {40, 4, "Run4"}, {41, 5, "Run5"}, {45, 5, "Run5"},
-               {130, 5, "Run5"}};
+  } cases[] = {{0, 1, "Run"},   {10, 1, "Run"},  {11, 2, "Run2"}, {20, 2, "Run2"}, {21, 3, "Run3"}, {30, 3, "Run3"},
+               {31, 4, "Run4"}, {40, 4, "Run4"}, {41, 5, "Run5"}, {45, 5, "Run5"}, {130, 5, "Run5"}};
   for (const auto& c : cases) {
     EXPECT_EQ(Player::FormOfLife(c.life), c.form) << c.life;
     EXPECT_STREQ(Player::RunAniOfLife(c.life), c.run) << c.life;

@@ -10,8 +10,7 @@ namespace fs = std::filesystem;
 
 TempDir::TempDir() {
   static std::atomic<int> counter{0};
-  m_path = fs::temp_directory_path() /
-           ("chaserun-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  m_path = fs::temp_directory_path() / ("chaserun-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
   fs::remove_all(m_path);
   fs::create_directories(m_path);
 }

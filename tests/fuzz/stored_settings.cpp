@@ -40,9 +40,12 @@ void WriteRows(sqlite3* db, const uint8_t* data, size_t size) {
     i += 3;
     std::string key = text(), value = text();
     sqlite3_reset(st);
-    if (keyKind % 3 == 0) sqlite3_bind_null(st, 1);
-    else if (keyKind % 3 == 1) sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    else sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(key.size()) * 7919);
+    if (keyKind % 3 == 0)
+      sqlite3_bind_null(st, 1);
+    else if (keyKind % 3 == 1)
+      sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    else
+      sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(key.size()) * 7919);
     sqlite3_bind_int(st, 2, kind % 4);
     switch (valueType % 5) {
       case 0: sqlite3_bind_null(st, 3); break;

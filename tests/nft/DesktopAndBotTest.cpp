@@ -60,9 +60,7 @@ bool Gold(engine::Color c) { return c.r > 0.9f && c.g > 0.7f && c.g < 0.9f && c.
 bool Green(engine::Color c) { return c.r < 0.3f && c.g > 0.7f && c.b > 0.35f && c.b < 0.55f; }
 bool White(engine::Color c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; }
 
-bool CanShoot() {
-  return fs::exists(BuildDir() / "chaserun") && std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
-}
+bool CanShoot() { return fs::exists(BuildDir() / "chaserun") && std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
 TEST(NftDesktopScreens, TheOpeningScreenTheCreationAndTheRegisteredWallet) {
   if (!CanShoot()) GTEST_SKIP() << "no desktop game or no virtual display here";

@@ -146,7 +146,9 @@ TEST_F(NftClientTest, QueriesAndFormsGoOutAsBuilt) {
        [](auto done) { Game::Instance().Game_RemoveAds("h1", [done](auto) { done(); }); }, "POST",
        "/api/v1/game:removeAds", ""},
       {"ids joined with commas",
-       [](auto done) { Withdraw::Instance().Withdraw_UserRecords({"a", "b", "c"}, "9", [done](auto) { done(); }); },
+       [](auto done) {
+         Withdraw::Instance().Withdraw_UserRecords({"a", "b", "c"}, "9", [done](auto) { done(); });
+       },
        "GET", "/api/v1/withdraw:userRecords?ids=a%2Cb%2Cc", ""},
       {"no ids: an empty ids field",
        [](auto done) { Withdraw::Instance().Withdraw_UpdateUnread({}, "9", [done](auto) { done(); }); }, "POST",
@@ -317,8 +319,8 @@ TEST(NftTimezoneTest, TheOffsetIsTheZonesStandardTime) {
     const char* zone;
     const char* text;
   } cases[] = {
-      {"Asia/Kolkata", "+05:30"},     {"America/St_Johns", "-03:30"}, {"UTC", "+00:00"},
-      {"Europe/Berlin", "+01:00"},    {"America/New_York", "-05:00"}, {"Australia/Adelaide", "+09:30"},
+      {"Asia/Kolkata", "+05:30"},  {"America/St_Johns", "-03:30"}, {"UTC", "+00:00"},
+      {"Europe/Berlin", "+01:00"}, {"America/New_York", "-05:00"}, {"Australia/Adelaide", "+09:30"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zone);
@@ -344,8 +346,8 @@ TEST(NftUtilityTest, CountryCodesComeFromTheLocalesRegion) {
 TEST(NftUtilityTest, MillisecondsCountFromTheUnixEpoch) {
   EXPECT_EQ(NFT::Utility::MillisecondsOf(1), 1000);
   EXPECT_EQ(NFT::Utility::MillisecondsOf(0, 9999), 0);  // integer division of the ticks
-  int64_t before = std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch()).count();
+  int64_t before =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   int64_t now = NFT::Utility::MillisecondNow();
   EXPECT_GE(now, before);
   EXPECT_LT(now - before, 5000);

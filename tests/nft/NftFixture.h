@@ -38,7 +38,8 @@ class FakeService {
   using Request = net_test::LoopbackServer::Request;
   using Response = net_test::LoopbackServer::Response;
 
-  static constexpr const char* kWords = "abandon ability able about above absent absorb abstract absurd abuse access accident";
+  static constexpr const char* kWords =
+      "abandon ability able about above absent absorb abstract absurd abuse access accident";
   static constexpr const char* kToken = "tok-1a2b3c";
   static constexpr const char* kAddress = "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed";
 

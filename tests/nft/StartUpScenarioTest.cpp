@@ -114,8 +114,8 @@ TEST(NftStartUpScenario, TheServiceStatusDecidesWhatFollowsTheOpeningScreen) {
        "NFT_ForceStop/DetailsBtn", true, 0},
       {"a newer minimum version", FakeService::Ok(R"({"status":"running","forceUpdateMinVersion":101})"), true,
        "NFT_ForceUpdate/UpdateBtn", true, 0},
-      {"the minimum equal to the version", FakeService::Ok(R"({"status":"running","forceUpdateMinVersion":100})"),
-       false, "NFT_WalletCreate/RegisterBtn", false, 0},
+      {"the minimum equal to the version", FakeService::Ok(R"({"status":"running","forceUpdateMinVersion":100})"), false,
+       "NFT_WalletCreate/RegisterBtn", false, 0},
       {"no status reply", Response{500, R"({"success":true,"data":{"status":"stop"}})"}, false,
        "NFT_WalletCreate/RegisterBtn", false, 0},
       {"a refused status", FakeService::Failed("busy"), false, "NFT_WalletCreate/RegisterBtn", false, 0},
@@ -134,7 +134,8 @@ TEST(NftStartUpScenario, TheServiceStatusDecidesWhatFollowsTheOpeningScreen) {
     if (c.hud) {
       // The notice stays on top of the game's screens; its button only closes it.
       engine::Transform& root = UIRoot::Instance()->transform();
-      EXPECT_EQ(&root.children().back()->gameObject(), UISystem::FindByPath(std::string(c.screen).substr(0, std::string(c.screen).find('/'))));
+      EXPECT_EQ(&root.children().back()->gameObject(),
+                UISystem::FindByPath(std::string(c.screen).substr(0, std::string(c.screen).find('/'))));
       n.Tap(c.screen);
       n.g->Frames(2);
       EXPECT_FALSE(NftGame::Shown(c.screen));
@@ -179,8 +180,7 @@ TEST(NftOnboardingScenario, CreatingAWalletShowsItOnceAndFinishesTheStartUpWithA
   EXPECT_FALSE(NftGame::Shown("NFT_WalletCreate"));
   EXPECT_TRUE(n.g->Logged("注册钱包成功，开始钱包登陆"));
   EXPECT_EQ(NftGame::TextAt("NFT_WalletRegister/AdressText"), FakeService::kAddress);
-  EXPECT_EQ(NftGame::TextAt("NFT_WalletRegister/SecretText"),
-            NFT::NFT_WalletRegister::PhraseLines(FakeService::kWords));
+  EXPECT_EQ(NftGame::TextAt("NFT_WalletRegister/SecretText"), NFT::NFT_WalletRegister::PhraseLines(FakeService::kWords));
   // The record is stored before the phrase is shown.
   EXPECT_NE(CredentialStore::LoadNow(NFT::NFTServer::kWalletKey).value_or("").find(FakeService::kWords),
             std::string::npos);
@@ -196,8 +196,8 @@ TEST(NftOnboardingScenario, CreatingAWalletShowsItOnceAndFinishesTheStartUpWithA
   ASSERT_TRUE(NFT::NFTServer::Instance()->LoginData());
 
   std::string events = n.ReadFile("analytics.jsonl");
-  for (const char* e : {"NFT:Register_CreateWallet_click", "NFT:Register_CreateWallet_finish",
-                        "NFT:Register_CopyWalletSecret_click"})
+  for (const char* e :
+       {"NFT:Register_CreateWallet_click", "NFT:Register_CreateWallet_finish", "NFT:Register_CopyWalletSecret_click"})
     EXPECT_NE(events.find(e), std::string::npos) << e;
   // The phrase leaves the clipboard a minute later when nobody replaced it.
   n.g->world->StepFrames(62, 1.0f);
@@ -305,7 +305,8 @@ TEST(NftBackupScreen, WordsFillTheLabelsInOrder) {
     std::vector<std::string> labels;  // of the template's twelve
   } cases[] = {
       {"twelve words", "a b c d e f g h i j k l", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"}},
-      {"more words than labels", "a b c d e f g h i j k l m n",
+      {"more words than labels",
+       "a b c d e f g h i j k l m n",
        {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"}},
       {"two spaces in a row", "a  b", {"a", "", "b", "", "", "", "", "", "", "", "", ""}},
       {"no record", std::nullopt, std::vector<std::string>(12, "")},

@@ -47,7 +47,9 @@ TEST(NftWholeGameScreens, TheWalletTheHubTheBalanceAndTheCalendar) {
   } shots[] = {
       // A fresh player: the opening screen gives way to the wallet creation.
       {"whole_wallet_create", false, nullptr, 6.5,
-       [](const engine::Texture& t) { EXPECT_GT(CountPixels(t, 100, 500, 440, 590, Green), 10000) << "the create button"; }},
+       [](const engine::Texture& t) {
+         EXPECT_GT(CountPixels(t, 100, 500, 440, 590, Green), 10000) << "the create button";
+       }},
       // The bot makes the wallet and claims the day; the hub on the HUD before the run starts.
       {"whole_hub", true, nullptr, 8.0,
        [](const engine::Texture& t) {

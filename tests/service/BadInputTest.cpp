@@ -14,11 +14,12 @@ namespace {
 // What a bad request must leave as it was: accounts, money, hippos, orders, check-ins.
 std::string Snapshot(nftservice::Store& s) {
   std::string out;
-  for (const char* q : {"SELECT COUNT(*) FROM users", "SELECT COALESCE(SUM(amount), 0) FROM balances",
-                        "SELECT COUNT(*) FROM ledger", "SELECT COUNT(*) FROM hippos", "SELECT COUNT(*) FROM orders",
-                        "SELECT COUNT(*) FROM checkins", "SELECT COUNT(*) FROM withdrawals",
-                        "SELECT COALESCE(SUM(health_start + stamina + using_hippo), 0) FROM hippos JOIN users ON owner = users.id",
-                        "SELECT COUNT(*) FROM users WHERE email IS NOT NULL"})
+  for (const char* q :
+       {"SELECT COUNT(*) FROM users", "SELECT COALESCE(SUM(amount), 0) FROM balances", "SELECT COUNT(*) FROM ledger",
+        "SELECT COUNT(*) FROM hippos", "SELECT COUNT(*) FROM orders", "SELECT COUNT(*) FROM checkins",
+        "SELECT COUNT(*) FROM withdrawals",
+        "SELECT COALESCE(SUM(health_start + stamina + using_hippo), 0) FROM hippos JOIN users ON owner = users.id",
+        "SELECT COUNT(*) FROM users WHERE email IS NOT NULL"})
     out += s.Exec(q)[0].Str(0) + "/";
   return out;
 }
@@ -30,14 +31,22 @@ struct Op {
 };
 // Operations that read fields; junk in any of them is refused.
 const Op kOps[] = {
-    {"wallet:register", true, {"gid", "data"}},        {"wallet:login", true, {"mnemonic"}},
-    {"user:emailLogin", true, {"email", "code"}},      {"user:bindEmail", true, {"email", "code"}},
-    {"user:sendVerifyCode", false, {"email", "type"}}, {"user:setAvatar", true, {"avatarId"}},
-    {"game:vpnConfig", false, {"key"}},                {"game:setUsingHippo", true, {"hippo"}},
-    {"product:buy", false, {"productId"}},             {"tasks:records", false, {"taskId", "pageStart", "pageSize"}},
-    {"tasks:do", true, {"taskId"}},                    {"assets:exchangeRate", false, {"from", "to"}},
-    {"assets:exchange", true, {"from", "amount", "to"}}, {"withdraw:queryFee", false, {"asset", "amount"}},
-    {"withdraw:apply", true, {"asset", "amount"}},     {"withdraw:userRecords", false, {"ids"}},
+    {"wallet:register", true, {"gid", "data"}},
+    {"wallet:login", true, {"mnemonic"}},
+    {"user:emailLogin", true, {"email", "code"}},
+    {"user:bindEmail", true, {"email", "code"}},
+    {"user:sendVerifyCode", false, {"email", "type"}},
+    {"user:setAvatar", true, {"avatarId"}},
+    {"game:vpnConfig", false, {"key"}},
+    {"game:setUsingHippo", true, {"hippo"}},
+    {"product:buy", false, {"productId"}},
+    {"tasks:records", false, {"taskId", "pageStart", "pageSize"}},
+    {"tasks:do", true, {"taskId"}},
+    {"assets:exchangeRate", false, {"from", "to"}},
+    {"assets:exchange", true, {"from", "amount", "to"}},
+    {"withdraw:queryFee", false, {"asset", "amount"}},
+    {"withdraw:apply", true, {"asset", "amount"}},
+    {"withdraw:userRecords", false, {"ids"}},
     {"withdraw:updateUnread", true, {"ids"}},
 };
 
@@ -143,8 +152,9 @@ TEST(ServiceLimits, TheWebRootServesItsFilesAndNothingOutside) {
   ASSERT_TRUE(js);
   EXPECT_EQ(js->body, "run()");
   EXPECT_EQ(js->get_header_value("Content-Type"), "text/javascript");
-  for (const std::string& bad : std::vector<std::string>{"/play/../" + root.filename().string() + "-secret.txt", "/play/%2e%2e/ca.key", "/play/link",
-                          "/play/nothing.html", "/play/sub/../../ca.key"}) {
+  for (const std::string& bad :
+       std::vector<std::string>{"/play/../" + root.filename().string() + "-secret.txt", "/play/%2e%2e/ca.key",
+                                "/play/link", "/play/nothing.html", "/play/sub/../../ca.key"}) {
     auto r = h.Raw(bad);
     ASSERT_TRUE(r) << bad;
     EXPECT_EQ(r->status, 404) << bad;

@@ -18,8 +18,9 @@ namespace {
 
 std::string Register(ApiClient& api, const fs::path& dir) {
   nftservice::RegistrationKey key(dir / "registration.key");
-  Reply reg = api.Post("wallet:register", {{"gid", "1011"},
-                                           {"data", nftservice::Base64(key.Encrypt(R"({"countryCode":"DE","timezone":"+01:00"})"))}});
+  Reply reg = api.Post(
+      "wallet:register",
+      {{"gid", "1011"}, {"data", nftservice::Base64(key.Encrypt(R"({"countryCode":"DE","timezone":"+01:00"})"))}});
   if (!reg.ok()) return "";
   return api.Post("wallet:login", {{"mnemonic", reg.data()["words"].get<std::string>()}}).data()["token"];
 }
@@ -34,9 +35,12 @@ std::string SpendBalance(ApiClient& api, const std::string& token, const std::st
 }  // namespace
 
 TEST(ServiceProgram, BadArgumentsGiveAUsageLineAndExitCode2) {
-  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-           {"--listen", "nowhere"}, {"--no-such-flag"}, {"--rate-limit", "-3"}, {"admin", "frobnicate"},
-           {"admin", "status", "sideways"}, {"admin", "min-version", "x"}}) {
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{{"--listen", "nowhere"},
+                                                                             {"--no-such-flag"},
+                                                                             {"--rate-limit", "-3"},
+                                                                             {"admin", "frobnicate"},
+                                                                             {"admin", "status", "sideways"},
+                                                                             {"admin", "min-version", "x"}}) {
     args.insert(args.begin(), NFT_SERVICE_BIN);
     fs::path dir = TempDir("args");
     args.insert(args.begin() + 1, {"--data-dir", dir.string()});
@@ -77,7 +81,8 @@ TEST(ServiceProgram, AdminCommandsDriveARunningServiceOnTheSameFolder) {
   EXPECT_EQ(api.Get("server:status").data()["forceUpdateMinVersion"], 101);
   EXPECT_EQ(RunProgram({NFT_SERVICE_BIN, "admin", "--data-dir", dir.string(), "grant", address, "USDC", "2.5"}), 0);
   EXPECT_EQ(SpendBalance(api, token, "USDC"), "2.5");
-  EXPECT_EQ(RunProgram({NFT_SERVICE_BIN, "admin", "--data-dir", dir.string(), "grant-hippo", address, "--quality", "3"}), 0);
+  EXPECT_EQ(RunProgram({NFT_SERVICE_BIN, "admin", "--data-dir", dir.string(), "grant-hippo", address, "--quality", "3"}),
+            0);
   Reply hippos = api.Get("nfts:myHippos", {}, token);
   ASSERT_EQ(hippos.data().size(), 2u);
   EXPECT_EQ(hippos.data()[1]["type"], 1);
@@ -102,8 +107,9 @@ TEST(ServiceProgram, ItsLogHoldsNoPhraseKeyTokenOrCode) {
     ASSERT_TRUE(svc.started());
     ApiClient api(svc.port(), dir / "ca.pem");
     nftservice::RegistrationKey key(dir / "registration.key");
-    Reply reg = api.Post("wallet:register", {{"gid", "1011"},
-                                             {"data", nftservice::Base64(key.Encrypt(R"({"countryCode":"FR","timezone":"+01:00"})"))}});
+    Reply reg = api.Post(
+        "wallet:register",
+        {{"gid", "1011"}, {"data", nftservice::Base64(key.Encrypt(R"({"countryCode":"FR","timezone":"+01:00"})"))}});
     ASSERT_TRUE(reg.ok());
     std::string token = reg.data()["token"];
     secrets = {reg.data()["words"], token, api.Get("wallet:exportKey", {}, token).data()};

@@ -26,7 +26,7 @@ static std::vector<char*> Argv(std::vector<std::string>& args) {
 
 ServiceProcess::ServiceProcess(const fs::path& dataDir, std::vector<std::string> extra, const fs::path& log) {
   std::vector<std::string> args{NFT_SERVICE_BIN, "--data-dir", dataDir.string(), "--listen", "127.0.0.1:0",
-                                "--rate-limit", "0", "--threads", "32"};
+                                "--rate-limit",  "0",          "--threads",      "32"};
   if (log.empty()) args.push_back("--quiet");
   args.insert(args.end(), extra.begin(), extra.end());
   int fds[2];
@@ -50,7 +50,8 @@ ServiceProcess::ServiceProcess(const fs::path& dataDir, std::vector<std::string>
   while (read(fds[0], &c, 1) == 1 && c != '\n') line += c;
   close(fds[0]);
   auto at = line.rfind(':');
-  if (line.find("listening on") != std::string::npos && at != std::string::npos) m_port = std::atoi(line.c_str() + at + 1);
+  if (line.find("listening on") != std::string::npos && at != std::string::npos)
+    m_port = std::atoi(line.c_str() + at + 1);
 }
 
 ServiceProcess::~ServiceProcess() {

@@ -19,24 +19,42 @@ struct Word {
 };
 // Every operation the game's client sends, with its method and whether it needs a token.
 const Word kWords[] = {
-    {"server:status", false, true},        {"wallet:register", true, true},
-    {"wallet:login", true, true},          {"user:emailLogin", true, true},
-    {"user:modifyName", true, false},      {"user:bindEmail", true, false},
-    {"user:sendVerifyCode", false, false}, {"user:setAvatar", true, false},
-    {"user:avatarList", false, false},     {"user:profile", false, false},
-    {"wallet:create", true, false},        {"wallet:refreshToken", true, false},
-    {"wallet:balance", false, false},      {"wallet:exportKey", false, false},
-    {"sys:resourcesUrls", false, false},   {"game:vpnConfig", false, false},
-    {"nfts:myHippos", false, false},       {"game:getUsingHippo", false, false},
-    {"game:setUsingHippo", true, false},   {"game:earnedCalculation", true, false},
-    {"game:stamina", false, false},        {"game:removeAds", true, false},
-    {"game:buyRemoveAds", true, false},    {"product:list", false, false},
-    {"product:buy", false, false},         {"trading/orders:my", false, false},
-    {"tasks:list", false, false},          {"tasks:records", false, false},
-    {"tasks:do", true, false},             {"assets:balance", false, false},
-    {"assets:exchangeRate", false, false}, {"assets:exchange", true, false},
-    {"withdraw:queryFee", false, false},   {"withdraw:apply", true, false},
-    {"withdraw:userRecords", false, false}, {"withdraw:updateUnread", true, false},
+    {"server:status", false, true},
+    {"wallet:register", true, true},
+    {"wallet:login", true, true},
+    {"user:emailLogin", true, true},
+    {"user:modifyName", true, false},
+    {"user:bindEmail", true, false},
+    {"user:sendVerifyCode", false, false},
+    {"user:setAvatar", true, false},
+    {"user:avatarList", false, false},
+    {"user:profile", false, false},
+    {"wallet:create", true, false},
+    {"wallet:refreshToken", true, false},
+    {"wallet:balance", false, false},
+    {"wallet:exportKey", false, false},
+    {"sys:resourcesUrls", false, false},
+    {"game:vpnConfig", false, false},
+    {"nfts:myHippos", false, false},
+    {"game:getUsingHippo", false, false},
+    {"game:setUsingHippo", true, false},
+    {"game:earnedCalculation", true, false},
+    {"game:stamina", false, false},
+    {"game:removeAds", true, false},
+    {"game:buyRemoveAds", true, false},
+    {"product:list", false, false},
+    {"product:buy", false, false},
+    {"trading/orders:my", false, false},
+    {"tasks:list", false, false},
+    {"tasks:records", false, false},
+    {"tasks:do", true, false},
+    {"assets:balance", false, false},
+    {"assets:exchangeRate", false, false},
+    {"assets:exchange", true, false},
+    {"withdraw:queryFee", false, false},
+    {"withdraw:apply", true, false},
+    {"withdraw:userRecords", false, false},
+    {"withdraw:updateUnread", true, false},
 };
 
 bool IsEnvelope(const json& b) {
@@ -97,7 +115,8 @@ TEST(ServiceApi, StatusAndMinimumVersionFollowTheOperator) {
 
 TEST(ServiceApi, RegistrationGivesAPhraseWhoseAddressTheLoginAndAFreshImportAgreeOn) {
   Harness h;
-  Reply reg = h.Post("wallet:register", {{"gid", "1011"}, {"data", h.RegisterPayload(R"({"countryCode":"JP","timezone":"+09:00"})")}});
+  Reply reg = h.Post("wallet:register",
+                     {{"gid", "1011"}, {"data", h.RegisterPayload(R"({"countryCode":"JP","timezone":"+09:00"})")}});
   ASSERT_TRUE(reg.ok()) << reg.body.dump();
   const json& d = reg.data();
   std::string words = d["words"], address = d["walletAddress"];
@@ -105,7 +124,8 @@ TEST(ServiceApi, RegistrationGivesAPhraseWhoseAddressTheLoginAndAFreshImportAgre
   EXPECT_EQ(std::count(words.begin(), words.end(), ' '), 11);
   EXPECT_TRUE(std::regex_match(address, std::regex("^0x[0-9a-fA-F]{40}$")));
   EXPECT_EQ(address, nftservice::EthereumAccountFromSeed(nftservice::SeedFromMnemonic(words)).address);
-  for (const char* f : {"loginTime", "refreshTime", "expiresIn", "token", "userId", "userName"}) EXPECT_TRUE(d.contains(f)) << f;
+  for (const char* f : {"loginTime", "refreshTime", "expiresIn", "token", "userId", "userName"})
+    EXPECT_TRUE(d.contains(f)) << f;
 
   Reply login = h.Post("wallet:login", {{"mnemonic", words}});
   ASSERT_TRUE(login.ok());
@@ -142,13 +162,16 @@ TEST(ServiceApi, RegistrationRefusesUnknownGamesAndPayloadsThatDoNotDecryptOrPar
   }
   EXPECT_TRUE(nftservice::ListWallets(h.service().store()).empty());
   for (const char* gid : {"1001", "1002"})
-    EXPECT_TRUE(h.Post("wallet:register", {{"gid", gid}, {"data", h.RegisterPayload(R"({"countryCode":"US","timezone":"-05:00"})")}}).ok());
+    EXPECT_TRUE(h.Post("wallet:register",
+                       {{"gid", gid}, {"data", h.RegisterPayload(R"({"countryCode":"US","timezone":"-05:00"})")}})
+                    .ok());
 }
 
 TEST(ServiceApi, LoginRefusesBadPhrasesWithAPlainMessage) {
   Harness h;
-  for (const char* phrase : {"", "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon",
-                             "hello world this is not a phrase at all really no no"}) {
+  for (const char* phrase :
+       {"", "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon",
+        "hello world this is not a phrase at all really no no"}) {
     Reply r = h.Post("wallet:login", {{"mnemonic", phrase}});
     EXPECT_EQ(r.status, 200);
     EXPECT_FALSE(r.body.value("success", true));
@@ -279,9 +302,10 @@ TEST(ServiceEconomy, PotionsCostTheirPriceHaveACoolDownAndARefusedPurchaseChange
   h.Advance(3600 * 1000);
   auto& store = h.service().store();
   store.Exec("UPDATE balances SET amount = 100 WHERE account = 'spend' AND asset = 'VXT'");
-  store.Exec("INSERT INTO ledger (user_id, account, asset, delta, reason, ref, time) SELECT user_id, account, asset,"
-             " 100 - (SELECT SUM(delta) FROM ledger l WHERE l.user_id = b.user_id AND l.account = 'spend' AND l.asset ="
-             " 'VXT'), 'test', '', 0 FROM balances b WHERE account = 'spend' AND asset = 'VXT'");
+  store.Exec(
+      "INSERT INTO ledger (user_id, account, asset, delta, reason, ref, time) SELECT user_id, account, asset,"
+      " 100 - (SELECT SUM(delta) FROM ledger l WHERE l.user_id = b.user_id AND l.account = 'spend' AND l.asset ="
+      " 'VXT'), 'test', '', 0 FROM balances b WHERE account = 'spend' AND asset = 'VXT'");
   size_t orders = h.Get("trading/orders:my", {}, token).data().size();
   Reply poor = h.Get("product:buy", {{"productId", "2"}}, token);
   EXPECT_FALSE(poor.body.value("success", true));
@@ -318,7 +342,8 @@ TEST(ServiceEconomy, CheckInOncePer24HoursThroughSevenDays) {
   EXPECT_EQ(Balance(h, token, "VXT"), std::to_string(expected));
   // After the seventh day a new round starts: its records begin empty again.
   EXPECT_TRUE(h.Post("tasks:do", {{"taskId", id}}, token).ok());
-  EXPECT_EQ(h.Get("tasks:records", {{"taskId", id}, {"pageStart", "0"}, {"pageSize", "500"}}, token).data()["list"].size(), 1u);
+  EXPECT_EQ(
+      h.Get("tasks:records", {{"taskId", id}, {"pageStart", "0"}, {"pageSize", "500"}}, token).data()["list"].size(), 1u);
 }
 
 TEST(ServiceEconomy, ExchangeAtTenThousandVxtADollarAndWithdrawalsMoveUsdcToTheWallet) {
@@ -373,7 +398,8 @@ TEST(ServiceAccount, EmailCodesBindWithCooldownLifetimeAndFiveTries) {
   EXPECT_FALSE(h.Get("user:sendVerifyCode", {{"email", "player+1@example.com"}, {"type", "BindEmail"}}, token).ok());
   std::string code = lastCode();
   std::string wrong = code == "000000" ? "000001" : "000000";
-  for (int i = 0; i < 5; ++i) EXPECT_FALSE(h.Post("user:bindEmail", {{"email", "player+1@example.com"}, {"code", wrong}}, token).ok());
+  for (int i = 0; i < 5; ++i)
+    EXPECT_FALSE(h.Post("user:bindEmail", {{"email", "player+1@example.com"}, {"code", wrong}}, token).ok());
   EXPECT_FALSE(h.Post("user:bindEmail", {{"email", "player+1@example.com"}, {"code", code}}, token).ok());  // used up
   h.Advance(61000);
   ASSERT_TRUE(h.Get("user:sendVerifyCode", {{"email", "player+1@example.com"}, {"type", "BindEmail"}}, token).ok());

@@ -29,7 +29,8 @@ TEST(Wallet, ReferenceVectorsGoFromEntropyToPhraseSeedAndRootKey) {
 }
 
 TEST(Wallet, RefusesPhrasesWithUnknownWordsBadChecksumsOrWrongLengths) {
-  const std::string good = "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about";
+  const std::string good =
+      "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about";
   struct Case {
     std::string phrase, reason;
   } cases[] = {
@@ -50,8 +51,8 @@ TEST(Wallet, RefusesPhrasesWithUnknownWordsBadChecksumsOrWrongLengths) {
 
 TEST(Wallet, EthereumAccountIsTheBip44AccountWithItsChecksum) {
   // The well-known first account of the all-"abandon" test phrase.
-  auto acct = EthereumAccountFromSeed(SeedFromMnemonic(
-      "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about"));
+  auto acct = EthereumAccountFromSeed(
+      SeedFromMnemonic("abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about"));
   EXPECT_EQ(acct.address, "0x9858EfFD232B4033E47d90003D41EC34EcaEda94");
   EXPECT_EQ(Hex(acct.privateKey), "1ab42cc412b618bdea3a599e3c9bae199ebf030895b039e9db1e30dafb12b727");
   // EIP-55's own examples.
@@ -67,10 +68,22 @@ TEST(Money, DecimalTextRoundTripsThroughIntegerUnits) {
     int decimals;
     std::optional<long long> units;
   } cases[] = {
-      {"0", 0, 0},          {"12345", 0, 12345},   {"100.0", 0, 100},          {"12.5", 6, 12500000},
-      {"0.000001", 6, 1},   {"0.0000001", 6, {}},  {"1.5", 0, {}},             {"-1", 0, {}},
-      {"1e5", 0, {}},       {"", 0, {}},           {".5", 6, {}},              {"5.", 6, {}},
-      {" 5", 0, {}},        {"1000000000000001", 0, {}}, {"1;DROP TABLE users", 0, {}}, {"0x10", 0, {}},
+      {"0", 0, 0},
+      {"12345", 0, 12345},
+      {"100.0", 0, 100},
+      {"12.5", 6, 12500000},
+      {"0.000001", 6, 1},
+      {"0.0000001", 6, {}},
+      {"1.5", 0, {}},
+      {"-1", 0, {}},
+      {"1e5", 0, {}},
+      {"", 0, {}},
+      {".5", 6, {}},
+      {"5.", 6, {}},
+      {" 5", 0, {}},
+      {"1000000000000001", 0, {}},
+      {"1;DROP TABLE users", 0, {}},
+      {"0x10", 0, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseAmount(c.text, c.decimals), c.units) << c.text;
   EXPECT_EQ(FormatAmount(12500000, 6), "12.5");

@@ -28,8 +28,9 @@ std::shared_ptr<engine::Texture> Screenshot(const std::string& name, const std::
   fs::remove(png);
   // The software GL driver keeps memory for the life of the process; in sanitizer builds that
   // is not the game's leak, and this test only looks at pixels.
-  std::string cmd = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a \"" + game.string() + "\" --no-nft " + args + " --screenshot \"" + png.string() +
-                    "\" --at " + std::to_string(at) + " --data-dir \"" + data.path().string() + "\" >/dev/null 2>&1";
+  std::string cmd = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a \"" + game.string() + "\" --no-nft " + args +
+                    " --screenshot \"" + png.string() + "\" --at " + std::to_string(at) + " --data-dir \"" +
+                    data.path().string() + "\" >/dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) return nullptr;
   return engine::Texture::LoadFile(png, name);
 }

@@ -28,8 +28,10 @@ TEST(HudTest, UpgradeButtonsFollowTheLevelAndTheMoneyAndATapPaysOrPlaysAVideo) {
     int levelAfter, moneyAfter;
   };
   const Case cases[] = {
-      {"speed 0 with no money offers a video", "AddSpeedBtn", &GameData::AddSpeed, 0, 0, false, true, false, "0%", "1", 1, 0},
-      {"reward 4 with 10 diamonds pays 5", "AddRewardBtn", &GameData::AddReward, 4, 10, true, false, false, "4%", "5", 5, 5},
+      {"speed 0 with no money offers a video", "AddSpeedBtn", &GameData::AddSpeed, 0, 0, false, true, false, "0%", "1", 1,
+       0},
+      {"reward 4 with 10 diamonds pays 5", "AddRewardBtn", &GameData::AddReward, 4, 10, true, false, false, "4%", "5", 5,
+       5},
       {"speed 50 is at its maximum", "AddSpeedBtn", &GameData::AddSpeed, 50, 999, false, false, true, "50%", "", 50, 999},
       {"exactly the price pays", "AddSpeedBtn", &GameData::AddSpeed, 9, 10, true, false, false, "9%", "10", 10, 0},
   };

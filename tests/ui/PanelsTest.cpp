@@ -25,7 +25,7 @@ TEST(LotteryTest, TheStopAngleSelectsTheFieldAndItsMultiplier) {
   const struct {
     float angle;
     int multiple, field;
-  } cases[] = {{56, 3, 1}, {41.1f, 3, 1}, {41, 4, 2}, {17.9f, 4, 2}, {17.8f, 5, 3}, {0, 5, 3},
+  } cases[] = {{56, 3, 1},     {41.1f, 3, 1},  {41, 4, 2},     {17.9f, 4, 2},  {17.8f, 5, 3}, {0, 5, 3},
                {-15.3f, 5, 3}, {-15.4f, 4, 4}, {-40.2f, 4, 4}, {-40.3f, 3, 5}, {-56, 3, 5}};
   for (const auto& c : cases) {
     int field = 0;
@@ -68,7 +68,8 @@ TEST(SuckGaugeTest, EndsAtTheTenthTapOrAfterThreeSecondsAndReportsOnce) {
     float waitAfter;
     const char* multiple;  // life 0: taps div 2
   };
-  const Case cases[] = {{"ten quick taps", 12, 0.0f, "  倍数  5"}, {"three taps then waiting", 3, 3.1f, "  倍数  1"},
+  const Case cases[] = {{"ten quick taps", 12, 0.0f, "  倍数  5"},
+                        {"three taps then waiting", 3, 3.1f, "  倍数  1"},
                         {"no tap at all", 0, 3.1f, "  倍数  0"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -154,7 +155,7 @@ TEST(ImageTextTest, SettingTheTextAppliesTheSizeRule) {
   label->NFontSize(56);
   EXPECT_FLOAT_EQ(go->transform().localScale().x, 2.0f);  // 56 / 28
   label->resizeTextForBestFit = true;
-  engine::Text* asText = label;  // any caller that sets a label's text
+  engine::Text* asText = label;   // any caller that sets a label's text
   asText->SetText("ABCDEFGHIJ");  // 10 × 56 × 0.5 = 280 wide, in a 100-wide box
   EXPECT_FLOAT_EQ(go->transform().localScale().x, 100.0f / 280.0f);
   EXPECT_FLOAT_EQ(static_cast<engine::RectTransform&>(go->transform()).sizeDelta().y, 28.0f);

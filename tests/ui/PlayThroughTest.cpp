@@ -35,8 +35,10 @@ TEST(PlayThroughScenario, TappedRunsReplayALostLevelSaveTheDataAndPaceTheInterst
     ASSERT_TRUE(g.Tap("MainUI/Game/Down/Guide_img/StartGo"));
     bool interstitial = false, won = false, lost = false;
     for (int f = 0; f < 60 * 90 && !won && !lost; ++f) {
-      if (g.Shown("SuckUI")) g.Tap("SuckUI/TapArea");
-      else g.Frames(1);
+      if (g.Shown("SuckUI"))
+        g.Tap("SuckUI/TapArea");
+      else
+        g.Frames(1);
       interstitial = interstitial || g.ads().showing();
       won = g.Shown("MainUI/SucceedUI");
       lost = g.Shown("MainUI/FailUI");

@@ -17,8 +17,8 @@ TEST(ResultScreensTest, TheArrowPicksTheMultiplierByItsPlace) {
   const struct {
     float x;
     int multiple;
-  } cases[] = {{-220, 3}, {-155, 3}, {-154.9f, 4}, {-54, 4}, {-53.9f, 5}, {0, 5}, {50, 5},
-               {50.1f, 4}, {158, 4}, {158.1f, 3}, {220, 3}, {220.1f, 0}};
+  } cases[] = {{-220, 3}, {-155, 3},  {-154.9f, 4}, {-54, 4},    {-53.9f, 5}, {0, 5},
+               {50, 5},   {50.1f, 4}, {158, 4},     {158.1f, 3}, {220, 3},    {220.1f, 0}};
   for (const auto& c : cases) EXPECT_EQ(SucceedUI::MultipleAt(c.x), c.multiple) << c.x;
 }
 

@@ -340,11 +340,12 @@ struct GlRenderer::Impl {
     for (int v = 0; v < 4; ++v) {
       MeshProgram& p = meshPrograms[v];
       bool textured = v & kTextured, lit = v & kLit;
-      p.name = Link(Variant(kMeshVertex, textured, "TEXTURED", lit, "LIT"), Variant(kMeshFragment, textured, "TEXTURED", lit, "LIT"),
-                    error);
+      p.name = Link(Variant(kMeshVertex, textured, "TEXTURED", lit, "LIT"),
+                    Variant(kMeshFragment, textured, "TEXTURED", lit, "LIT"), error);
       if (!p.name) return false;
       auto at = [&](const char* n) { return glGetUniformLocation(p.name, n); };
-      p.viewProj = at("uViewProj"), p.viewDepth = at("uViewDepth"), p.fogMode = at("uFogMode"), p.fogParams = at("uFogParams");
+      p.viewProj = at("uViewProj"), p.viewDepth = at("uViewDepth"), p.fogMode = at("uFogMode"),
+      p.fogParams = at("uFogParams");
       p.depthFogRange = at("uDepthFogRange"), p.fogColor = at("uFogColor"), p.depthFog = at("uDepthFog");
       p.tex = at("uTex"), p.lightDir = at("uLightDir"), p.lightColor = at("uLightColor"), p.ambient = at("uAmbient");
     }
@@ -418,10 +419,10 @@ struct GlRenderer::Impl {
       glBindVertexArray(g.vao);
     }
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)), mesh.vertices.data(),
-                 GL_STATIC_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)), mesh.indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+                 mesh.vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+                 mesh.indices.data(), GL_STATIC_DRAW);
     g.indexCount = static_cast<GLsizei>(mesh.indices.size());
     g.version = mesh.version();
     glBindVertexArray(0);
@@ -482,7 +483,8 @@ struct GlRenderer::Impl {
     }
     glUniform3f(p.clear, list.camera.clearColor.r, list.camera.clearColor.g, list.camera.clearColor.b);
     const FogSettings& f = list.fog;
-    glUniform4f(p.depthFog, f.depthFogColor.r, f.depthFogColor.g, f.depthFogColor.b, list.camera.valid ? DepthFogAmount(f) : 0.0f);
+    glUniform4f(p.depthFog, f.depthFogColor.r, f.depthFogColor.g, f.depthFogColor.b,
+                list.camera.valid ? DepthFogAmount(f) : 0.0f);
     // Only where no opaque mesh was drawn: the depth there is still the cleared far plane.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -508,7 +510,8 @@ struct GlRenderer::Impl {
     for (uint32_t i = 0; i < draws.size(); ++i)
       if (draws[i].mesh && !draws[i].mesh->indices.empty()) order.push_back(i);
     if (order.empty()) return false;
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return BatchKey(draws[a]) < BatchKey(draws[b]); });
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return BatchKey(draws[a]) < BatchKey(draws[b]); });
     firstBlended = static_cast<size_t>(
         std::find_if(order.begin(), order.end(), [&](uint32_t i) { return draws[i].blend; }) - order.begin());
 
@@ -542,7 +545,8 @@ struct GlRenderer::Impl {
     glUniform3f(p.fogParams, f.start, f.end, f.density);
     glUniform3f(p.fogColor, f.color.r, f.color.g, f.color.b);
     glUniform2f(p.depthFogRange, f.depthFogStart, f.depthFogEnd);
-    glUniform4f(p.depthFog, f.depthFogColor.r, f.depthFogColor.g, f.depthFogColor.b, f.depthFog ? f.depthFogDensity * f.depthFogColor.a : 0.0f);
+    glUniform4f(p.depthFog, f.depthFogColor.r, f.depthFogColor.g, f.depthFogColor.b,
+                f.depthFog ? f.depthFogDensity * f.depthFogColor.a : 0.0f);
     glUniform1i(p.tex, 0);
     Vector3 l = list.light.direction.normalized();
     glUniform3f(p.lightDir, l.x, l.y, l.z);
@@ -589,9 +593,11 @@ struct GlRenderer::Impl {
       const GLsizei stride = sizeof(Instance);
       size_t base = start * sizeof(Instance);
       for (GLuint col = 0; col < 4; ++col)
-        glVertexAttribPointer(3 + col, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + col * 4 * sizeof(float)));
+        glVertexAttribPointer(3 + col, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + col * 4 * sizeof(float)));
       glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, color)));
-      glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, emission)));
+      glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(base + offsetof(Instance, emission)));
       glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, uvST)));
       glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(end - start));
       ++stats.drawCalls;
@@ -606,8 +612,10 @@ struct GlRenderer::Impl {
   void Segment(GLuint tex, size_t before) {
     GLsizei added = static_cast<GLsizei>(uiVertices.size() - before);
     if (added == 0) return;
-    if (!uiSegments.empty() && uiSegments.back().texture == tex) uiSegments.back().count += added;
-    else uiSegments.push_back({tex, static_cast<GLint>(before), added});
+    if (!uiSegments.empty() && uiSegments.back().texture == tex)
+      uiSegments.back().count += added;
+    else
+      uiSegments.push_back({tex, static_cast<GLint>(before), added});
   }
 
   void AppendText(const UIDraw& d) {

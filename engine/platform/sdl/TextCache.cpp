@@ -22,9 +22,9 @@ const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 // A font with Chinese glyphs, if the machine has one; the names of common free CJK fonts, best first.
 std::string FindCjkFont() {
-  static const std::array<const char*, 6> preferred = {"wqy-microhei.ttc", "wqy-zenhei.ttc", "NotoSansCJK-Regular.ttc",
-                                                       "NotoSansCJKsc-Regular.otf", "DroidSansFallbackFull.ttf",
-                                                       "DroidSansFallback.ttf"};
+  static const std::array<const char*, 6> preferred = {"wqy-microhei.ttc",          "wqy-zenhei.ttc",
+                                                       "NotoSansCJK-Regular.ttc",   "NotoSansCJKsc-Regular.otf",
+                                                       "DroidSansFallbackFull.ttf", "DroidSansFallback.ttf"};
   std::error_code ec;
   std::string best;
   size_t bestRank = preferred.size() + 1;
@@ -144,13 +144,16 @@ std::string TextCache::Sanitize(const std::string& utf8) {
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
     size_t from = i;
-    if (Decode(utf8, i) < 0) out += "\xEF\xBF\xBD";
-    else out.append(utf8, from, i - from);
+    if (Decode(utf8, i) < 0)
+      out += "\xEF\xBF\xBD";
+    else
+      out.append(utf8, from, i - from);
   }
   return out;
 }
 
-const TextCache::Line* TextCache::Get(const std::string& utf8, int pixelSize, bool bold, int wrapWidth, TextAnchor alignment) {
+const TextCache::Line* TextCache::Get(const std::string& utf8, int pixelSize, bool bold, int wrapWidth,
+                                      TextAnchor alignment) {
   if (utf8.empty()) return nullptr;
   pixelSize = std::clamp(pixelSize, 1, 400);
   wrapWidth = std::max(0, wrapWidth);
@@ -172,7 +175,9 @@ const TextCache::Line* TextCache::Get(const std::string& utf8, int pixelSize, bo
   std::string text = Sanitize(utf8);
   TTF_Font* font = m->Choose(text, pixelSize, bold);
   if (!font) return nullptr;
-  TTF_SetFontWrappedAlign(font, align == 0 ? TTF_WRAPPED_ALIGN_LEFT : align == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT);
+  TTF_SetFontWrappedAlign(font, align == 0   ? TTF_WRAPPED_ALIGN_LEFT
+                                : align == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                             : TTF_WRAPPED_ALIGN_RIGHT);
   SDL_Color white{255, 255, 255, 255};
   // A wrap width of 0 breaks lines only at line feeds.
   SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(wrapWidth));

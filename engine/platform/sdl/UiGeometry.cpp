@@ -16,8 +16,15 @@ struct Frame {
 
   UiVertex At(float lx, float ly) const {
     float s = hw > 0 ? (lx + hw) / (2 * hw) : 0, t = hh > 0 ? (ly + hh) / (2 * hh) : 0;
-    return {cx + lx * cosR - ly * sinR, cy + lx * sinR + ly * cosR, u0 + s * (u1 - u0), v1 + t * (v0 - v1),
-            color.r, color.g, color.b, color.a, grey};
+    return {cx + lx * cosR - ly * sinR,
+            cy + lx * sinR + ly * cosR,
+            u0 + s * (u1 - u0),
+            v1 + t * (v0 - v1),
+            color.r,
+            color.g,
+            color.b,
+            color.a,
+            grey};
   }
 
   void Rect(float x0, float y0, float x1, float y1, std::vector<UiVertex>& out) const {
@@ -26,9 +33,11 @@ struct Frame {
   }
 };
 
-Frame MakeFrame(float x, float y, float w, float h, float rotation, float u0, float v0, float u1, float v1, Color c, bool grey) {
+Frame MakeFrame(float x, float y, float w, float h, float rotation, float u0, float v0, float u1, float v1, Color c,
+                bool grey) {
   float r = rotation * Mathf::Deg2Rad;
-  return {x + w * 0.5f, y + h * 0.5f, w * 0.5f, h * 0.5f, std::cos(r), std::sin(r), u0, v0, u1, v1, c, grey ? 1.0f : 0.0f};
+  return {x + w * 0.5f, y + h * 0.5f, w * 0.5f, h * 0.5f, std::cos(r), std::sin(r),
+          u0,           v0,           u1,       v1,       c,           grey ? 1.0f : 0.0f};
 }
 
 // Where the ray from the centre at `angle` leaves the rectangle.
@@ -88,14 +97,18 @@ void AppendUiImage(const UIDraw& d, std::vector<UiVertex>& out) {
   switch (d.fill) {
     case FillMethod::Horizontal: {
       float w = 2 * f.hw * amount;
-      if (d.fillOrigin == 1) f.Rect(f.hw - w, -f.hh, f.hw, f.hh, out);
-      else f.Rect(-f.hw, -f.hh, -f.hw + w, f.hh, out);
+      if (d.fillOrigin == 1)
+        f.Rect(f.hw - w, -f.hh, f.hw, f.hh, out);
+      else
+        f.Rect(-f.hw, -f.hh, -f.hw + w, f.hh, out);
       break;
     }
     case FillMethod::Vertical: {
       float h = 2 * f.hh * amount;
-      if (d.fillOrigin == 1) f.Rect(-f.hw, f.hh - h, f.hw, f.hh, out);
-      else f.Rect(-f.hw, -f.hh, f.hw, -f.hh + h, out);
+      if (d.fillOrigin == 1)
+        f.Rect(-f.hw, f.hh - h, f.hw, f.hh, out);
+      else
+        f.Rect(-f.hw, -f.hh, f.hw, -f.hh + h, out);
       break;
     }
     case FillMethod::Radial360: Radial(f, amount, d.fillOrigin, d.fillClockwise, out); break;

@@ -84,25 +84,42 @@ const std::vector<std::string>& ContentCheck::GoldSites() {
 }
 
 const std::vector<std::string>& ContentCheck::Sounds() {
-  static const std::vector<std::string> s = {"get1",    "get2",    "scream", "ernie_1",  "ernie_2", "ernie_3",
-                                             "hit",     "laughter", "victory", "fail",    "coin",    "absorb",
-                                             "crawl",   "samsh",   "bridge", "bgm1",     "bgm2"};
+  static const std::vector<std::string> s = {"get1",  "get2",     "scream",  "ernie_1", "ernie_2", "ernie_3",
+                                             "hit",   "laughter", "victory", "fail",    "coin",    "absorb",
+                                             "crawl", "samsh",    "bridge",  "bgm1",    "bgm2"};
   return s;
 }
 
 const std::vector<std::string>& ContentCheck::Templates() {
-  static const std::vector<std::string> t = {
-      "UI/MainUI",           "UI/SuckUI",           "UI/ShopUI",           "UI/FlyGoldItem",
-      "UtilityUI/LoadingUI", "UtilityUI/NoNetWarningUI",
-      "Effect/effect_getgree", "Effect/effect_getred", "Effect/effect_smoke", "Effect/effect_grab",
-      "Effect/effect_absorb", "Effect/effect_victory", "Effect/effect_change", "Effect/effect_revive",
-      "Effect/effect_money", "Effect/effect_bomb",
-      "Player/player_1",     "Player/girl",         "Player/girl_buwawa",  "Player/animal_1",
-      "Player/animal_2",     "Player/animal_3",     "SoundRes"};
+  static const std::vector<std::string> t = {"UI/MainUI",
+                                             "UI/SuckUI",
+                                             "UI/ShopUI",
+                                             "UI/FlyGoldItem",
+                                             "UtilityUI/LoadingUI",
+                                             "UtilityUI/NoNetWarningUI",
+                                             "Effect/effect_getgree",
+                                             "Effect/effect_getred",
+                                             "Effect/effect_smoke",
+                                             "Effect/effect_grab",
+                                             "Effect/effect_absorb",
+                                             "Effect/effect_victory",
+                                             "Effect/effect_change",
+                                             "Effect/effect_revive",
+                                             "Effect/effect_money",
+                                             "Effect/effect_bomb",
+                                             "Player/player_1",
+                                             "Player/girl",
+                                             "Player/girl_buwawa",
+                                             "Player/animal_1",
+                                             "Player/animal_2",
+                                             "Player/animal_3",
+                                             "SoundRes"};
   return t;
 }
 
-void ContentCheck::Problem(std::string file, std::string what) { m_problems.push_back({std::move(file), std::move(what)}); }
+void ContentCheck::Problem(std::string file, std::string what) {
+  m_problems.push_back({std::move(file), std::move(what)});
+}
 
 std::string ContentCheck::FileOf(const std::string& resourcePath, const std::vector<std::string>& endings) const {
   auto f = engine::Resources::Resolve(resourcePath, endings);
@@ -139,7 +156,9 @@ void ContentCheck::CheckLevelTable() {
     auto names = engine::JsonMap::Read<TableList<std::string>>(mapping->text);
     std::string file = FileOf(kMapping, engine::ResourceExtensions(engine::ResourceKind::Text));
     if (!names)
-      Problem(file, engine::JsonTooDeep(mapping->text).value_or("not a table mapping (an object with a list \"tables\" of names)"));
+      Problem(
+          file,
+          engine::JsonTooDeep(mapping->text).value_or("not a table mapping (an object with a list \"tables\" of names)"));
     else
       for (const char* t : {"LevelTable", "ParamTable"})
         if (std::find(names->tables.begin(), names->tables.end(), t) == names->tables.end())
@@ -154,9 +173,9 @@ void ContentCheck::CheckLevelTable() {
   std::string file = FileOf(kLevelTable, engine::ResourceExtensions(engine::ResourceKind::Text));
   auto rows = engine::JsonMap::Read<TableList<LevelTable>>(text->text);
   if (!rows) {
-    Problem(file, engine::JsonTooDeep(text->text).value_or(engine::JsonMap::IsValid(text->text)
-                                                               ? "not a level table (rows of the wrong shape)"
-                                                               : "not valid JSON"));
+    Problem(file, engine::JsonTooDeep(text->text)
+                      .value_or(engine::JsonMap::IsValid(text->text) ? "not a level table (rows of the wrong shape)"
+                                                                     : "not valid JSON"));
     return;
   }
   m_levels = rows->tables;
@@ -194,8 +213,10 @@ void ContentCheck::CheckLevelFile() {
   }
   std::set<std::string> names;
   for (const LevelGroupConfig& g : m_groups->lst) {
-    if (g.GroupName.empty()) Problem(file, "a group has no name");
-    else if (!names.insert(g.GroupName).second) Problem(file, "group '" + g.GroupName + "' appears more than once");
+    if (g.GroupName.empty())
+      Problem(file, "a group has no name");
+    else if (!names.insert(g.GroupName).second)
+      Problem(file, "group '" + g.GroupName + "' appears more than once");
     if (g.Length < 0) Problem(file, "group '" + g.GroupName + "' has a negative Length");
   }
 }
@@ -348,7 +369,8 @@ void ContentCheck::CheckFixedResources() {
     const std::string name = FileOf("Sound/" + s, engine::ResourceExtensions(engine::ResourceKind::Sound));
     const bool recipe = name.ends_with(".sfx.json");
     if (!engine::Resources::ReadFile(*file, bytes, &error) ||
-        !(recipe ? engine::AudioClip::FromRecipe(bytes, s, name, &error) : engine::AudioClip::FromWav(bytes, s, name, &error)))
+        !(recipe ? engine::AudioClip::FromRecipe(bytes, s, name, &error)
+                 : engine::AudioClip::FromWav(bytes, s, name, &error)))
       Problem(name, error.starts_with(name + ": ") ? error.substr(name.size() + 2) : error);
   }
   for (const std::string& t : Templates()) LoadTemplate(t, "loaded by the game");

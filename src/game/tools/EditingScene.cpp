@@ -22,8 +22,10 @@ class Reader : public engine::JsonReader {
     c.file = file();
     c.name = fs::path(file()).stem().string();
     for (auto& [k, v] : j.items()) {
-      if (k == "name") c.name = String(v, "/name");
-      else if (k != "groups") Fail(Member("", k), "unknown key (expected \"name\" or \"groups\")");
+      if (k == "name")
+        c.name = String(v, "/name");
+      else if (k != "groups")
+        Fail(Member("", k), "unknown key (expected \"name\" or \"groups\")");
     }
     const json* g = Find(j, "groups");
     if (!g || !g->is_array()) Fail("/groups", "a list of groups is required");

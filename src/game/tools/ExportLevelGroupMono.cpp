@@ -53,12 +53,8 @@ void ExportLevelGroupMono::Ball(LevelGroupConfig& c, const EditingGroup& g) cons
 void ExportLevelGroupMono::RunPeople(LevelGroupConfig& c, const EditingGroup& g) const {
   Fill(PartKinds::RunPeople, c, g);
 }
-void ExportLevelGroupMono::PreStart(LevelGroupConfig& c, const EditingGroup& g) const {
-  Fill(PartKinds::PreStart, c, g);
-}
-void ExportLevelGroupMono::TileRoad(LevelGroupConfig& c, const EditingGroup& g) const {
-  Fill(PartKinds::TileRoad, c, g);
-}
+void ExportLevelGroupMono::PreStart(LevelGroupConfig& c, const EditingGroup& g) const { Fill(PartKinds::PreStart, c, g); }
+void ExportLevelGroupMono::TileRoad(LevelGroupConfig& c, const EditingGroup& g) const { Fill(PartKinds::TileRoad, c, g); }
 void ExportLevelGroupMono::Step(LevelGroupConfig& c, const EditingGroup& g) const { Fill(PartKinds::Step, c, g); }
 void ExportLevelGroupMono::Video(LevelGroupConfig& c, const EditingGroup& g) const { Fill(PartKinds::Video, c, g); }
 

@@ -47,9 +47,9 @@ const NFTConfig& NFTConfig::Instance() {
     c.loaded = true;
   } else {
     // A missing resource has had its error line from Resources already.
-    engine::Log::Write(text ? engine::LogLevel::Error : engine::LogLevel::Info,
-                       std::string(kResource) + (text ? " is not readable NFT settings" : " is missing") +
-                           ": the NFT layer is off");
+    engine::Log::Write(
+        text ? engine::LogLevel::Error : engine::LogLevel::Info,
+        std::string(kResource) + (text ? " is not readable NFT settings" : " is missing") + ": the NFT layer is off");
   }
   return *c.config;
 }

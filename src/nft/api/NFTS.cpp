@@ -16,9 +16,8 @@ void NFTS::NFTSData::Map(engine::JsonMapper<NFTSData>& m) {
   m("id", &NFTSData::id)("name", &NFTSData::name)("level", &NFTSData::level)("quality", &NFTSData::quality)(
       "category", &NFTSData::category)("type", &NFTSData::type)("image", &NFTSData::image)(
       "description", &NFTSData::description)("balance", &NFTSData::balance)("nftId", &NFTSData::nftId)(
-      "tokenAddress", &NFTSData::tokenAddress)("mintTime", &NFTSData::mintTime)(
-      "personalized", &NFTSData::personalized)("properties", &NFTSData::properties)(
-      "createTime", &NFTSData::createTime)("avatar", &NFTSData::avatar);
+      "tokenAddress", &NFTSData::tokenAddress)("mintTime", &NFTSData::mintTime)("personalized", &NFTSData::personalized)(
+      "properties", &NFTSData::properties)("createTime", &NFTSData::createTime)("avatar", &NFTSData::avatar);
 }
 
 std::string NFTS::NFTSData::ID() const { return tokenAddress ? *tokenAddress : std::to_string(id); }

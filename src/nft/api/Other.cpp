@@ -7,8 +7,8 @@
 namespace NFT::API {
 
 void Other::ServerStatusData::Map(engine::JsonMapper<ServerStatusData>& m) {
-  m("status", &ServerStatusData::status)("version", &ServerStatusData::version)(
-      "forceUpdateMinVersion", &ServerStatusData::forceUpdateMinVersion);
+  m("status", &ServerStatusData::status)("version", &ServerStatusData::version)("forceUpdateMinVersion",
+                                                                                &ServerStatusData::forceUpdateMinVersion);
 }
 
 std::string Other::Server_Status_Url() { return NFTConfig::RootUrl() + "server:status"; }

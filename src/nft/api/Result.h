@@ -15,8 +15,8 @@ struct ServiceResult {
   std::string msg;
   bool success = false;
   static void Map(engine::JsonMapper<ServiceResult>& m) {
-    m("code", &ServiceResult::code)("data", &ServiceResult::data)("msg", &ServiceResult::msg)(
-        "success", &ServiceResult::success);
+    m("code", &ServiceResult::code)("data", &ServiceResult::data)("msg", &ServiceResult::msg)("success",
+                                                                                              &ServiceResult::success);
   }
 };
 

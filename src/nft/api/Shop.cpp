@@ -12,7 +12,9 @@ void Shop::Properties::Map(engine::JsonMapper<Properties>& m) {
   m("propsId", &Properties::propsId)("efficiency", &Properties::efficiency)("health", &Properties::health)(
       "stamina", &Properties::stamina)("avatar", &Properties::avatar)("tokenId", &Properties::tokenId);
 }
-void Shop::Fee::Map(engine::JsonMapper<Fee>& m) { m("amount", &Fee::amount)("asset", &Fee::asset)("credit", &Fee::credit); }
+void Shop::Fee::Map(engine::JsonMapper<Fee>& m) {
+  m("amount", &Fee::amount)("asset", &Fee::asset)("credit", &Fee::credit);
+}
 void Shop::ProductData::Map(engine::JsonMapper<ProductData>& m) {
   m("productId", &ProductData::productId)("productName", &ProductData::productName)("category", &ProductData::category)(
       "image", &ProductData::image)("price", &ProductData::price)("currency", &ProductData::currency)(

@@ -12,8 +12,8 @@ void Tasks::Rewards::Map(engine::JsonMapper<Rewards>& m) {
 }
 void Tasks::TasksListData::Map(engine::JsonMapper<TasksListData>& m) {
   m("id", &TasksListData::id)("name", &TasksListData::name)("type", &TasksListData::type)("title", &TasksListData::title)(
-      "description", &TasksListData::description)("rewards", &TasksListData::rewards)(
-      "subTasks", &TasksListData::subTasks);
+      "description", &TasksListData::description)("rewards", &TasksListData::rewards)("subTasks",
+                                                                                      &TasksListData::subTasks);
 }
 void Tasks::TasksRecord::Map(engine::JsonMapper<TasksRecord>& m) {
   m("recordId", &TasksRecord::recordId)("userId", &TasksRecord::userId)("taskId", &TasksRecord::taskId)(

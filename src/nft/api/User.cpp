@@ -33,8 +33,8 @@ std::string User::User_Profile_URL() { return NFTConfig::RootUrl() + "user:profi
 
 void User::User_EmailLogin(const std::string& email, const std::string& code, ResultCallback<EmailLoginResult> callback,
                            engine::Component* host) {
-  Post<EmailLoginResult>(User_EmailLogin_URL(), {{"email", email}, {"code", code}}, Auth::Open, host,
-                         std::move(callback), [email](EmailLoginResult& r, const std::string&) {
+  Post<EmailLoginResult>(User_EmailLogin_URL(), {{"email", email}, {"code", code}}, Auth::Open, host, std::move(callback),
+                         [email](EmailLoginResult& r, const std::string&) {
                            if (!r.data) return;
                            r.data->email = email;
                            NFTServer::Instance()->SetLoginData(*r.data);
@@ -49,8 +49,7 @@ void User::User_ModifyName(const std::string& userName, ResultCallback<ModifyNam
 
 void User::User_BindEmail(const std::string& email, const std::string& code, ResultCallback<BindEmailResult> callback,
                           engine::Component* host) {
-  Post<BindEmailResult>(User_BindEmail_URL(), {{"email", email}, {"code", code}}, Auth::Token, host,
-                        std::move(callback));
+  Post<BindEmailResult>(User_BindEmail_URL(), {{"email", email}, {"code", code}}, Auth::Token, host, std::move(callback));
 }
 
 void User::User_SendVerifyCode(const std::string& email, const std::string& type,

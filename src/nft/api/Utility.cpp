@@ -47,7 +47,8 @@ int64_t Utility::MillisecondsOf(int64_t unixSeconds, int64_t extraTicks100ns) {
 
 int64_t Utility::MillisecondNow() {
   auto since = std::chrono::system_clock::now().time_since_epoch();
-  int64_t ticks = std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, kTicksPerSecond>>>(since).count();
+  int64_t ticks =
+      std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, kTicksPerSecond>>>(since).count();
   return MillisecondsOf(0, ticks);
 }
 

@@ -30,8 +30,8 @@ void Wallet::WalletLoginData::Map(engine::JsonMapper<WalletLoginData>& m) {
       "email", &WalletLoginData::email);
 }
 void Wallet::WalletBlanceData::Map(engine::JsonMapper<WalletBlanceData>& m) {
-  m("asset", &WalletBlanceData::asset)("balance", &WalletBlanceData::balance)("updateTime", &WalletBlanceData::updateTime)(
-      "icon", &WalletBlanceData::icon)("toUsd", &WalletBlanceData::toUsd);
+  m("asset", &WalletBlanceData::asset)("balance", &WalletBlanceData::balance)(
+      "updateTime", &WalletBlanceData::updateTime)("icon", &WalletBlanceData::icon)("toUsd", &WalletBlanceData::toUsd);
 }
 
 User::EmailLoginData Wallet::WalletLoginData::toLoginData() const {
@@ -70,8 +70,8 @@ std::optional<std::string> Base64Decode(std::string text) {
   std::erase_if(text, [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
   if (text.empty() || text.size() % 4 != 0) return std::nullopt;
   std::string out(text.size() / 4 * 3, '\0');
-  int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()), reinterpret_cast<const unsigned char*>(text.data()),
-                          static_cast<int>(text.size()));
+  int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                          reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
   if (n < 0) return std::nullopt;
   size_t pad = 0;
   if (text.back() == '=') ++pad;
@@ -96,8 +96,10 @@ PkeyPtr PublicKeyFromXml(const std::string& xml) {
   auto modulus = Base64Decode(Between(xml, "Modulus"));
   auto exponent = Base64Decode(Between(xml, "Exponent"));
   if (!modulus || !exponent) return nullptr;
-  BIGNUM* n = BN_bin2bn(reinterpret_cast<const unsigned char*>(modulus->data()), static_cast<int>(modulus->size()), nullptr);
-  BIGNUM* e = BN_bin2bn(reinterpret_cast<const unsigned char*>(exponent->data()), static_cast<int>(exponent->size()), nullptr);
+  BIGNUM* n =
+      BN_bin2bn(reinterpret_cast<const unsigned char*>(modulus->data()), static_cast<int>(modulus->size()), nullptr);
+  BIGNUM* e =
+      BN_bin2bn(reinterpret_cast<const unsigned char*>(exponent->data()), static_cast<int>(exponent->size()), nullptr);
   OSSL_PARAM_BLD* bld = OSSL_PARAM_BLD_new();
   OSSL_PARAM* params = nullptr;
   EVP_PKEY_CTX* ctx = nullptr;
@@ -170,8 +172,7 @@ void Wallet::Wallet_Create(ResultCallback<WalletRegisterResult> callback, engine
   Post<WalletRegisterResult>(Wallet_Create_URL(), {}, Auth::Token, host, std::move(callback), KeepRecord);
 }
 
-void Wallet::Wallet_Login(const std::string& words, ResultCallback<WalletLoginResult> callback,
-                          engine::Component* host) {
+void Wallet::Wallet_Login(const std::string& words, ResultCallback<WalletLoginResult> callback, engine::Component* host) {
   Post<WalletLoginResult>(Wallet_Login_URL(), {{"mnemonic", words}}, Auth::Open, host, std::move(callback),
                           [words](WalletLoginResult& r, const std::string&) {
                             if (!r.data) return;

@@ -47,10 +47,9 @@ std::string Withdraw::JoinIds(const std::vector<std::string>& ids) {
 }
 
 void Withdraw::Withdraw_AssetsBalance(ResultCallback<WithdrawAssetsBalanceResult> callback, engine::Component* host) {
-  Get<WithdrawAssetsBalanceResult>(Withdraw_AssetsBalance_URL(), {}, Auth::Token, host, std::move(callback),
-                                   [](WithdrawAssetsBalanceResult& r, const std::string&) {
-                                     NFTServer::Instance()->SetBlanceData(r);
-                                   });
+  Get<WithdrawAssetsBalanceResult>(
+      Withdraw_AssetsBalance_URL(), {}, Auth::Token, host, std::move(callback),
+      [](WithdrawAssetsBalanceResult& r, const std::string&) { NFTServer::Instance()->SetBlanceData(r); });
 }
 
 void Withdraw::Withdraw_AssetsExchangeRate(const std::string& from, const std::string& to,
@@ -85,8 +84,7 @@ void Withdraw::Withdraw_UserRecords(const std::vector<std::string>& ids, const s
 
 void Withdraw::Withdraw_UpdateUnread(const std::vector<std::string>& ids, const std::string&,
                                      ResultCallback<WithdrawApplyResult> callback, engine::Component* host) {
-  Post<WithdrawApplyResult>(Withdraw_UpdateUnread_URL(), {{"ids", JoinIds(ids)}}, Auth::Token, host,
-                            std::move(callback));
+  Post<WithdrawApplyResult>(Withdraw_UpdateUnread_URL(), {{"ids", JoinIds(ids)}}, Auth::Token, host, std::move(callback));
 }
 
 }  // namespace NFT::API

@@ -5,8 +5,7 @@
 namespace NFT::hub_link {
 
 inline void RefreshEnergyBtn() {
-  if (NFT_Main *hub = NFT_Main::Instance())
-    hub->RefreshEnergyBtn();
+  if (NFT_Main *hub = NFT_Main::Instance()) hub->RefreshEnergyBtn();
 }
 
-} // namespace NFT::hub_link
+}  // namespace NFT::hub_link

@@ -21,22 +21,17 @@ ENGINE_REGISTER_COMPONENT(NFT_AssetItem, engine::Component) {
   fields.Add("toUsdText", &NFT_AssetItem::toUsdText);
 }
 
-std::string NFT_AssetItem::SpendingDollars(
-    const API::Withdraw::WithdrawAssetsBalanceData &data) {
-  if (data.assetsType == "USDC")
-    return data.balance;
-  if (data.assetsType != "VXT")
-    return data.toUsd;
+std::string NFT_AssetItem::SpendingDollars(const API::Withdraw::WithdrawAssetsBalanceData &data) {
+  if (data.assetsType == "USDC") return data.balance;
+  if (data.assetsType != "VXT") return data.toUsd;
   auto raw = Format::ParseFloat(data.balance);
-  if (!raw)
-    return data.toUsd;
+  if (!raw) return data.toUsd;
   // The quotient is a float: its shortest text is the value the eight decimals
   // are taken of.
   const float dollars = *raw / Format::kRawVxtPerDollar;
   auto shortest = Format::ParseDouble(Format::General(dollars));
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.8f",
-                shortest.value_or(static_cast<double>(dollars)));
+  std::snprintf(buf, sizeof buf, "%.8f", shortest.value_or(static_cast<double>(dollars)));
   return buf;
 }
 
@@ -46,19 +41,16 @@ void NFT_AssetItem::SetData(API::Withdraw::WithdrawAssetsBalanceData &data) {
 }
 
 void NFT_AssetItem::SetData(API::Wallet::WalletBlanceData &data) {
-  if (data.asset == "USDC")
-    data.toUsd = data.balance;
+  if (data.asset == "USDC") data.toUsd = data.balance;
   Fill(data.asset, data.balance, data.toUsd);
 }
 
-void NFT_AssetItem::Fill(const std::string &name, const std::string &amount,
-                         const std::string &dollars) {
+void NFT_AssetItem::Fill(const std::string &name, const std::string &amount, const std::string &dollars) {
   parts::SetText(NameText, name);
   parts::SetText(FreeText, amount);
   parts::SetText(toUsdText, "≈$" + dollars);
   // A currency without a sprite of its own leaves the icon empty.
-  if (engine::Image *icon = Icon.get())
-    icon->SetSprite(engine::Sprites::Load("ICON/" + name));
+  if (engine::Image *icon = Icon.get()) icon->SetSprite(engine::Sprites::Load("ICON/" + name));
 }
 
-} // namespace NFT
+}  // namespace NFT

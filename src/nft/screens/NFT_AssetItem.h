@@ -9,14 +9,14 @@
 namespace engine {
 class Image;
 class Text;
-} // namespace engine
+}  // namespace engine
 
 namespace NFT {
 
 // One row of the balance lists: icon, currency, amount and its dollar value.
 class NFT_AssetItem : public engine::Component {
   ENGINE_COMPONENT(NFT_AssetItem)
-public:
+ public:
   engine::Ref<engine::Image> Icon;
   engine::Ref<engine::Text> NameText, FreeText, toUsdText;
 
@@ -27,12 +27,10 @@ public:
   // The dollar value of a spending balance: USDC at face value, VXT at 10000
   // raw units a dollar with eight decimals, any other currency the service's
   // own value.
-  static std::string
-  SpendingDollars(const API::Withdraw::WithdrawAssetsBalanceData &data);
+  static std::string SpendingDollars(const API::Withdraw::WithdrawAssetsBalanceData &data);
 
-private:
-  void Fill(const std::string &name, const std::string &amount,
-            const std::string &dollars);
+ private:
+  void Fill(const std::string &name, const std::string &amount, const std::string &dollars);
 };
 
-} // namespace NFT
+}  // namespace NFT

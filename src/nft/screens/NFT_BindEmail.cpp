@@ -31,10 +31,8 @@ std::string InputOf(const engine::Ref<engine::InputField> &f) {
   engine::InputField *field = f.get();
   return field ? field->text() : std::string();
 }
-bool LooksLikeEmail(const std::string &s) {
-  return !s.empty() && s.find('@') != std::string::npos;
-}
-} // namespace
+bool LooksLikeEmail(const std::string &s) { return !s.empty() && s.find('@') != std::string::npos; }
+}  // namespace
 
 void NFT_BindEmail::WireButtons() {
   Wire(SendCodeBtn, [this] { OnSendCodeBtn(); });
@@ -48,8 +46,7 @@ void NFT_BindEmail::Update() {
   if (_left > 0) {
     _left -= engine::Time::deltaTime;
     parts::SetShown(TimingText, true);
-    parts::SetText(TimingText,
-                   std::to_string(static_cast<int>(_left > 0 ? _left : 0)));
+    parts::SetText(TimingText, std::to_string(static_cast<int>(_left > 0 ? _left : 0)));
     parts::SetShown(SendCodeBtn, false);
   } else {
     parts::SetShown(TimingText, false);
@@ -59,36 +56,28 @@ void NFT_BindEmail::Update() {
 
 void NFT_BindEmail::OnSendCodeBtn() {
   const std::string email = InputOf(EmailInput);
-  if (!LooksLikeEmail(email) || _left > 0)
-    return;
+  if (!LooksLikeEmail(email) || _left > 0) return;
   engine::Ref<NFT_BindEmail> self(this);
-  API::User::Instance().User_SendVerifyCode(
-      email, "BindEmail",
-      [self](std::optional<API::User::SendVerifyCodeResult> r) {
-        NFT_BindEmail *me = self.get();
-        if (!me || !r || !r->success || !r->data)
-          return;
-        if (r->data->status == "true")
-          me->_left = static_cast<float>(r->data->cooldown);
-      });
+  API::User::Instance().User_SendVerifyCode(email, "BindEmail", [self](std::optional<API::User::SendVerifyCodeResult> r) {
+    NFT_BindEmail *me = self.get();
+    if (!me || !r || !r->success || !r->data) return;
+    if (r->data->status == "true") me->_left = static_cast<float>(r->data->cooldown);
+  });
 }
 
 void NFT_BindEmail::OnBindBtn() {
   const std::string email = InputOf(EmailInput);
   const std::string code = InputOf(CodeInput);
-  if (_binding || !LooksLikeEmail(email) || code.empty())
-    return;
+  if (_binding || !LooksLikeEmail(email) || code.empty()) return;
   _binding = true;
   engine::Ref<NFT_BindEmail> self(this);
   API::User::Instance().User_BindEmail(
       email, code,
       [self, email](std::optional<API::User::BindEmailResult> r) {
         NFT_BindEmail *me = self.get();
-        if (!me)
-          return;
+        if (!me) return;
         me->_binding = false;
-        if (!r)
-          return;
+        if (!r) return;
         if (!r->success) {
           NFT_QuestionMarkTips::ShowTips("", kRefused, true);
           return;
@@ -97,8 +86,7 @@ void NFT_BindEmail::OnBindBtn() {
           login->email = email;
           NFTServer::Instance()->SetLoginData(std::move(login));
         }
-        if (NFT_Blance *balance = Find<NFT_Blance>())
-          balance->Show();
+        if (NFT_Blance *balance = Find<NFT_Blance>()) balance->Show();
         me->Close();
       },
       this);
@@ -106,8 +94,7 @@ void NFT_BindEmail::OnBindBtn() {
 
 void NFT_BindEmail::Close() {
   NFTScreenBase::Close();
-  if (Complete)
-    Complete();
+  if (Complete) Complete();
 }
 
-} // namespace NFT
+}  // namespace NFT

@@ -68,8 +68,7 @@ void NFT_Blance::WireButtons() {
     engine::Ref<NFT_Blance> self(this);
     Open<NFT_Trade>([self](NFT_Trade &t) {
       t.OnClose = [self] {
-        if (self)
-          self->Show();
+        if (self) self->Show();
       };
     });
   });
@@ -82,8 +81,7 @@ void NFT_Blance::WireButtons() {
     engine::Ref<NFT_Blance> self(this);
     API::Wallet::Instance().Wallet_ExportKey(
         [self](std::optional<API::Wallet::WalletExportKeyResult> r) {
-          if (!self || !r || !r->success || !r->data)
-            return;
+          if (!self || !r || !r->success || !r->data) return;
           Utility::CopySecret(*r->data);
           NFT_CopyTips::ShowAt(self->CopySecretBtn);
         },
@@ -104,19 +102,14 @@ void NFT_Blance::Refresh() {
 void NFT_Blance::RefreshSpending() {
   parts::ClearChildren(AssetsListRoot.get());
   engine::Ref<NFT_Blance> self(this);
-  API::Withdraw::Instance().Withdraw_AssetsBalance(
-      [self](std::optional<API::Withdraw::WithdrawAssetsBalanceResult> r) {
-        NFT_Blance *me = self.get();
-        if (!me || !r || !r->success || !r->data || !me->AssetsListTemplate)
-          return;
-        const std::string path =
-            parts::TemplateOf(*me->AssetsListTemplate.get());
-        for (auto entry : *r->data)
-          if (engine::GameObject *row =
-                  parts::Spawn(path, me->AssetsListRoot.get()))
-            if (auto *item = row->GetComponent<NFT_AssetItem>())
-              item->SetData(entry);
-      });
+  API::Withdraw::Instance().Withdraw_AssetsBalance([self](std::optional<API::Withdraw::WithdrawAssetsBalanceResult> r) {
+    NFT_Blance *me = self.get();
+    if (!me || !r || !r->success || !r->data || !me->AssetsListTemplate) return;
+    const std::string path = parts::TemplateOf(*me->AssetsListTemplate.get());
+    for (auto entry : *r->data)
+      if (engine::GameObject *row = parts::Spawn(path, me->AssetsListRoot.get()))
+        if (auto *item = row->GetComponent<NFT_AssetItem>()) item->SetData(entry);
+  });
 }
 
 void NFT_Blance::RefreshWallet() {
@@ -125,18 +118,13 @@ void NFT_Blance::RefreshWallet() {
   API::Wallet::Instance().Wallet_Balance(
       [self](std::optional<API::Wallet::WalletBlanceResult> r) {
         NFT_Blance *me = self.get();
-        if (!me || !r || !r->success || !me->WalletListTemplate)
-          return;
-        const std::string path =
-            parts::TemplateOf(*me->WalletListTemplate.get());
+        if (!me || !r || !r->success || !me->WalletListTemplate) return;
+        const std::string path = parts::TemplateOf(*me->WalletListTemplate.get());
         float total = 0;
         bool counted = true;
-        for (auto entry :
-             r->data.value_or(std::vector<API::Wallet::WalletBlanceData>{})) {
-          if (engine::GameObject *row =
-                  parts::Spawn(path, me->WalletListRoot.get()))
-            if (auto *item = row->GetComponent<NFT_AssetItem>())
-              item->SetData(entry);
+        for (auto entry : r->data.value_or(std::vector<API::Wallet::WalletBlanceData>{})) {
+          if (engine::GameObject *row = parts::Spawn(path, me->WalletListRoot.get()))
+            if (auto *item = row->GetComponent<NFT_AssetItem>()) item->SetData(entry);
           if (auto usd = Format::ParseFloat(entry.toUsd))
             total += *usd;
           else
@@ -151,8 +139,7 @@ void NFT_Blance::RefreshWallet() {
 void NFT_Blance::RefreshHippos() {
   engine::Transform *root = HipposRoot.get();
   engine::Transform *parent = root ? root->parent() : nullptr;
-  engine::GameObject *area =
-      parent && parent->parent() ? &parent->parent()->gameObject() : nullptr;
+  engine::GameObject *area = parent && parent->parent() ? &parent->parent()->gameObject() : nullptr;
   parts::SetShown(area, false);
   parts::ClearChildren(root);
   engine::Ref<NFT_Blance> self(this);
@@ -160,17 +147,14 @@ void NFT_Blance::RefreshHippos() {
   API::NFTS::Instance().NFTS_MyHippos(
       [self, areaRef](std::optional<API::NFTS::NFTSMyHipposResult> r) {
         NFT_Blance *me = self.get();
-        if (!me || !r || !r->success || !r->data || !me->HipposTemplate)
-          return;
+        if (!me || !r || !r->success || !r->data || !me->HipposTemplate) return;
         const std::string path = parts::TemplateOf(*me->HipposTemplate.get());
         for (const auto &hippo : *r->data)
-          if (engine::GameObject *tile =
-                  parts::Spawn(path, me->HipposRoot.get()))
-            if (auto *item = tile->GetComponent<NFT_HipposPreviewItem>())
-              item->SetData(hippo);
+          if (engine::GameObject *tile = parts::Spawn(path, me->HipposRoot.get()))
+            if (auto *item = tile->GetComponent<NFT_HipposPreviewItem>()) item->SetData(hippo);
         parts::SetShown(areaRef.get(), !r->data->empty());
       },
       this);
 }
 
-} // namespace NFT
+}  // namespace NFT

@@ -5,7 +5,7 @@ namespace engine {
 class GameObject;
 class Text;
 class Transform;
-} // namespace engine
+}  // namespace engine
 
 namespace NFT {
 
@@ -14,7 +14,7 @@ namespace NFT {
 // transfer, receive and exchange.
 class NFT_Blance : public NFTScreenBase {
   ENGINE_COMPONENT(NFT_Blance)
-public:
+ public:
   engine::Ref<engine::GameObject> Centralization, Distributed;
   engine::Ref<engine::Transform> AssetsListRoot;
   engine::Ref<engine::GameObject> AssetsListTemplate;
@@ -33,14 +33,14 @@ public:
   // Shows the spending view (true) or the wallet view.
   void ShowView(bool spending);
 
-protected:
+ protected:
   void WireButtons() override;
   void Refresh() override;
 
-private:
+ private:
   void RefreshSpending();
   void RefreshWallet();
   void RefreshHippos();
 };
 
-} // namespace NFT
+}  // namespace NFT

@@ -31,4 +31,4 @@ void NFT_EmailTips::Refresh() {
   parts::SetText(TitelText, tip ? tip->context : "");
 }
 
-} // namespace NFT
+}  // namespace NFT

@@ -10,13 +10,13 @@ namespace NFT {
 // Asks for an e-mail before a feature that needs one.
 class NFT_EmailTips : public NFTScreenBase {
   ENGINE_COMPONENT(NFT_EmailTips)
-public:
+ public:
   engine::Ref<engine::Text> TitelText;
   engine::Ref<engine::Button> LoginBtn, CloseBtn;
 
-protected:
+ protected:
   void WireButtons() override;
   void Refresh() override;
 };
 
-} // namespace NFT
+}  // namespace NFT

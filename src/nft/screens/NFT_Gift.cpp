@@ -13,7 +13,9 @@ ENGINE_REGISTER_COMPONENT(NFT_Gift, NFTScreenBase) {
   fields.Add("Hippos", &NFT_Gift::Hippos);
 }
 
-void NFT_Gift::WireButtons() { Wire(CLAIMBtn, [this] { OnClaim(); }); }
+void NFT_Gift::WireButtons() {
+  Wire(CLAIMBtn, [this] { OnClaim(); });
+}
 
 // The id request runs on the service client, the list request on the gift.
 void NFT_Gift::Refresh() { NFT_HipposCard::ShowHippoInUse(Hippos, nullptr, *this); }

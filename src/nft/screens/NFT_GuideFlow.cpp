@@ -23,20 +23,17 @@ void NFT_GuideFlow::WireButtons() {
 }
 
 void NFT_GuideFlow::Refresh() {
-  if (!ButtonTemplate)
-    return;
+  if (!ButtonTemplate) return;
   // Buttons of an earlier Show stay.
   const std::string path = parts::TemplateOf(ButtonTemplate->gameObject());
   for (const auto &entry : GuideFlowConfig::Instance().GameList) {
     engine::GameObject *copy = parts::Spawn(path, ButtonsRoot.get());
-    if (!copy)
-      return;
-    if (auto *image = copy->GetComponent<engine::Image>())
-      image->SetSprite("GUIDEFLOWConfig/" + entry.icon);
+    if (!copy) return;
+    if (auto *image = copy->GetComponent<engine::Image>()) image->SetSprite("GUIDEFLOWConfig/" + entry.icon);
     const std::string url = entry.url;
     if (auto *button = copy->GetComponent<engine::Button>())
       button->onClick.AddListener([url] { engine::Device::OpenURL(url); });
   }
 }
 
-} // namespace NFT
+}  // namespace NFT

@@ -12,16 +12,15 @@ namespace NFT {
 // Link buttons read from the guide list.
 class NFT_GuideFlow : public NFTScreenBase {
   ENGINE_COMPONENT(NFT_GuideFlow)
-public:
+ public:
   engine::Ref<engine::Transform> ButtonsRoot;
   engine::Ref<engine::Button> ButtonTemplate;
   engine::Ref<engine::Button> CloseBtn;
-  std::vector<engine::Ref<engine::Button>>
-      Buttons; // created empty; nothing fills it
+  std::vector<engine::Ref<engine::Button>> Buttons;  // created empty; nothing fills it
 
-protected:
+ protected:
   void WireButtons() override;
   void Refresh() override;
 };
 
-} // namespace NFT
+}  // namespace NFT

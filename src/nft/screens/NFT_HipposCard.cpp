@@ -18,9 +18,7 @@ ENGINE_REGISTER_COMPONENT(NFT_HipposCard, engine::Component) {
 }
 
 std::string EfficiencyRange(const API::NFTS::HipposProperties* p) {
-  auto at = [p](size_t i) {
-    return p && p->efficiency.size() > i ? std::to_string(p->efficiency[i]) : std::string("?");
-  };
+  auto at = [p](size_t i) { return p && p->efficiency.size() > i ? std::to_string(p->efficiency[i]) : std::string("?"); };
   return at(0) + "~" + at(1);
 }
 

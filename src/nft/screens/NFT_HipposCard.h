@@ -30,8 +30,7 @@ class NFT_HipposCard : public engine::Component {
   void SetData(API::NFTS::NFTSData& hippo);
   // Fills `card` with the owned hippo in use: the id is asked on `idHost` (none: the service
   // client), the list on `listHost`; without such a hippo the card stays as it is.
-  static void ShowHippoInUse(engine::Ref<NFT_HipposCard> card, engine::Component* idHost,
-                             engine::Component& listHost);
+  static void ShowHippoInUse(engine::Ref<NFT_HipposCard> card, engine::Component* idHost, engine::Component& listHost);
 };
 
 // "3~7" from the first two efficiency values; "?~?" where the service sent fewer.

@@ -16,7 +16,9 @@ ENGINE_REGISTER_COMPONENT(NFT_HipposList, NFTScreenBase) {
   fields.Add("AbilityListTemplate", &NFT_HipposList::AbilityListTemplate);
 }
 
-void NFT_HipposList::WireButtons() { Wire(CloseBtn, [this] { Close(); }); }
+void NFT_HipposList::WireButtons() {
+  Wire(CloseBtn, [this] { Close(); });
+}
 
 void NFT_HipposList::ClearItems() {
   engine::Transform* root = AbilityListRoot.get();

@@ -35,14 +35,11 @@ ENGINE_REGISTER_COMPONENT(NFT_Main, NFTScreenBase) {
   fields.Add("SignInBtn", &NFT_Main::SignInBtn);
 }
 
-std::optional<std::string> NFT_Main::VxtDollars(
-    const std::vector<API::Withdraw::WithdrawAssetsBalanceData> &entries) {
+std::optional<std::string> NFT_Main::VxtDollars(const std::vector<API::Withdraw::WithdrawAssetsBalanceData> &entries) {
   for (const auto &e : entries) {
-    if (e.assetsType != "VXT")
-      continue;
+    if (e.assetsType != "VXT") continue;
     auto raw = Format::ParseFloat(e.balance);
-    if (!raw)
-      return std::nullopt;
+    if (!raw) return std::nullopt;
     return Format::Fixed3(*raw / Format::kRawVxtPerDollar);
   }
   return std::nullopt;
@@ -59,8 +56,7 @@ void NFT_Main::WireButtons() {
     NFTLog::Instance().Log(Logs::Main_HeadIcon_click);
   });
   Wire(CoinBtn, [] { Open<NFT_Blance>(); });
-  Wire(CommunityBtn,
-       [] { engine::Device::OpenURL(NFTConfig::Instance().discord); });
+  Wire(CommunityBtn, [] { engine::Device::OpenURL(NFTConfig::Instance().discord); });
   Wire(GuideFlowBtn, [] { Open<NFT_GuideFlow>(); });
   Wire(EnergyBtn, [] { Open<NFT_BuyStamina>(); });
   Wire(SignInBtn, [] { Open<NFT_SignIn>(); });
@@ -74,11 +70,8 @@ void NFT_Main::Refresh() {
       [self](std::optional<API::Withdraw::WithdrawAssetsBalanceResult> r) {
         // A reply that comes after a run hid the hub is dropped.
         NFT_Main *me = self.get();
-        if (!me || !me->gameObject().activeInHierarchy() || !r || !r->success ||
-            !r->data)
-          return;
-        if (auto text = VxtDollars(*r->data))
-          parts::SetText(me->BlanceText, *text);
+        if (!me || !me->gameObject().activeInHierarchy() || !r || !r->success || !r->data) return;
+        if (auto text = VxtDollars(*r->data)) parts::SetText(me->BlanceText, *text);
       },
       this);
   parts::LoadAvatar(*this, HeadIcon, this);
@@ -90,16 +83,12 @@ void NFT_Main::RefreshEnergyBtn() {
   engine::Ref<NFT_Main> self(this);
   API::Game::Instance().Game_GetUsingHippo(
       [self](std::optional<API::Game::GameGetUsingHippoResult> used) {
-        if (!self || !self->gameObject().activeInHierarchy() || !used ||
-            !used->success)
-          return;
+        if (!self || !self->gameObject().activeInHierarchy() || !used || !used->success) return;
         std::string usedId = used->data.value_or("");
         API::NFTS::Instance().NFTS_MyHippos(
             [self, usedId](std::optional<API::NFTS::NFTSMyHipposResult> r) {
               NFT_Main *me = self.get();
-              if (!me || !me->gameObject().activeInHierarchy() || !r ||
-                  !r->success || !r->data)
-                return;
+              if (!me || !me->gameObject().activeInHierarchy() || !r || !r->success || !r->data) return;
               for (const auto &hippo : *r->data)
                 if (hippo.ID() == usedId && hippo.type != 0) {
                   parts::SetShown(me->EnergyBtn, true);
@@ -112,8 +101,7 @@ void NFT_Main::RefreshEnergyBtn() {
 }
 
 void NFT_Main::Update() {
-  if (GoldText && User::HasInstance())
-    parts::SetText(GoldText, std::to_string(User::Instance()->Data().money));
+  if (GoldText && User::HasInstance()) parts::SetText(GoldText, std::to_string(User::Instance()->Data().money));
 }
 
-} // namespace NFT
+}  // namespace NFT

@@ -9,7 +9,7 @@
 namespace engine {
 class Image;
 class Text;
-} // namespace engine
+}  // namespace engine
 
 namespace NFT {
 
@@ -18,13 +18,12 @@ namespace NFT {
 // by the menu, never closed.
 class NFT_Main : public NFTScreenBase {
   ENGINE_COMPONENT(NFT_Main)
-public:
+ public:
   engine::Ref<engine::Text> BlanceText;
   engine::Ref<engine::Button> HeadBtn;
   engine::Ref<engine::Image> HeadIcon;
   engine::Ref<engine::Text> GoldText;
-  engine::Ref<engine::Button> CoinBtn, CommunityBtn, GuideFlowBtn, EnergyBtn,
-      SignInBtn;
+  engine::Ref<engine::Button> CoinBtn, CommunityBtn, GuideFlowBtn, EnergyBtn, SignInBtn;
 
   // The hub made last, or none.
   static NFT_Main *Instance() { return _instance.get(); }
@@ -37,15 +36,14 @@ public:
 
   // The dollar text of a balance list's first "VXT" entry ("0.000"), none
   // without one.
-  static std::optional<std::string> VxtDollars(
-      const std::vector<API::Withdraw::WithdrawAssetsBalanceData> &entries);
+  static std::optional<std::string> VxtDollars(const std::vector<API::Withdraw::WithdrawAssetsBalanceData> &entries);
 
-protected:
+ protected:
   void WireButtons() override;
   void Refresh() override;
 
-private:
+ private:
   static inline engine::Ref<NFT_Main> _instance;
 };
 
-} // namespace NFT
+}  // namespace NFT

@@ -23,8 +23,6 @@ void NFT_Receive::WireButtons() {
   Wire(CloseBtn, [this] { Close(); });
 }
 
-void NFT_Receive::Refresh() {
-  parts::SetText(AddressText, parts::WalletAddress());
-}
+void NFT_Receive::Refresh() { parts::SetText(AddressText, parts::WalletAddress()); }
 
-} // namespace NFT
+}  // namespace NFT

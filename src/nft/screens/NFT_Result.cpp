@@ -75,9 +75,12 @@ void NFT_Result::Refresh() {
   if (engine::Button* b = SkipBtn.get()) b->gameObject().SetActive(false);
   _earned.reset();
   engine::Ref<NFT_Result> self(this);
-  MonoTimer::Start(kSkipSeconds, nullptr, [self] {
-    if (NFT_Result* me = self.get()) me->ShowSkip();
-  }, &gameObject());
+  MonoTimer::Start(
+      kSkipSeconds, nullptr,
+      [self] {
+        if (NFT_Result* me = self.get()) me->ShowSkip();
+      },
+      &gameObject());
   RefreshTopRewardText(true);
 
   API::NFTS::Instance().NFTS_MyHippos(

@@ -26,8 +26,14 @@ class NFT_Result : public NFTScreenBase {
   static constexpr float kSkipSeconds = 10.0f;
   static constexpr float kCountSeconds = 1.0f;
   static constexpr const char* kStaminaPotion = "Potion Of Stamina";
-  enum Panel { StaminaBuy = 0, StaminaCoolDown = 1, HealthActive = 2, HealthInactive = 3, EarnedActive = 4,
-               EarnedInactive = 5 };
+  enum Panel {
+    StaminaBuy = 0,
+    StaminaCoolDown = 1,
+    HealthActive = 2,
+    HealthInactive = 3,
+    EarnedActive = 4,
+    EarnedInactive = 5
+  };
 
   engine::Ref<engine::Text> RewardText;
   engine::Ref<engine::Text> TopRewardText;

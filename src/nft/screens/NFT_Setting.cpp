@@ -23,4 +23,4 @@ void NFT_Setting::WireButtons() {
   Wire(CloseBtn, [this] { Close(); });
 }
 
-} // namespace NFT
+}  // namespace NFT

@@ -6,11 +6,11 @@ namespace NFT {
 // The wallet settings: the phrase backup and the private-key export.
 class NFT_Setting : public NFTScreenBase {
   ENGINE_COMPONENT(NFT_Setting)
-public:
+ public:
   engine::Ref<engine::Button> BackupBtn, ExportBtn, CloseBtn;
 
-protected:
+ protected:
   void WireButtons() override;
 };
 
-} // namespace NFT
+}  // namespace NFT

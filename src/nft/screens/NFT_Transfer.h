@@ -8,7 +8,7 @@
 namespace engine {
 class InputField;
 class Text;
-} // namespace engine
+}  // namespace engine
 
 namespace NFT {
 
@@ -16,21 +16,20 @@ namespace NFT {
 // available.
 class NFT_Transfer : public NFTScreenBase {
   ENGINE_COMPONENT(NFT_Transfer)
-public:
+ public:
   engine::Ref<engine::InputField> AmountInput;
   engine::Ref<engine::Text> AvailableText;
   engine::Ref<engine::Button> AllAmountBnt, TranferBtn, DirBtn, CloseBtn;
-  engine::Ref<engine::GameObject> AssetDropDown; // in the template only
+  engine::Ref<engine::GameObject> AssetDropDown;  // in the template only
 
   // What a typed amount becomes: a number above `available` becomes
   // `available`; anything else stays as typed.
-  static std::string Capped(const std::string &typed,
-                            const std::string &available);
+  static std::string Capped(const std::string &typed, const std::string &available);
   void OnTranferBtn();
 
-protected:
+ protected:
   void WireButtons() override;
   void Refresh() override;
 };
 
-} // namespace NFT
+}  // namespace NFT

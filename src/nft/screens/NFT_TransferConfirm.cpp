@@ -32,37 +32,31 @@ void NFT_TransferConfirm::Set(const CurrencyInfo &form) {
   parts::SetText(FeeText, "");
   _lock = true;
   engine::Ref<NFT_TransferConfirm> self(this);
-  API::Withdraw::Instance().Withdraw_QueryFee(
-      form.name, amount,
-      [self](std::optional<API::Withdraw::WithdrawQueryFeeResult> r) {
-        NFT_TransferConfirm *me = self.get();
-        if (!me)
-          return;
-        me->_lock = false;
-        if (r && r->success && r->data)
-          parts::SetText(me->FeeText, r->data->amount + " " + me->_form.name);
-      });
+  API::Withdraw::Instance().Withdraw_QueryFee(form.name, amount,
+                                              [self](std::optional<API::Withdraw::WithdrawQueryFeeResult> r) {
+                                                NFT_TransferConfirm *me = self.get();
+                                                if (!me) return;
+                                                me->_lock = false;
+                                                if (r && r->success && r->data)
+                                                  parts::SetText(me->FeeText, r->data->amount + " " + me->_form.name);
+                                              });
 }
 
 void NFT_TransferConfirm::OnConfirmBtn() {
-  if (_lock)
-    return;
+  if (_lock) return;
   _lock = true;
   engine::Ref<NFT_TransferConfirm> self(this);
-  API::Withdraw::Instance().Withdraw_Apply(
-      _form.name, Format::General(_form.amount),
-      [self](std::optional<API::Withdraw::WithdrawApplyResult> r) {
-        NFT_TransferConfirm *me = self.get();
-        if (!me)
-          return;
-        me->_lock = false;
-        if (!r)
-          return;
-        if (r->success)
-          me->Close();
-        else
-          NFT_QuestionMarkTips::ShowTips("", r->msg, true);
-      });
+  API::Withdraw::Instance().Withdraw_Apply(_form.name, Format::General(_form.amount),
+                                           [self](std::optional<API::Withdraw::WithdrawApplyResult> r) {
+                                             NFT_TransferConfirm *me = self.get();
+                                             if (!me) return;
+                                             me->_lock = false;
+                                             if (!r) return;
+                                             if (r->success)
+                                               me->Close();
+                                             else
+                                               NFT_QuestionMarkTips::ShowTips("", r->msg, true);
+                                           });
 }
 
-} // namespace NFT
+}  // namespace NFT

@@ -13,7 +13,7 @@ namespace NFT {
 // time.
 class NFT_TransferConfirm : public NFTScreenBase {
   ENGINE_COMPONENT(NFT_TransferConfirm)
-public:
+ public:
   struct CurrencyInfo {
     std::string name;
     float amount = 0;
@@ -25,12 +25,12 @@ public:
   void OnConfirmBtn();
   bool locked() const { return _lock; }
 
-protected:
+ protected:
   void WireButtons() override;
 
-private:
+ private:
   CurrencyInfo _form;
   bool _lock = false;
 };
 
-} // namespace NFT
+}  // namespace NFT

@@ -41,7 +41,7 @@ bool EmailBound() {
   const auto &login = NFTServer::Instance()->LoginData();
   return login && !login->email.empty();
 }
-} // namespace
+}  // namespace
 
 void NFT_User::WireButtons() {
   Wire(EmailBtn, [this] { OnEmailBtn(); });
@@ -61,8 +61,7 @@ void NFT_User::Refresh() {
 void NFT_User::Update() {
   const auto &login = NFTServer::Instance()->LoginData();
   engine::Text *text = EmailText.get();
-  if (!login || !text)
-    return;
+  if (!login || !text) return;
   if (login->email.empty()) {
     const NFTTips::Tips *tip = NFTTips::Instance().Find(1004);
     text->color = engine::Color(0, 0, 1, 1);
@@ -74,8 +73,7 @@ void NFT_User::Update() {
 }
 
 void NFT_User::OnEmailBtn() {
-  if (!EmailBound())
-    Open<NFT_BindEmail>();
+  if (!EmailBound()) Open<NFT_BindEmail>();
 }
 
 void NFT_User::OnChangeNameBtn() {
@@ -87,9 +85,9 @@ void NFT_User::OnChangeNameBtn() {
 
 void NFT_User::MoveAsideScreens() {
   // Every NFT screen of the old login goes, this one included; the hub hides.
-  if (NFT_Main* hub = NFT_Main::Instance()) hub->Hide();
-  std::vector<engine::Transform*> screens = UIRoot::Instance()->transform().children();
-  for (engine::Transform* t : screens)
+  if (NFT_Main *hub = NFT_Main::Instance()) hub->Hide();
+  std::vector<engine::Transform *> screens = UIRoot::Instance()->transform().children();
+  for (engine::Transform *t : screens)
     if (t->gameObject().GetComponent<NFTScreenBase>()) engine::Destroy(&t->gameObject());
 }
 
@@ -98,8 +96,8 @@ void NFT_User::OnLogoutBtn() {
   User::Instance()->Clear();
   engine::Log::Info("NFT log-out: the start-up runs again");
   // The start scene's objects are kept across loads, so the start-up is run again on them.
-  engine::GameObject* init = engine::World::Current().FindRoot(kStartRoot);
-  if (Init* start = init ? init->GetComponent<Init>() : nullptr) {
+  engine::GameObject *init = engine::World::Current().FindRoot(kStartRoot);
+  if (Init *start = init ? init->GetComponent<Init>() : nullptr) {
     MoveAsideScreens();
     start->Restart();
   } else {
@@ -107,4 +105,4 @@ void NFT_User::OnLogoutBtn() {
   }
 }
 
-} // namespace NFT
+}  // namespace NFT

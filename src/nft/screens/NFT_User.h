@@ -4,19 +4,18 @@
 namespace engine {
 class Image;
 class Text;
-} // namespace engine
+}  // namespace engine
 
 namespace NFT {
 
 // The player's account: name, avatar, e-mail and log-out.
 class NFT_User : public NFTScreenBase {
   ENGINE_COMPONENT(NFT_User)
-public:
+ public:
   engine::Ref<engine::Text> UserNameText, EmailText;
   engine::Ref<engine::Image> HeadIcon;
-  engine::Ref<engine::Button> EmailBtn, ChangeNameBtn, LogoutBtn, HeadIconBtn,
-      CloseBtn;
-  engine::Ref<engine::Button> UserNameBtn; // in the template only
+  engine::Ref<engine::Button> EmailBtn, ChangeNameBtn, LogoutBtn, HeadIconBtn, CloseBtn;
+  engine::Ref<engine::Button> UserNameBtn;  // in the template only
 
   // The start scene's start-up object, run again after a log-out.
   static constexpr const char* kStartRoot = "Init";
@@ -29,9 +28,9 @@ public:
  private:
   static void MoveAsideScreens();
 
-protected:
+ protected:
   void WireButtons() override;
   void Refresh() override;
 };
 
-} // namespace NFT
+}  // namespace NFT

@@ -14,7 +14,7 @@ class GameObject;
 class Image;
 class Text;
 class Transform;
-} // namespace engine
+}  // namespace engine
 
 namespace NFT::parts {
 
@@ -40,7 +40,6 @@ std::string ShortAddress(const std::string &address);
 // Asks the picture base and the profile, then downloads the avatar on `host`
 // into `icon`, which is shown once a picture arrived. `requestHost` carries the
 // configuration request.
-void LoadAvatar(engine::Component &host, engine::Ref<engine::Image> icon,
-                engine::Component *requestHost);
+void LoadAvatar(engine::Component &host, engine::Ref<engine::Image> icon, engine::Component *requestHost);
 
-} // namespace NFT::parts
+}  // namespace NFT::parts

@@ -56,14 +56,22 @@ TEST(MyTweenTest, WithoutACurveEachModeJumpsToItsEndValueOnPlay) {
     Vector3 (*read)(const engine::Transform&);
     Vector3 expected;
   } cases[] = {
-      {"local position", R"("TweenMode":1,"EndPos":[1,2,3])",
-       [](const engine::Transform& t) { return t.localPosition(); }, {1, 2, 3}},
-      {"world position", R"("TweenMode":1,"TweenSpoce":0,"EndPos":[1,2,3])",
-       [](const engine::Transform& t) { return t.position(); }, {1, 2, 3}},
-      {"scale", R"("TweenMode":2,"StartScale":[1,1,1],"EndScale":[2,3,4])",
-       [](const engine::Transform& t) { return t.localScale(); }, {2, 3, 4}},
-      {"local angles", R"("TweenMode":3,"EndAngle":[0,90,0])",
-       [](const engine::Transform& t) { return t.localEulerAngles(); }, {0, 90, 0}},
+      {"local position",
+       R"("TweenMode":1,"EndPos":[1,2,3])",
+       [](const engine::Transform& t) { return t.localPosition(); },
+       {1, 2, 3}},
+      {"world position",
+       R"("TweenMode":1,"TweenSpoce":0,"EndPos":[1,2,3])",
+       [](const engine::Transform& t) { return t.position(); },
+       {1, 2, 3}},
+      {"scale",
+       R"("TweenMode":2,"StartScale":[1,1,1],"EndScale":[2,3,4])",
+       [](const engine::Transform& t) { return t.localScale(); },
+       {2, 3, 4}},
+      {"local angles",
+       R"("TweenMode":3,"EndAngle":[0,90,0])",
+       [](const engine::Transform& t) { return t.localEulerAngles(); },
+       {0, 90, 0}},
   };
   for (const Case& c : cases) {
     testing_support::TestWorld w;

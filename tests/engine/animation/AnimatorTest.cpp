@@ -22,9 +22,7 @@ using engine::Vector3;
 
 class AnimatorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::Resources::SetRoots({testing_support::ProjectRoot() / "tests/fixtures/anim"});
-  }
+  void SetUp() override { engine::Resources::SetRoots({testing_support::ProjectRoot() / "tests/fixtures/anim"}); }
   void TearDown() override { engine::Resources::SetRoots({engine::Resources::DefaultRoot()}); }
 
   // The runner template: an animator over Body/Arm, whose rest position is (5, 5, 5).
@@ -139,8 +137,8 @@ TEST_F(AnimatorTest, IntegerConditionsDecideTransitions) {
     bool taken;
   };
   const Case cases[] = {
-      {"equals", 1, 1, true},    {"equals", 1, 2, false},  {"notEquals", 1, 2, true}, {"notEquals", 1, 1, false},
-      {"greater", 3, 4, true},   {"greater", 3, 3, false}, {"less", 3, 2, true},      {"less", 3, 3, false},
+      {"equals", 1, 1, true},  {"equals", 1, 2, false},  {"notEquals", 1, 2, true}, {"notEquals", 1, 1, false},
+      {"greater", 3, 4, true}, {"greater", 3, 3, false}, {"less", 3, 2, true},      {"less", 3, 3, false},
   };
   for (const Case& c : cases) {
     std::string text = R"({"parameters":[{"name":"N","type":"int"}],"states":[{"name":"A"},{"name":"B"}],
@@ -308,11 +306,14 @@ TEST(AnimatorControllerTest, BadControllersAreRefusedWithTheJsonPath) {
        "/clips/0/tracks/0/keys/1/0: key times must not decrease"},
       {R"({"clips":[{"name":"A","length":1,"tracks":[{"property":"scale","keys":[]}]}],"states":[{"name":"A"}]})",
        "/clips/0/tracks/0/keys: a track needs at least one key"},
-      {R"({"parameters":[{"name":"P","type":"float"}],"states":[{"name":"A"}]})", "/parameters/0/type: unknown parameter type 'float'"},
+      {R"({"parameters":[{"name":"P","type":"float"}],"states":[{"name":"A"}]})",
+       "/parameters/0/type: unknown parameter type 'float'"},
       {R"({"parameters":[{"name":"P","type":"trigger","default":1}],"states":[{"name":"A"}]})",
        "/parameters/0/default: only int parameters have a default"},
-      {R"({"states":[{"name":"A"}],"transitions":[{"from":"A","to":"Z","exitTime":1}]})", "/transitions/0/to: no state named 'Z'"},
-      {R"({"states":[{"name":"A"}],"transitions":[{"to":"A","exitTime":1}]})", "/transitions/0/from: missing source state"},
+      {R"({"states":[{"name":"A"}],"transitions":[{"from":"A","to":"Z","exitTime":1}]})",
+       "/transitions/0/to: no state named 'Z'"},
+      {R"({"states":[{"name":"A"}],"transitions":[{"to":"A","exitTime":1}]})",
+       "/transitions/0/from: missing source state"},
       {R"({"states":[{"name":"A"},{"name":"B"}],"transitions":[{"from":"A","to":"B"}]})",
        "/transitions/0: a transition needs conditions or an exit time"},
       {R"({"states":[{"name":"A"},{"name":"B"}],"transitions":[{"from":"*","to":"B","exitTime":1}]})",
@@ -329,7 +330,8 @@ TEST(AnimatorControllerTest, BadControllersAreRefusedWithTheJsonPath) {
       {R"({"parameters":[{"name":"N","type":"int"}],"states":[{"name":"A"},{"name":"B"}],
           "transitions":[{"from":"A","to":"B","conditions":[{"parameter":"N","mode":"about","value":1}]}]})",
        "/transitions/0/conditions/0/mode: unknown mode 'about'"},
-      {R"({"states":[{"name":"A"}],"transitions":[{"from":"A","to":"A","exitTime":-1}]})", "/transitions/0/exitTime: exit time below 0"},
+      {R"({"states":[{"name":"A"}],"transitions":[{"from":"A","to":"A","exitTime":-1}]})",
+       "/transitions/0/exitTime: exit time below 0"},
       {R"({"states":[{"name":"A","speed":1e300}]})", "/states/0/speed: number out of range"},
       {R"({"states":[{"name":"A"}],)", "c.json: not valid JSON"},
   };

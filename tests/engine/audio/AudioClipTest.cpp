@@ -16,8 +16,13 @@ using engine::AudioClip;
 // A RIFF/WAVE file around raw PCM bytes.
 std::string Wav(int channels, int rate, int bits, const std::string& pcm, int format = 1) {
   std::string out;
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF); };
-  auto u16 = [&](uint32_t v) { out += static_cast<char>(v & 0xFF); out += static_cast<char>((v >> 8) & 0xFF); };
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto u16 = [&](uint32_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+  };
   out += "RIFF";
   u32(static_cast<uint32_t>(36 + pcm.size()));
   out += "WAVEfmt ";
@@ -71,7 +76,8 @@ TEST(AudioClipTest, WrittenWavReadsBack) {
   auto back = AudioClip::FromWav(bytes, "c", "c.wav", &error);
   ASSERT_TRUE(back) << error;
   ASSERT_EQ(back->frames(), 4);
-  for (int i = 0; i < 4; ++i) EXPECT_NEAR(back->samples()[static_cast<size_t>(i)], clip->samples()[static_cast<size_t>(i)], 1e-4f);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(back->samples()[static_cast<size_t>(i)], clip->samples()[static_cast<size_t>(i)], 1e-4f);
 }
 
 TEST(AudioClipTest, BadWavFilesAreRefusedWithAReason) {
@@ -122,8 +128,8 @@ TEST(AudioClipTest, ResourcesPreferAWavOverARecipeOfTheSameName) {
 
 TEST(AudioClipTest, EveryGameSoundIsARecipeThatMakesSound) {
   // Every name the game plays; the background tunes loop.
-  const char* effects[] = {"get1", "get2",  "scream", "ernie_1", "ernie_2", "ernie_3", "hit",   "laughter",
-                           "victory", "fail", "coin",  "absorb",  "crawl",   "samsh",   "bridge"};
+  const char* effects[] = {"get1",    "get2", "scream", "ernie_1", "ernie_2", "ernie_3", "hit",   "laughter",
+                           "victory", "fail", "coin",   "absorb",  "crawl",   "samsh",   "bridge"};
   for (const char* name : effects) {
     auto c = engine::Resources::Load<AudioClip>(std::string("Sound/") + name);
     ASSERT_TRUE(c) << name;
@@ -143,7 +149,8 @@ TEST(AudioClipTest, EveryGameSoundIsARecipeThatMakesSound) {
     const int win = c->frequency() / 2;
     for (int i = 0; i + win <= c->frames(); i += win) {
       double sum = 0;
-      for (int k = 0; k < win; ++k) sum += c->samples()[static_cast<size_t>(i + k)] * c->samples()[static_cast<size_t>(i + k)];
+      for (int k = 0; k < win; ++k)
+        sum += c->samples()[static_cast<size_t>(i + k)] * c->samples()[static_cast<size_t>(i + k)];
       EXPECT_GT(std::sqrt(sum / win), 0.005) << name << " near " << static_cast<float>(i) / c->frequency() << " s";
     }
   }
@@ -206,24 +213,33 @@ TEST(AudioClipTest, BadRecipesAreRefusedWithTheJsonPath) {
       {R"({"wave":"sine","frequency":[440,"high"],"duration":0.2})", "r.json: /frequency/1: expected a number"},
       {R"({"wave":"sine","frequency":440,"duration":90})", "r.json: /duration: must lie in [0.001, 60]"},
       {R"({"wave":"sine","frequency":440,"duration":0.2,"pitch":3})", "r.json: /pitch: unknown key"},
-      {R"({"wave":"sine","frequency":440,"duration":0.2,"envelope":{"sustain":2}})", "r.json: /envelope/sustain: must lie in [0, 1]"},
+      {R"({"wave":"sine","frequency":440,"duration":0.2,"envelope":{"sustain":2}})",
+       "r.json: /envelope/sustain: must lie in [0, 1]"},
       {R"({"wave":"sine","frequency":440,"duration":0.2,"envelope":{"hold":1}})", "r.json: /envelope/hold: unknown key"},
       {R"({"wave":"sine","frequency":440,"duration":0.2,"volume":0})", "r.json: /volume: must lie in [0.01, 1]"},
-      {R"({"wave":"sine","frequency":440,"duration":0.2,"filter":{"type":"bandpass"}})", "r.json: /filter/type: expected lowpass or highpass"},
-      {R"({"wave":"sine","frequency":440,"duration":0.2,"arpeggio":{"semitones":[]}})", "r.json: /arpeggio/semitones: expected a list"},
+      {R"({"wave":"sine","frequency":440,"duration":0.2,"filter":{"type":"bandpass"}})",
+       "r.json: /filter/type: expected lowpass or highpass"},
+      {R"({"wave":"sine","frequency":440,"duration":0.2,"arpeggio":{"semitones":[]}})",
+       "r.json: /arpeggio/semitones: expected a list"},
       {R"({"wave":"sine","melody":"C5 H5","step":0.1})", "r.json: /melody: 'H5' is not a note"},
-      {R"({"wave":"sine","melody":"C5 x","step":0.1})", "r.json: /melody: 'x' plays the layer's frequency, which is not given"},
+      {R"({"wave":"sine","melody":"C5 x","step":0.1})",
+       "r.json: /melody: 'x' plays the layer's frequency, which is not given"},
       {R"({"wave":"sine","melody":[3],"step":0.1})", "r.json: /melody/0: expected a string of notes"},
       {R"({"wave":"sine","melody":"- - -","step":0.1})", "r.json: /: the sound has no length"},
-      {R"({"wave":"sine","melody":"C5","duration":1})", "r.json: /duration: a melody takes its length from its notes and step"},
-      {R"({"wave":"sine","melody":"C5 . . .","step":10,"repeat":100})", "r.json: /: the sound would last over 60 seconds"},
+      {R"({"wave":"sine","melody":"C5","duration":1})",
+       "r.json: /duration: a melody takes its length from its notes and step"},
+      {R"({"wave":"sine","melody":"C5 . . .","step":10,"repeat":100})",
+       "r.json: /: the sound would last over 60 seconds"},
       {R"({"wave":"sine","frequency":440,"duration":0.2,"volume":1,"envelope":{"sustain":0,"attack":0,"decay":0,"release":0}})",
        "r.json: /: the recipe renders silence"},
       {R"({"layers":[]})", "r.json: /layers: expected a list of at least one layer"},
       {R"({"layers":[{"wave":"sine","frequency":440,"duration":0.2}],"tempo":120})", "r.json: /tempo: unknown key"},
-      {R"({"layers":[{"wave":"sine","frequency":440,"duration":0.2},{"wave":"saw","duration":0.2}]})", "r.json: /layers/1/frequency: missing frequency"},
-      {R"({"layers":[{"wave":"sine","frequency":440,"duration":0.2}],"sampleRate":100})", "r.json: /sampleRate: must lie in [8000, 48000]"},
-      {R"({"layers":[{"wave":"sine","frequency":440,"duration":0.2}],"loop":"yes"})", "r.json: /loop: expected true or false"},
+      {R"({"layers":[{"wave":"sine","frequency":440,"duration":0.2},{"wave":"saw","duration":0.2}]})",
+       "r.json: /layers/1/frequency: missing frequency"},
+      {R"({"layers":[{"wave":"sine","frequency":440,"duration":0.2}],"sampleRate":100})",
+       "r.json: /sampleRate: must lie in [8000, 48000]"},
+      {R"({"layers":[{"wave":"sine","frequency":440,"duration":0.2}],"loop":"yes"})",
+       "r.json: /loop: expected true or false"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -240,7 +256,8 @@ TEST(AudioClipTest, ABrokenRecipeFileIsLoggedWithItsPath) {
   auto clip = engine::Resources::Load<AudioClip>("Sound/bad");
   engine::Resources::SetRoots({engine::Resources::DefaultRoot()});
   EXPECT_FALSE(clip);
-  EXPECT_TRUE(log.Contains((dir / "Sound/bad.sfx.json").string() + ": /duration: must lie in [0.001, 60]", engine::LogLevel::Error));
+  EXPECT_TRUE(log.Contains((dir / "Sound/bad.sfx.json").string() + ": /duration: must lie in [0.001, 60]",
+                           engine::LogLevel::Error));
 }
 
 TEST(AudioClipTest, MalformedJsonOfThePublicCorpusIsRefused) {

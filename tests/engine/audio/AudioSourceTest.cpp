@@ -191,12 +191,9 @@ TEST_F(AudioSourceTest, MixIntoSoundsOnlyWhatIsAudible) {
     bool audible;
   };
   const Case cases[] = {
-      {"a playing clip", false, false, false, 1.0f, true},
-      {"a quiet clip", false, false, false, 0.2f, true},
-      {"a muted clip", true, false, false, 1.0f, false},
-      {"a paused clip", false, true, false, 1.0f, false},
-      {"a stopped clip", false, false, true, 1.0f, false},
-      {"a clip at volume 0", false, false, false, 0.0f, false},
+      {"a playing clip", false, false, false, 1.0f, true}, {"a quiet clip", false, false, false, 0.2f, true},
+      {"a muted clip", true, false, false, 1.0f, false},   {"a paused clip", false, true, false, 1.0f, false},
+      {"a stopped clip", false, false, true, 1.0f, false}, {"a clip at volume 0", false, false, false, 0.0f, false},
   };
   EXPECT_EQ(MixPeak(), 0.0f) << "nothing plays yet";
   for (const Case& c : cases) {

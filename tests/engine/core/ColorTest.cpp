@@ -27,9 +27,8 @@ TEST(ColorTest, ParsesHexWithAndWithoutAlpha) {
 }
 
 TEST(ColorTest, RefusesAnythingElse) {
-  const char* bad[] = {"",          "#",          "#FFF",      "#FFFF",     "#FF00000",  "#FF0000FF0",
-                       "#GG0000",   "#FF00 0",    " #FF0000",  "#FF0000 ",  "##FF0000",  "#-F0000",
-                       "#0x0000",   "#FF0000FFFF", "red",      "#ÿÿÿ"};
+  const char* bad[] = {"",         "#",        "#FFF",     "#FFFF",   "#FF00000", "#FF0000FF0",  "#GG0000", "#FF00 0",
+                       " #FF0000", "#FF0000 ", "##FF0000", "#-F0000", "#0x0000",  "#FF0000FFFF", "red",     "#ÿÿÿ"};
   for (const char* text : bad) EXPECT_FALSE(Color::Parse(text).has_value()) << '"' << text << '"';
 }
 

@@ -71,9 +71,11 @@ TEST(JsonDepth, EveryEngineReaderRefusesADeepFileByFileAndPointer) {
     std::function<bool(const std::string& text, std::string& error)> read;  // true when it was read
     std::string expected;
   } rows[] = {
-      {"template", [](const std::string& t, std::string& e) { return engine::Template::Parse(t, "Deep/t", false, &e) != nullptr; },
+      {"template",
+       [](const std::string& t, std::string& e) { return engine::Template::Parse(t, "Deep/t", false, &e) != nullptr; },
        "Deep/t: " + where},
-      {"scene", [](const std::string& t, std::string& e) { return engine::Template::Parse(t, "Deep/s", true, &e) != nullptr; },
+      {"scene",
+       [](const std::string& t, std::string& e) { return engine::Template::Parse(t, "Deep/s", true, &e) != nullptr; },
        "Deep/s: " + where},
       {"animator controller",
        [](const std::string& t, std::string& e) { return engine::AnimatorController::Parse(t, "Deep/a", &e) != nullptr; },
@@ -85,8 +87,8 @@ TEST(JsonDepth, EveryEngineReaderRefusesADeepFileByFileAndPointer) {
          return engine::SynthesizeRecipe(t, "Deep/r", samples, rate, &e);
        },
        "Deep/r: " + where},
-      {"sprite recipe", [](const std::string& t, std::string& e) { return engine::Sprites::FromRecipe(t, "deep", &e) != nullptr; },
-       where},
+      {"sprite recipe",
+       [](const std::string& t, std::string& e) { return engine::Sprites::FromRecipe(t, "deep", &e) != nullptr; }, where},
       {"input script",
        [](const std::string& t, std::string& e) {
          engine::InputScript s;

@@ -87,9 +87,8 @@ TEST_F(LifecycleTest, ObjectCreatedDuringUpdateStartsOnTheNextFrameBeforeItsFirs
   g_events.clear();
   Step();
   Step();
-  EXPECT_EQ(g_events, (Events{"maker Update@2", "probe Awake@2", "probe OnEnable@2", "maker LateUpdate@2",
-                              "late Start@3", "maker Update@3", "late Update@3", "maker LateUpdate@3",
-                              "late LateUpdate@3"}));
+  EXPECT_EQ(g_events, (Events{"maker Update@2", "probe Awake@2", "probe OnEnable@2", "maker LateUpdate@2", "late Start@3",
+                              "maker Update@3", "late Update@3", "maker LateUpdate@3", "late LateUpdate@3"}));
 }
 
 TEST_F(LifecycleTest, ComponentOfAnInactiveObjectWakesWhenTheObjectActivates) {

@@ -21,7 +21,7 @@ TEST(EulerTest, RotationsTurnTheWayALeftHandedWorldExpects) {
       {{0, 90, 0}, Vector3::forward(), Vector3::right()},
       {{0, -90, 0}, Vector3::forward(), Vector3::left()},
       {{90, 0, 0}, Vector3::forward(), Vector3::down()},  // pitching +x looks down
-      {{0, 0, 90}, Vector3::up(), Vector3::left()},        // rolling +z tips up to the left
+      {{0, 0, 90}, Vector3::up(), Vector3::left()},       // rolling +z tips up to the left
       {{0, 180, 0}, Vector3::right(), Vector3::left()},
       // z, then x, then y: roll up to the left, then yaw that left to forward.
       {{0, 90, 90}, Vector3::up(), Vector3::forward()},
@@ -48,9 +48,9 @@ TEST(EulerTest, ReadBackAnglesLieInZeroTo360AndRebuildTheSameRotation) {
     Vector3 in, expected;
   };
   const Case cases[] = {
-      {{0, 0, 0}, {0, 0, 0}},         {{10, 20, 30}, {10, 20, 30}},     {{-10, -20, -30}, {350, 340, 330}},
-      {{0, 370, 0}, {0, 10, 0}},      {{0, 720, 0}, {0, 0, 0}},          {{0, -360, 0}, {0, 0, 0}},
-      {{45, 180, 0}, {45, 180, 0}},   {{0, 0, 359.5f}, {0, 0, 359.5f}}, {{80, 270, 10}, {80, 270, 10}},
+      {{0, 0, 0}, {0, 0, 0}},       {{10, 20, 30}, {10, 20, 30}},     {{-10, -20, -30}, {350, 340, 330}},
+      {{0, 370, 0}, {0, 10, 0}},    {{0, 720, 0}, {0, 0, 0}},         {{0, -360, 0}, {0, 0, 0}},
+      {{45, 180, 0}, {45, 180, 0}}, {{0, 0, 359.5f}, {0, 0, 359.5f}}, {{80, 270, 10}, {80, 270, 10}},
   };
   for (const Case& c : cases) {
     Vector3 e = Quaternion::Euler(c.in).eulerAngles();
@@ -64,7 +64,8 @@ TEST(EulerTest, ReadBackAnglesLieInZeroTo360AndRebuildTheSameRotation) {
       EXPECT_GE(e[i], 0.0f);
       EXPECT_LT(e[i], 360.0f);
     }
-    EXPECT_LT(Quaternion::Angle(Quaternion::Euler(e), Quaternion::Euler(in)), 0.05f) << in.x << "," << in.y << "," << in.z;
+    EXPECT_LT(Quaternion::Angle(Quaternion::Euler(e), Quaternion::Euler(in)), 0.05f)
+        << in.x << "," << in.y << "," << in.z;
   }
 }
 

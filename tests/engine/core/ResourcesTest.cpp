@@ -59,8 +59,8 @@ TEST_F(ResourcesTest, OverlayRootsComeFirstAndEndingsAreTriedInOrder) {
 }
 
 TEST_F(ResourcesTest, PathsCannotLeaveTheContentRoots) {
-  const char* bad[] = {"", "/etc/passwd", "Text/../secret", "../secret", "./secret", "Text/./hello", "Text\\hello",
-                       "Text/../../etc/passwd"};
+  const char* bad[] = {"",         "/etc/passwd",  "Text/../secret", "../secret",
+                       "./secret", "Text/./hello", "Text\\hello",    "Text/../../etc/passwd"};
   std::vector<std::string> paths(std::begin(bad), std::end(bad));
   paths.push_back((base.path() / "secret").string());  // absolute, to a file that exists
   for (const std::string& p : paths) {
@@ -94,10 +94,12 @@ TEST_F(ResourcesTest, EveryMissingResourceIsNamedOnceWithWhoAskedForIt) {
       {"template", [] { return Resources::LoadTemplate("Gone/template") != nullptr; }},
       {"scene", [] { return Resources::LoadScene("Gone/scene") != nullptr; }},
       {"sound", [] { return Resources::Load<engine::AudioClip>("Gone/sound") != nullptr; }},
-      {"animator controller", [] { return Resources::Load<engine::AnimatorController>("Gone/animator controller") != nullptr; }},
+      {"animator controller",
+       [] { return Resources::Load<engine::AnimatorController>("Gone/animator controller") != nullptr; }},
       {"picture", [] { return Resources::Load<engine::Texture>("Gone/picture") != nullptr; }},
       {"sprite", [] { return engine::Sprites::Load("Gone/sprite") != nullptr; }},
-      {"scene", [] {
+      {"scene",
+       [] {
          engine::World world;
          return world.LoadScene("Gone/deferred scene");
        },

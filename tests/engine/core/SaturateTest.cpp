@@ -14,10 +14,20 @@ TEST(Saturate, SumsDifferencesAndProductsStopAtTheLimits) {
     char op;
     int a, b, expected;
   } rows[] = {
-      {'+', 2147483600, 80, kMax}, {'+', kMax, 1, kMax},     {'+', kMin, -1, kMin},   {'+', 5, -7, -2},
-      {'+', kMax, kMin, -1},       {'-', kMin, 1, kMin},     {'-', 0, kMin, kMax},    {'-', kMax, -1, kMax},
-      {'-', 10, 3, 7},             {'*', 1 << 20, 1 << 12, kMax}, {'*', -(1 << 20), 1 << 12, kMin},
-      {'*', kMin, -1, kMax},       {'*', -3, 4, -12},        {'*', kMax, 0, 0},
+      {'+', 2147483600, 80, kMax},
+      {'+', kMax, 1, kMax},
+      {'+', kMin, -1, kMin},
+      {'+', 5, -7, -2},
+      {'+', kMax, kMin, -1},
+      {'-', kMin, 1, kMin},
+      {'-', 0, kMin, kMax},
+      {'-', kMax, -1, kMax},
+      {'-', 10, 3, 7},
+      {'*', 1 << 20, 1 << 12, kMax},
+      {'*', -(1 << 20), 1 << 12, kMin},
+      {'*', kMin, -1, kMax},
+      {'*', -3, 4, -12},
+      {'*', kMax, 0, 0},
   };
   for (const Row& r : rows) {
     int got = r.op == '+' ? engine::SatAdd(r.a, r.b) : r.op == '-' ? engine::SatSub(r.a, r.b) : engine::SatMul(r.a, r.b);

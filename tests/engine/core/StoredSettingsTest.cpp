@@ -164,8 +164,10 @@ namespace {
 
 TEST(StoredSettingsDamage, RowsWithoutAKeyAreSkippedWithOneErrorLine) {
   testing_support::TempDir dir;
-  testing_support::WriteStoredRows(dir, "INSERT INTO settings VALUES(NULL, 0, 'lost'); INSERT INTO settings VALUES(NULL, 1, 3);"
-                 "INSERT INTO settings VALUES('kept', 0, 'here');");
+  testing_support::WriteStoredRows(
+      dir,
+      "INSERT INTO settings VALUES(NULL, 0, 'lost'); INSERT INTO settings VALUES(NULL, 1, 3);"
+      "INSERT INTO settings VALUES('kept', 0, 'here');");
   engine::LogCapture log;
   ASSERT_TRUE(StoredSettings::Open(dir.path()));
   EXPECT_EQ(StoredSettings::GetString("kept"), "here");

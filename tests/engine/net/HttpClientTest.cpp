@@ -152,10 +152,12 @@ TEST_F(HttpClientTest, HostThatGoesAwayBeforeTheReplyGetsNoCallback) {
     }
     world.Step(1.0f / 60.0f);
     release = true;
-    StepUntil(world, [] { return false; }, 30);
+    StepUntil(
+        world, [] { return false; }, 30);
     if (gone == Gone::Deactivated) {
       go->SetActive(true);  // an abandoned request stays abandoned
-      StepUntil(world, [] { return false; }, 10);
+      StepUntil(
+          world, [] { return false; }, 10);
     }
     EXPECT_EQ(reply.calls, 0);
     EXPECT_EQ(HttpClient::inFlight(), 0u);
@@ -174,7 +176,8 @@ TEST_F(HttpClientTest, ServerThatNeverAnswersEndsAtTheTimeOut) {
   std::string url = server.Url("/slow");
   auto start = std::chrono::steady_clock::now();
   HttpClient::Send(*host, HttpRequest::Get(url), reply.Callback());
-  ASSERT_TRUE(StepUntil(world, [&] { return reply.calls > 0; }, 600));
+  ASSERT_TRUE(StepUntil(
+      world, [&] { return reply.calls > 0; }, 600));
   double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(reply.text, std::nullopt);
   EXPECT_GE(waited, 0.25);
@@ -364,9 +367,8 @@ TEST_F(HttpClientTest, CallbackMayStartTheNextRequest) {
   std::vector<std::string> got;
   HttpClient::Send(*host, HttpRequest::Get(server.Url("/first")), [&](std::optional<std::string> t) {
     got.push_back(t.value_or("none"));
-    HttpClient::Send(*host, HttpRequest::Get(server.Url("/second")), [&](std::optional<std::string> t2) {
-      got.push_back(t2.value_or("none"));
-    });
+    HttpClient::Send(*host, HttpRequest::Get(server.Url("/second")),
+                     [&](std::optional<std::string> t2) { got.push_back(t2.value_or("none")); });
   });
   ASSERT_TRUE(StepUntil(world, [&] { return got.size() == 2; }));
   EXPECT_EQ(got, (std::vector<std::string>{"/first", "/second"}));

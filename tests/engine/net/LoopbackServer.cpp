@@ -56,8 +56,8 @@ LoopbackServer::LoopbackServer(Handler handler) : m_handler(std::move(handler)) 
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = 0;
   socklen_t len = sizeof addr;
-  if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_listen, 16) != 0 ||
-      ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+  if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(m_listen, 16) != 0 || ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
     throw std::runtime_error("cannot listen on 127.0.0.1");
   m_port = ntohs(addr.sin_port);
   m_acceptor = std::thread([this] { AcceptLoop(); });
@@ -75,7 +75,9 @@ LoopbackServer::~LoopbackServer() {
   ::close(m_listen);
 }
 
-std::string LoopbackServer::Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+std::string LoopbackServer::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(m_port) + path;
+}
 
 std::vector<LoopbackServer::Request> LoopbackServer::requests() const {
   std::lock_guard<std::mutex> lock(m_mutex);

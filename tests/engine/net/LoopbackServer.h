@@ -18,7 +18,7 @@ class LoopbackServer {
  public:
   struct Request {
     std::string method;
-    std::string target;  // path and query as sent
+    std::string target;                          // path and query as sent
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
     bool Has(const std::string& name) const { return headers.count(name) != 0; }
@@ -29,8 +29,8 @@ class LoopbackServer {
     int status = 200;
     std::string body;
     std::string contentType;
-    bool chunked = false;  // no Content-Length: the size is unknown up front
-    bool hang = false;     // read the request and never answer
+    bool chunked = false;                   // no Content-Length: the size is unknown up front
+    bool hang = false;                      // read the request and never answer
     std::vector<std::string> extraHeaders;  // whole lines, e.g. "Location: /x"
   };
   using Handler = std::function<Response(const Request&)>;

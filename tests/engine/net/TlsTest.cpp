@@ -192,11 +192,13 @@ struct TlsTest : ::testing::Test {
   std::optional<std::string> Get(const std::string& url, int maxFrames = 3000) {
     int calls = 0;
     std::optional<std::string> text;
-    HttpClient::Send(*host, HttpRequest::Get(url).TrustCertificate(Pem(ca.cert.get())), [&](std::optional<std::string> t) {
-      ++calls;
-      text = std::move(t);
-    });
-    EXPECT_TRUE(net_test::StepUntil(world, [&] { return calls > 0; }, maxFrames));
+    HttpClient::Send(*host, HttpRequest::Get(url).TrustCertificate(Pem(ca.cert.get())),
+                     [&](std::optional<std::string> t) {
+                       ++calls;
+                       text = std::move(t);
+                     });
+    EXPECT_TRUE(net_test::StepUntil(
+        world, [&] { return calls > 0; }, maxFrames));
     return text;
   }
 };
@@ -209,7 +211,8 @@ TEST_F(TlsTest, OnlyAnInDateCertificateForThisHostFromTheTrustedAuthorityIsAccep
     EVP_PKEY* key;
     bool accepted;
   } rows[] = {
-      {"the authority's certificate for this host", ca.Sign("IP:127.0.0.1,DNS:localhost", -1, 30), ca.serverKey.get(), true},
+      {"the authority's certificate for this host", ca.Sign("IP:127.0.0.1,DNS:localhost", -1, 30), ca.serverKey.get(),
+       true},
       {"a self-signed certificate", MakeCert(selfKey.get(), "self", "IP:127.0.0.1", nullptr, nullptr, -1, 30, false),
        selfKey.get(), false},
       {"another host's certificate", ca.Sign("DNS:nft.example.org", -1, 30), ca.serverKey.get(), false},

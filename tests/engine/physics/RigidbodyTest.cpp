@@ -55,7 +55,8 @@ TEST(Rigidbody, KinematicBodySwitchedToDynamicFliesFromAnImpulseAtAPointAndLands
 
   rb->isKinematic = false;
   piece->GetComponent<BoxCollider>()->isTrigger = false;
-  rb->AddForceAtPosition({0.02f, 0.05f, 0.03f}, piece->transform().position() + Vector3{0.2f, -0.2f, 0}, ForceMode::Impulse);
+  rb->AddForceAtPosition({0.02f, 0.05f, 0.03f}, piece->transform().position() + Vector3{0.2f, -0.2f, 0},
+                         ForceMode::Impulse);
   float highest = 0;
   for (int i = 0; i < 240; ++i) {
     t.Frames(1);
@@ -79,8 +80,10 @@ std::vector<float> RunPile() {
   Floor();
   std::vector<GameObject*> crates;
   for (int i = 0; i < 12; ++i) {
-    GameObject* c = Crate("c" + std::to_string(i), {0.3f * static_cast<float>(i % 3), 1.0f + 0.6f * static_cast<float>(i), 0.1f * static_cast<float>(i % 2)});
-    c->GetComponent<Rigidbody>()->AddForceAtPosition({0.3f, 0, -0.2f}, c->transform().position() + Vector3{0, 0.2f, 0.1f}, ForceMode::Impulse);
+    GameObject* c = Crate("c" + std::to_string(i), {0.3f * static_cast<float>(i % 3), 1.0f + 0.6f * static_cast<float>(i),
+                                                    0.1f * static_cast<float>(i % 2)});
+    c->GetComponent<Rigidbody>()->AddForceAtPosition({0.3f, 0, -0.2f}, c->transform().position() + Vector3{0, 0.2f, 0.1f},
+                                                     ForceMode::Impulse);
     crates.push_back(c);
   }
   t.Frames(180);
@@ -127,12 +130,14 @@ TEST_P(Constraints, FreezeTheirAxes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Constraints,
-    ::testing::Values(FreezeCase{"None", engine::kFreezeNone, {1, 1, 1}, false, false, false, false},
-                      FreezeCase{"PositionX", engine::kFreezePositionX, {1, 1, 1}, true, false, false, false},
-                      FreezeCase{"PositionYHoldsAgainstGravity", engine::kFreezePositionY, {1, 1, 1}, false, true, false, false},
-                      FreezeCase{"PositionXZ", engine::kFreezePositionX | engine::kFreezePositionZ, {1, 1, 1}, true, false, true, false},
-                      FreezeCase{"Rotation", engine::kFreezeRotation, {1, 1, 1}, false, false, false, true},
-                      FreezeCase{"All", engine::kFreezeAll, {1, 1, 1}, true, true, true, true}),
+    ::testing::Values(
+        FreezeCase{"None", engine::kFreezeNone, {1, 1, 1}, false, false, false, false},
+        FreezeCase{"PositionX", engine::kFreezePositionX, {1, 1, 1}, true, false, false, false},
+        FreezeCase{"PositionYHoldsAgainstGravity", engine::kFreezePositionY, {1, 1, 1}, false, true, false, false},
+        FreezeCase{
+            "PositionXZ", engine::kFreezePositionX | engine::kFreezePositionZ, {1, 1, 1}, true, false, true, false},
+        FreezeCase{"Rotation", engine::kFreezeRotation, {1, 1, 1}, false, false, false, true},
+        FreezeCase{"All", engine::kFreezeAll, {1, 1, 1}, true, true, true, true}),
     [](const ::testing::TestParamInfo<FreezeCase>& info) { return info.param.name; });
 
 TEST(Rigidbody, MovingTheTransformByHandMovesTheBody) {
@@ -174,49 +179,48 @@ TEST_P(RestingHeight, FollowsShapeAndScale) {
   EXPECT_NEAR(go->transform().position().y, GetParam().restY, 0.03f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RestingHeight,
-    ::testing::Values(
-        RestCase{"ScaledBox",
-                 [] {
-                   GameObject* go = Crate("box", {0, 3, 0}, 1.0f);
-                   go->transform().SetLocalScale({2, 2, 2});
-                   return go;
-                 },
-                 1.0f},
-        RestCase{"SphereScaledByLargestAxis",
-                 [] {
-                   GameObject* go = GameObject::Create("ball");
-                   go->transform().SetPosition({0, 3, 0});
-                   go->transform().SetLocalScale({1, 3, 1});
-                   go->AddComponent<engine::SphereCollider>()->radius = 0.5f;
-                   auto* rb = go->AddComponent<Rigidbody>();
-                   rb->constraints = engine::kFreezeRotation;
-                   return go;
-                 },
-                 1.5f},
-        RestCase{"HullOfAUnitCube",
-                 [] {
-                   GameObject* go = GameObject::Create("hull");
-                   go->transform().SetPosition({0, 3, 0});
-                   go->transform().SetLocalScale({1, 0.4f, 1});
-                   go->AddComponent<engine::MeshCollider>()->mesh = "cube";
-                   go->AddComponent<Rigidbody>();
-                   return go;
-                 },
-                 0.2f},
-        RestCase{"ChildColliderBelowTheBody",
-                 [] {
-                   GameObject* go = GameObject::Create("body");
-                   go->transform().SetPosition({0, 3, 0});
-                   go->AddComponent<Rigidbody>()->constraints = engine::kFreezeRotation;
-                   GameObject* foot = GameObject::Create("foot", &go->transform());
-                   foot->transform().SetLocalPosition({0, -1, 0});
-                   foot->AddComponent<BoxCollider>()->size = {1, 0.5f, 1};
-                   return go;
-                 },
-                 1.25f}),
-    [](const ::testing::TestParamInfo<RestCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, RestingHeight,
+                         ::testing::Values(RestCase{"ScaledBox",
+                                                    [] {
+                                                      GameObject* go = Crate("box", {0, 3, 0}, 1.0f);
+                                                      go->transform().SetLocalScale({2, 2, 2});
+                                                      return go;
+                                                    },
+                                                    1.0f},
+                                           RestCase{"SphereScaledByLargestAxis",
+                                                    [] {
+                                                      GameObject* go = GameObject::Create("ball");
+                                                      go->transform().SetPosition({0, 3, 0});
+                                                      go->transform().SetLocalScale({1, 3, 1});
+                                                      go->AddComponent<engine::SphereCollider>()->radius = 0.5f;
+                                                      auto* rb = go->AddComponent<Rigidbody>();
+                                                      rb->constraints = engine::kFreezeRotation;
+                                                      return go;
+                                                    },
+                                                    1.5f},
+                                           RestCase{"HullOfAUnitCube",
+                                                    [] {
+                                                      GameObject* go = GameObject::Create("hull");
+                                                      go->transform().SetPosition({0, 3, 0});
+                                                      go->transform().SetLocalScale({1, 0.4f, 1});
+                                                      go->AddComponent<engine::MeshCollider>()->mesh = "cube";
+                                                      go->AddComponent<Rigidbody>();
+                                                      return go;
+                                                    },
+                                                    0.2f},
+                                           RestCase{"ChildColliderBelowTheBody",
+                                                    [] {
+                                                      GameObject* go = GameObject::Create("body");
+                                                      go->transform().SetPosition({0, 3, 0});
+                                                      go->AddComponent<Rigidbody>()->constraints =
+                                                          engine::kFreezeRotation;
+                                                      GameObject* foot = GameObject::Create("foot", &go->transform());
+                                                      foot->transform().SetLocalPosition({0, -1, 0});
+                                                      foot->AddComponent<BoxCollider>()->size = {1, 0.5f, 1};
+                                                      return go;
+                                                    },
+                                                    1.25f}),
+                         [](const ::testing::TestParamInfo<RestCase>& info) { return info.param.name; });
 
 TEST(Rigidbody, IgnoredLayersPassThroughEachOther) {
   for (bool ignore : {false, true}) {

@@ -82,40 +82,56 @@ TEST_P(TriggerPairs, FollowTheBodyRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TriggerPairs,
-    ::testing::Values(
-        PairCase{"StaticSolidThroughStaticTrigger", StaticTrigger, [] { return Box("mover", {0, 0, -3}, false); }, {}},
-        PairCase{"StaticTriggerThroughStaticTrigger", StaticTrigger, [] { return Box("mover", {0, 0, -3}, true); }, {}},
-        PairCase{"KinematicTriggerThroughStaticSolid", StaticSolid, [] { return KinematicWith(true); },
-                 {"enter mover", "exit mover"}},
-        PairCase{"KinematicTriggerThroughStaticTrigger", StaticTrigger, [] { return KinematicWith(true); },
-                 {"enter mover", "exit mover"}},
-        PairCase{"KinematicSolidThroughStaticSolid", StaticSolid, [] { return KinematicWith(false); }, {}},
-        PairCase{"ControllerThroughStaticTrigger", StaticTrigger,
-                 [] {
-                   GameObject* go = GameObject::Create("mover");
-                   go->transform().SetPosition({0, 0, -3});
-                   go->AddComponent<engine::CharacterController>()->height = 1.0f;
-                   return go;
-                 },
-                 {"enter mover", "exit mover"}},
-        PairCase{"ChildColliderOfKinematicBodyThroughStaticTrigger", StaticTrigger,
-                 [] {
-                   GameObject* body = GameObject::Create("body");
-                   body->transform().SetPosition({0, 0, -3});
-                   body->AddComponent<Rigidbody>()->isKinematic = true;
-                   GameObject* child = GameObject::Create("mover", &body->transform());
-                   child->AddComponent<BoxCollider>();
-                   return body;
-                 },
-                 {"enter mover", "exit mover"}},
-        PairCase{"KinematicBodyOnIgnoredLayer", StaticTrigger,
-                 [] {
-                   engine::Physics::IgnoreLayerCollision(0, 9, true);
-                   GameObject* go = KinematicWith(false);
-                   go->SetLayer(9);
-                   return go;
-                 },
-                 {}}),
+    ::testing::Values(PairCase{"StaticSolidThroughStaticTrigger",
+                               StaticTrigger,
+                               [] {
+                                 return Box("mover", {0, 0, -3}, false);
+                               },
+                               {}},
+                      PairCase{"StaticTriggerThroughStaticTrigger",
+                               StaticTrigger,
+                               [] {
+                                 return Box("mover", {0, 0, -3}, true);
+                               },
+                               {}},
+                      PairCase{"KinematicTriggerThroughStaticSolid",
+                               StaticSolid,
+                               [] { return KinematicWith(true); },
+                               {"enter mover", "exit mover"}},
+                      PairCase{"KinematicTriggerThroughStaticTrigger",
+                               StaticTrigger,
+                               [] { return KinematicWith(true); },
+                               {"enter mover", "exit mover"}},
+                      PairCase{"KinematicSolidThroughStaticSolid", StaticSolid, [] { return KinematicWith(false); }, {}},
+                      PairCase{"ControllerThroughStaticTrigger",
+                               StaticTrigger,
+                               [] {
+                                 GameObject* go = GameObject::Create("mover");
+                                 go->transform().SetPosition({0, 0, -3});
+                                 go->AddComponent<engine::CharacterController>()->height = 1.0f;
+                                 return go;
+                               },
+                               {"enter mover", "exit mover"}},
+                      PairCase{"ChildColliderOfKinematicBodyThroughStaticTrigger",
+                               StaticTrigger,
+                               [] {
+                                 GameObject* body = GameObject::Create("body");
+                                 body->transform().SetPosition({0, 0, -3});
+                                 body->AddComponent<Rigidbody>()->isKinematic = true;
+                                 GameObject* child = GameObject::Create("mover", &body->transform());
+                                 child->AddComponent<BoxCollider>();
+                                 return body;
+                               },
+                               {"enter mover", "exit mover"}},
+                      PairCase{"KinematicBodyOnIgnoredLayer",
+                               StaticTrigger,
+                               [] {
+                                 engine::Physics::IgnoreLayerCollision(0, 9, true);
+                                 GameObject* go = KinematicWith(false);
+                                 go->SetLayer(9);
+                                 return go;
+                               },
+                               {}}),
     [](const ::testing::TestParamInfo<PairCase>& info) { return info.param.name; });
 
 TEST(Trigger, ColliderOnAChildAlsoReportsToTheBodyObject) {

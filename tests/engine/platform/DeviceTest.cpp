@@ -44,10 +44,21 @@ TEST(DeviceTest, CountryComesFromTheTerritoryOfTheLocaleName) {
     const char* locale;
     const char* country;
   } cases[] = {
-      {"en_US.UTF-8", "US"}, {"de_DE@euro", "DE"}, {"pt_BR", "BR"},      {"zh_CN.GB18030", "CN"},
-      {"fr_ca.utf8", "CA"},  {"C", "??"},          {"C.UTF-8", "??"},    {"POSIX", "??"},
-      {"", "??"},            {"es_419", "??"},     {"en_USA", "??"},     {"sr_RS@latin", "RS"},
-      {"_", "??"},           {"ja_J1", "??"},      {"en.US_x", "??"},
+      {"en_US.UTF-8", "US"},
+      {"de_DE@euro", "DE"},
+      {"pt_BR", "BR"},
+      {"zh_CN.GB18030", "CN"},
+      {"fr_ca.utf8", "CA"},
+      {"C", "??"},
+      {"C.UTF-8", "??"},
+      {"POSIX", "??"},
+      {"", "??"},
+      {"es_419", "??"},
+      {"en_USA", "??"},
+      {"sr_RS@latin", "RS"},
+      {"_", "??"},
+      {"ja_J1", "??"},
+      {"en.US_x", "??"},
   };
   for (const Case& c : cases) EXPECT_EQ(Device::CountryFromLocale(c.locale, "??"), c.country) << c.locale;
 }

@@ -11,8 +11,8 @@ TEST(LetterBox, FitsThePictureAndMapsWindowPointsIntoTheGame) {
     const char* what;
     int windowW, windowH;
     float scale, x, y;
-    float wx, wy;    // a window point
-    float gx, gy;    // where it lands in the game
+    float wx, wy;  // a window point
+    float gx, gy;  // where it lands in the game
   };
   const Case cases[] = {
       {"same size", 540, 960, 1, 0, 0, 100, 200, 100, 760},

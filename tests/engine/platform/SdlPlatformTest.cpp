@@ -90,7 +90,8 @@ TEST_F(SdlPlatformTest, DrawsTheSceneFogSkyAndUiIntoTheScreenshot) {
   // The UI module fills these in a running game.
   auto picture = Texture::Solid(4, 4, Color::white());
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x) picture->SetPixel(x, y, y < 2 ? Color::blue() : (x < 2 ? Color::white() : Color::black()));
+    for (int x = 0; x < 4; ++x)
+      picture->SetPixel(x, y, y < 2 ? Color::blue() : (x < 2 ? Color::white() : Color::black()));
   const std::string hello = "HELLO", chinese = "你好 world";
   auto image = [&](float x, float y, float w, float h, Color c) {
     UIDraw& d = list().ui.emplace_back();

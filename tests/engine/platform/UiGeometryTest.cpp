@@ -22,7 +22,7 @@ bool Covers(const std::vector<UiVertex>& v, float x, float y) {
   for (size_t i = 0; i + 2 < v.size(); i += 3) {
     auto side = [&](const UiVertex& a, const UiVertex& b) { return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x); };
     float d1 = side(v[i], v[i + 1]), d2 = side(v[i + 1], v[i + 2]), d3 = side(v[i + 2], v[i]);
-    bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+    bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
     if (!(neg && pos)) return true;
   }
   return false;
@@ -46,7 +46,8 @@ TEST(UiGeometry, FillsCoverTheRightPartOfTheElement) {
       {"vertical from the bottom", FillMethod::Vertical, 0.25f, 0, true, 0.25f, 0, -40, 0, 0},
       {"vertical from the top", FillMethod::Vertical, 0.25f, 1, true, 0.25f, 0, 40, 0, 0},
       {"radial quarter from the bottom, clockwise", FillMethod::Radial360, 0.25f, 0, true, 0.25f, -20, -20, 20, -20},
-      {"radial quarter from the bottom, counter-clockwise", FillMethod::Radial360, 0.25f, 0, false, 0.25f, 20, -20, -20, -20},
+      {"radial quarter from the bottom, counter-clockwise", FillMethod::Radial360, 0.25f, 0, false, 0.25f, 20, -20, -20,
+       -20},
       {"radial half from the top, clockwise", FillMethod::Radial360, 0.5f, 2, true, 0.5f, 30, 0, -30, 0},
       {"radial three quarters from the left", FillMethod::Radial360, 0.75f, 3, true, 0.75f, 20, -20, -20, -20},
       {"radial nearly full", FillMethod::Radial360, 0.99f, 0, true, 0.99f, -1, -45, 1, -45},

@@ -32,7 +32,8 @@ XvfbDisplay::XvfbDisplay() {
   // Tests of the window use X11 and a silent sound device, whatever the desktop offers.
   setenv("SDL_VIDEODRIVER", "x11", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+  for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+    dlopen(lib, RTLD_NOW | RTLD_NODELETE);
   int fds[2];
   if (pipe(fds) != 0) {
     m_error = "no pipe for Xvfb";
@@ -41,7 +42,8 @@ XvfbDisplay::XvfbDisplay() {
   fcntl(fds[0], F_SETFD, FD_CLOEXEC);
   // Xvfb picks a free display number itself and writes it to the pipe once it listens.
   std::string fd = std::to_string(fds[1]);
-  std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"};
+  std::vector<std::string> args = {"Xvfb",         "-displayfd", fd,    "-screen", "0",
+                                   "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -100,11 +100,8 @@ TEST_F(CameraTest, WorldToScreenToWorldRoundTripsWithDepth) {
     Vector3 euler;
   };
   const Case cases[] = {
-      {false, {0, 0, 0}, {0, 0, 0}},
-      {false, {0, 6, -8}, {25, 0, 0}},
-      {false, {3, -2, 40}, {10, 200, 15}},
-      {true, {0, 0, 0}, {0, 0, 0}},
-      {true, {5, 5, 5}, {30, 45, 0}},
+      {false, {0, 0, 0}, {0, 0, 0}}, {false, {0, 6, -8}, {25, 0, 0}}, {false, {3, -2, 40}, {10, 200, 15}},
+      {true, {0, 0, 0}, {0, 0, 0}},  {true, {5, 5, 5}, {30, 45, 0}},
   };
   const Vector3 points[] = {{0, 0, 10}, {2, -1, 7}, {-3, 4, 25}, {0.5f, 0.5f, 100}};
   for (const Case& c : cases) {

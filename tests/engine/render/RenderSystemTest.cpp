@@ -58,7 +58,8 @@ TEST_F(RenderSystemTest, ListsOneDrawPerVisibleRendererWithItsTriangles) {
   GameObject::Create("Body")->AddComponent<SkinnedMeshRenderer>();
   const DrawList& list = Frame();
   ASSERT_EQ(list.meshes.size(), 4u);
-  EXPECT_EQ(list.triangles, 2 * 12 + Mesh::Primitive("sphere")->triangleCount() + Mesh::Primitive("capsule")->triangleCount());
+  EXPECT_EQ(list.triangles,
+            2 * 12 + Mesh::Primitive("sphere")->triangleCount() + Mesh::Primitive("capsule")->triangleCount());
   EXPECT_TRUE(list.camera.valid);
   EXPECT_EQ(list.meshes[0].mesh, Mesh::Primitive("cube"));
   EXPECT_EQ(list.meshes[3].mesh, Mesh::Primitive("capsule"));
@@ -82,8 +83,14 @@ TEST_F(RenderSystemTest, LeavesOutRenderersThatShouldNotDraw) {
          parent->SetActive(false);
        }},
       {"an unknown mesh name", [](RenderSystemTest& t) { t.Renderer("teapot"); }},
-      {"a renderer behind the camera", [](RenderSystemTest& t) { t.Renderer("cube", {0, 0, -30}); }},
-      {"a renderer past the far plane", [](RenderSystemTest& t) { t.Renderer("cube", {0, 0, 2000}); }},
+      {"a renderer behind the camera",
+       [](RenderSystemTest& t) {
+         t.Renderer("cube", {0, 0, -30});
+       }},
+      {"a renderer past the far plane",
+       [](RenderSystemTest& t) {
+         t.Renderer("cube", {0, 0, 2000});
+       }},
       {"a destroyed renderer", [](RenderSystemTest& t) { DestroyImmediate(t.Renderer()); }},
   };
   for (const Case& c : cases) {

@@ -46,9 +46,8 @@ struct TimerTest : ::testing::Test {
 TEST_F(TimerTest, OneShotReportsItsElapsedTimeEveryFrameAndFiresOnce) {
   std::vector<float> elapsed;
   std::vector<int> fired;
-  TimerHandle h = Timers::After(1.0f, [&] { fired.push_back(Time::frameCount); }).OnUpdate([&](float e) {
-    elapsed.push_back(e);
-  });
+  TimerHandle h =
+      Timers::After(1.0f, [&] { fired.push_back(Time::frameCount); }).OnUpdate([&](float e) { elapsed.push_back(e); });
   Step(6);
   EXPECT_EQ(elapsed, (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
   EXPECT_EQ(fired, (std::vector<int>{4}));

@@ -86,7 +86,9 @@ TEST_F(SequenceTest, InsertsAtZeroAndOneShareTheTimelineAndOnUpdateSeesEveryStep
 
 TEST_F(SequenceTest, CallbacksFireWhenTheTimelineReachesThem) {
   std::vector<std::string> log;
-  auto mark = [&](const char* what) { return [&log, what] { log.push_back(what + std::string("@") + std::to_string(Time::frameCount)); }; };
+  auto mark = [&](const char* what) {
+    return [&log, what] { log.push_back(what + std::string("@") + std::to_string(Time::frameCount)); };
+  };
   Transform& t = Make();
   Sequence::Create()
       .InsertCallback(0.0f, mark("zero"))

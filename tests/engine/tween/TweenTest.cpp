@@ -131,9 +131,8 @@ TEST_F(TweenTest, LoopsRestartOrYoyoAsAsked) {
   for (const Case& c : cases) {
     Transform& t = Make();
     int completed = 0;
-    TweenHandle h = Tween::LocalMoveX(t, 1.0f, 1.0f).SetEase(Ease::Linear).SetLoops(c.loops, c.type).OnComplete([&] {
-      ++completed;
-    });
+    TweenHandle h =
+        Tween::LocalMoveX(t, 1.0f, 1.0f).SetEase(Ease::Linear).SetLoops(c.loops, c.type).OnComplete([&] { ++completed; });
     for (size_t i = 0; i < c.values.size(); ++i) {
       Step();
       EXPECT_NEAR(t.localPosition().x, c.values[i], 1e-5f) << "loops " << c.loops << " frame " << i + 1;
@@ -246,7 +245,12 @@ TEST_F(TweenTest, TweenOfADestroyedObjectStopsSilently) {
   int done = 0, updates = 0;
   TweenHandle move = Tween::Move(go->transform(), {1, 1, 1}, 1.0f).OnComplete([&] { ++done; });
   float value = 0;
-  TweenHandle custom = Tween::To([&] { return value; }, [&](float v) { value = v; ++updates; }, 1.0f, 1.0f)
+  TweenHandle custom = Tween::To([&] { return value; },
+                                 [&](float v) {
+                                   value = v;
+                                   ++updates;
+                                 },
+                                 1.0f, 1.0f)
                            .SetTarget(go)
                            .OnComplete([&] { ++done; });
   Step();
@@ -309,10 +313,10 @@ TEST_F(TweenTest, RotationModesTakeTheirOwnWayToTheTarget) {
     std::vector<float> yawEachQuarter;  // as read back, in [0, 360)
   };
   const Case cases[] = {
-      {RotateMode::Fast, 0, 270, {337.5f, 315, 292.5f, 270}},       // −90°, the shorter way
-      {RotateMode::Fast, 350, 20, {357.5f, 5, 12.5f, 20}},          // across 0
-      {RotateMode::Beyond360, 0, 720, {180, 0, 180, 0}},            // two full turns
-      {RotateMode::Beyond360, 0, 270, {67.5f, 135, 202.5f, 270}},   // the long way, as written
+      {RotateMode::Fast, 0, 270, {337.5f, 315, 292.5f, 270}},      // −90°, the shorter way
+      {RotateMode::Fast, 350, 20, {357.5f, 5, 12.5f, 20}},         // across 0
+      {RotateMode::Beyond360, 0, 720, {180, 0, 180, 0}},           // two full turns
+      {RotateMode::Beyond360, 0, 270, {67.5f, 135, 202.5f, 270}},  // the long way, as written
   };
   for (const Case& c : cases) {
     Transform& t = Make();
@@ -353,7 +357,16 @@ TEST_F(TweenTest, GetterIsReadOnceWhenTheTweenBeginsAndSetterGetsEveryStep) {
   float height = 2;
   int reads = 0;
   std::vector<float> writes;
-  Tween::To([&] { ++reads; return height; }, [&](float v) { height = v; writes.push_back(v); }, 4.0f, 1.0f)
+  Tween::To(
+      [&] {
+        ++reads;
+        return height;
+      },
+      [&](float v) {
+        height = v;
+        writes.push_back(v);
+      },
+      4.0f, 1.0f)
       .SetEase(Ease::Linear);
   Step(4);
   EXPECT_EQ(reads, 1);
@@ -368,8 +381,9 @@ TEST_F(TweenTest, FixedStartTweensOfEachValueKindPassTheirMiddle) {
   Tween::FromTo(10.0f, 20.0f, 1.0f, [&](float v) { f = v; }).SetEase(Ease::Linear);
   Tween::FromTo(Vector2{0, 2}, Vector2{4, 6}, 1.0f, [&](Vector2 v) { v2 = v; }).SetEase(Ease::Linear);
   Tween::FromTo(Vector3{1, 1, 1}, Vector3{3, 5, 7}, 1.0f, [&](Vector3 v) { v3 = v; }).SetEase(Ease::Linear);
-  Tween::FromTo(engine::Color(1, 1, 1, 0), engine::Color(0, 0, 0, 0), 1.0f, [&](engine::Color v) { c = v; })
-      .SetEase(Ease::Linear);
+  Tween::FromTo(engine::Color(1, 1, 1, 0), engine::Color(0, 0, 0, 0), 1.0f, [&](engine::Color v) {
+    c = v;
+  }).SetEase(Ease::Linear);
   Step(2);
   EXPECT_NEAR(f, 15.0f, 1e-5f);
   EXPECT_EQ(v2, Vector2(2, 4));
@@ -444,7 +458,8 @@ TEST_F(TweenTest, BadSettingsAreReportedAndLeaveAWorkingTween) {
   EXPECT_EQ(done, 1);
   EXPECT_FALSE(h.IsActive());
 
-  TweenHandle noGetter = Tween::To(std::function<float()>{}, [](float) {}, 1.0f, 1.0f);
+  TweenHandle noGetter = Tween::To(
+      std::function<float()>{}, [](float) {}, 1.0f, 1.0f);
   EXPECT_FALSE(noGetter.IsActive());
   EXPECT_TRUE(log.Contains("a tween needs both a getter and a setter"));
 }

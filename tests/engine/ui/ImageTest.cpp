@@ -15,7 +15,8 @@ namespace {
 bool Inside(const Vector2* p, int n, Vector2 q) {
   bool in = false;
   for (int i = 0, j = n - 1; i < n; j = i++)
-    if ((p[i].y > q.y) != (p[j].y > q.y) && q.x < (p[j].x - p[i].x) * (q.y - p[i].y) / (p[j].y - p[i].y) + p[i].x) in = !in;
+    if ((p[i].y > q.y) != (p[j].y > q.y) && q.x < (p[j].x - p[i].x) * (q.y - p[i].y) / (p[j].y - p[i].y) + p[i].x)
+      in = !in;
   return in;
 }
 }  // namespace
@@ -30,12 +31,32 @@ TEST(ImageTest, FillPolygonsCoverTheirShareOfTheRectangle) {
     Vector2 in, out;
   };
   const Case cases[] = {
-      {"radial quarter from the bottom, clockwise", ImageFillMethod::Radial360, 0, true, 0.25f, 0.25f, {0.2f, 0.3f}, {0.8f, 0.3f}},
-      {"radial quarter from the bottom, anticlockwise", ImageFillMethod::Radial360, 0, false, 0.25f, 0.25f, {0.8f, 0.3f}, {0.2f, 0.3f}},
+      {"radial quarter from the bottom, clockwise",
+       ImageFillMethod::Radial360,
+       0,
+       true,
+       0.25f,
+       0.25f,
+       {0.2f, 0.3f},
+       {0.8f, 0.3f}},
+      {"radial quarter from the bottom, anticlockwise",
+       ImageFillMethod::Radial360,
+       0,
+       false,
+       0.25f,
+       0.25f,
+       {0.8f, 0.3f},
+       {0.2f, 0.3f}},
       {"radial quarter from the top", ImageFillMethod::Radial360, 2, true, 0.25f, 0.25f, {0.8f, 0.7f}, {0.2f, 0.7f}},
       {"radial eighth ends in a corner", ImageFillMethod::Radial360, 0, true, 0.125f, 0.125f, {0.3f, 0.1f}, {0.1f, 0.3f}},
       // A square's area does not grow evenly with the angle: 36 degrees are left open here.
-      {"radial most", ImageFillMethod::Radial360, 1, true, 0.9f, 1 - 0.125f * std::tan(36 * Mathf::Deg2Rad), {0.2f, 0.2f},
+      {"radial most",
+       ImageFillMethod::Radial360,
+       1,
+       true,
+       0.9f,
+       1 - 0.125f * std::tan(36 * Mathf::Deg2Rad),
+       {0.2f, 0.2f},
        {0.95f, 0.52f}},
       {"radial full", ImageFillMethod::Radial360, 0, true, 1.0f, 1.0f, {0.9f, 0.9f}, {2, 2}},
       {"horizontal from the right", ImageFillMethod::Horizontal, 1, true, 0.3f, 0.3f, {0.9f, 0.5f}, {0.5f, 0.5f}},
@@ -87,10 +108,11 @@ TEST(ImageTest, SpriteRecipesDrawShapesAndNativeSizeUsesThem) {
   ASSERT_TRUE(ring) << error;
   EXPECT_LT(ring->texture()->GetPixel(16, 16).a, 0.01f);  // hollow centre
   EXPECT_GT(ring->texture()->GetPixel(16, 1).a, 0.9f);
-  EXPECT_LT(ring->texture()->GetPixel(0, 0).a, 0.01f);    // outside the circle
+  EXPECT_LT(ring->texture()->GetPixel(0, 0).a, 0.01f);  // outside the circle
 
-  auto box = Sprites::FromRecipe(R"({"size":[40,20],"shape":"roundbox","radius":8,"border":2,"color":"#00FF00","borderColor":"#000000"})",
-                                 "box", &error);
+  auto box = Sprites::FromRecipe(
+      R"({"size":[40,20],"shape":"roundbox","radius":8,"border":2,"color":"#00FF00","borderColor":"#000000"})", "box",
+      &error);
   ASSERT_TRUE(box) << error;
   Color centre = box->texture()->GetPixel(20, 10), edge = box->texture()->GetPixel(20, 0);
   EXPECT_GT(centre.g, 0.9f);

@@ -71,7 +71,7 @@ TEST(InputFieldTest, ContentTypesAndLimitsFilterWhatIsTyped) {
     ContentType type;
     int limit;
     const char* typed;
-    const char* text, *shown;
+    const char *text, *shown;
   };
   const Case cases[] = {
       {ContentType::Standard, 5, "abcdefg", "abcde", "abcde"},

@@ -48,21 +48,24 @@ TEST(LayoutTest, GroupsPlaceTheirChildren) {
          v->spacing = 4;
          v->childForceExpandWidth = v->childForceExpandHeight = false;
        },
-       {10, 5, 50, 20}, {10, 29, 50, 20}},
+       {10, 5, 50, 20},
+       {10, 29, 50, 20}},
       {"vertical, centred",
        [](GameObject& g) {
          auto* v = g.AddComponent<VerticalLayoutGroup>();
          v->childAlignment = TextAnchor::MiddleCenter;
          v->childForceExpandWidth = v->childForceExpandHeight = false;
        },
-       {75, 80, 50, 20}, {75, 100, 50, 20}},
+       {75, 80, 50, 20},
+       {75, 100, 50, 20}},
       {"horizontal, widths controlled and expanded",
        [](GameObject& g) {
          auto* h = g.AddComponent<HorizontalLayoutGroup>();
          h->childControlWidth = h->childControlHeight = true;
          h->spacing = 10;
        },
-       {0, 0, 95, 200}, {105, 0, 95, 200}},
+       {0, 0, 95, 200},
+       {105, 0, 95, 200}},
       {"grid of two columns",
        [](GameObject& g) {
          auto* grid = g.AddComponent<GridLayoutGroup>();
@@ -71,7 +74,8 @@ TEST(LayoutTest, GroupsPlaceTheirChildren) {
          grid->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
          grid->constraintCount = 2;
        },
-       {0, 0, 40, 30}, {45, 0, 40, 30}},
+       {0, 0, 40, 30},
+       {45, 0, 40, 30}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -99,7 +103,8 @@ TEST(LayoutTest, ContentSizeFitterGrowsWithTheRowsOfItsGroup) {
   v->childForceExpandHeight = false;
   content->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
   v->childControlHeight = true;
-  for (int i = 0; i < 3; ++i) ui_test::MakePanel("Row", content, {0, 0}, {300, 1})->AddComponent<LayoutElement>()->preferredHeight = 40;
+  for (int i = 0; i < 3; ++i)
+    ui_test::MakePanel("Row", content, {0, 0}, {300, 1})->AddComponent<LayoutElement>()->preferredHeight = 40;
   auto* label = ui_test::MakePanel("Label", content, {0, 0}, {300, 1})->AddComponent<Text>();
   label->fontSize = 20;
   label->SetText("two\nlines");

@@ -22,8 +22,8 @@ TEST(RectTransformTest, AnchorsPivotAndOffsetsGiveTheRectangle) {
   struct Case {
     const char* what;
     Vector2 anchorMin, anchorMax, pivot, anchored, sizeDelta;
-    Vector2 size;         // expected
-    Vector2 lowerLeft;    // expected, in screen pixels
+    Vector2 size;       // expected
+    Vector2 lowerLeft;  // expected, in screen pixels
   };
   // The parent is 400 x 200 with its lower-left corner at (70, 380) on a 540 x 960 screen.
   const Case cases[] = {

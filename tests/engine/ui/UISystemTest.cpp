@@ -73,13 +73,20 @@ TEST(UISystemTest, ClicksGoToTheTopmostEligibleButton) {
   };
   const Case cases[] = {
       {"the later sibling is on top", [](Button&, Button&) {}, 0, 1},
-      {"moving the first to the end puts it on top", [](Button& back, Button&) { back.transform().SetAsLastSibling(); }, 1, 0},
-      {"an inactive parent hides the front one", [](Button&, Button& front) { front.transform().parent()->gameObject().SetActive(false); }, 1, 0},
-      {"a group that lets raycasts through", [](Button&, Button& front) { front.gameObject().AddComponent<CanvasGroup>()->blocksRaycasts = false; }, 1, 0},
-      {"a non-interactable front button swallows the click", [](Button&, Button& front) { front.interactable = false; }, 0, 0},
-      {"a non-interactable group above it does too", [](Button&, Button& front) { front.gameObject().AddComponent<CanvasGroup>()->interactable = false; }, 0, 0},
-      {"a disabled graphic is not a target", [](Button&, Button& front) { front.GetComponent<Image>()->SetEnabled(false); }, 1, 0},
-      {"a graphic that is not a raycast target", [](Button&, Button& front) { front.GetComponent<Image>()->raycastTarget = false; }, 1, 0},
+      {"moving the first to the end puts it on top", [](Button& back, Button&) { back.transform().SetAsLastSibling(); },
+       1, 0},
+      {"an inactive parent hides the front one",
+       [](Button&, Button& front) { front.transform().parent()->gameObject().SetActive(false); }, 1, 0},
+      {"a group that lets raycasts through",
+       [](Button&, Button& front) { front.gameObject().AddComponent<CanvasGroup>()->blocksRaycasts = false; }, 1, 0},
+      {"a non-interactable front button swallows the click", [](Button&, Button& front) { front.interactable = false; },
+       0, 0},
+      {"a non-interactable group above it does too",
+       [](Button&, Button& front) { front.gameObject().AddComponent<CanvasGroup>()->interactable = false; }, 0, 0},
+      {"a disabled graphic is not a target",
+       [](Button&, Button& front) { front.GetComponent<Image>()->SetEnabled(false); }, 1, 0},
+      {"a graphic that is not a raycast target",
+       [](Button&, Button& front) { front.GetComponent<Image>()->raycastTarget = false; }, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -210,7 +217,8 @@ TEST(UISystemTest, ScriptTapByPathClicksLikeAFinger) {
 
   InputScript script;
   std::string error;
-  ASSERT_TRUE(script.Parse(R"([{"at":0,"tap":"MainUI/Down/StartGo"},{"at":0,"tap":"MainUI/Down/Nothing"}])", &error)) << error;
+  ASSERT_TRUE(script.Parse(R"([{"at":0,"tap":"MainUI/Down/StartGo"},{"at":0,"tap":"MainUI/Down/Nothing"}])", &error))
+      << error;
   LogCapture log;
   script.Feed(0);
   EXPECT_TRUE(log.Contains("script: cannot tap MainUI/Down/Nothing"));

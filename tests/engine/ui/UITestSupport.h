@@ -24,7 +24,9 @@ struct ScreenScope {
   }
 };
 
-inline engine::RectTransform* RT(engine::GameObject* go) { return dynamic_cast<engine::RectTransform*>(&go->transform()); }
+inline engine::RectTransform* RT(engine::GameObject* go) {
+  return dynamic_cast<engine::RectTransform*>(&go->transform());
+}
 
 // A root canvas; with a reference resolution it scales to match the screen's height.
 inline engine::GameObject* MakeCanvas(const char* name = "UIRoot", engine::Vector2 reference = {0, 0}) {
@@ -38,7 +40,8 @@ inline engine::GameObject* MakeCanvas(const char* name = "UIRoot", engine::Vecto
   return go;
 }
 
-inline engine::GameObject* MakePanel(const char* name, engine::GameObject* parent, engine::Vector2 pos, engine::Vector2 size) {
+inline engine::GameObject* MakePanel(const char* name, engine::GameObject* parent, engine::Vector2 pos,
+                                     engine::Vector2 size) {
   engine::GameObject* go = engine::GameObject::CreateUI(name, &parent->transform());
   RT(go)->SetSizeDelta(size);
   RT(go)->SetAnchoredPosition(pos);

@@ -39,17 +39,16 @@ struct Outcome {
   bool finished = false;
   bool win = false;
   int life = 0;
-  float speed = 0;       // the monster's speed when the run ended
-  float girlGap = -1;    // how far the girl was ahead when she reached the end stretch (-1: caught first)
-  float spare = -1;      // seconds the girl still had to run and wait at the end when she was caught
-  std::string groups;    // the groups the slots drew
+  float speed = 0;     // the monster's speed when the run ended
+  float girlGap = -1;  // how far the girl was ahead when she reached the end stretch (-1: caught first)
+  float spare = -1;    // seconds the girl still had to run and wait at the end when she was caught
+  std::string groups;  // the groups the slots drew
 };
 
 std::string Describe(int level, uint64_t seed, const char* who, const Outcome& o) {
   char buf[160];
-  std::snprintf(buf, sizeof buf, "level %2d seed %llu %-8s win=%d life=%3d speed=%5.2f gap=%6.2f spare=%5.2f ",
-                level, static_cast<unsigned long long>(seed), who, o.win ? 1 : 0, o.life, o.speed, o.girlGap,
-                o.spare);
+  std::snprintf(buf, sizeof buf, "level %2d seed %llu %-8s win=%d life=%3d speed=%5.2f gap=%6.2f spare=%5.2f ", level,
+                static_cast<unsigned long long>(seed), who, o.win ? 1 : 0, o.life, o.speed, o.girlGap, o.spare);
   return buf + o.groups;
 }
 
@@ -120,7 +119,8 @@ Outcome PlayCareless(int level, uint64_t seed) {
   g.Seconds(0.6f);  // the hint ignores touches just after a level is built
   if (!engine::UISystem::Tap(Bot::kStartPath)) return o;
   o.groups = GroupsOfLevel();
-  Watch(g, o, [&] { return g.TimeOf(EventMsgID::Result) >= 0; }, 150, [] { Bot::TapLotteryPrompt(); });
+  Watch(
+      g, o, [&] { return g.TimeOf(EventMsgID::Result) >= 0; }, 150, [] { Bot::TapLotteryPrompt(); });
   for (const run_test::Fired& f : g.events)
     if (f.id == EventMsgID::Result) o.win = f.win;
   return o;
@@ -133,11 +133,16 @@ Outcome PlayWithBot(int level, uint64_t seed) {
   if (!g.ok || !g.Until([&] { return Ready(g); }, 5)) return o;
   Bot* bot = Bot::Create();
   bot->PlayLevels(level, level);
-  if (!g.Until([&] { return GameLevelMgr::Instance()->levelID() == level && g.player() &&
-                            g.player()->Data->State == PlayerState::Move; }, 20))
+  if (!g.Until(
+          [&] {
+            return GameLevelMgr::Instance()->levelID() == level && g.player() &&
+                   g.player()->Data->State == PlayerState::Move;
+          },
+          20))
     return o;
   o.groups = GroupsOfLevel();
-  Watch(g, o, [&] { return bot->finished(); }, 150);
+  Watch(
+      g, o, [&] { return bot->finished(); }, 150);
   if (bot->results().size() != 1 || bot->results()[0].timedOut) {
     o.finished = false;
     return o;

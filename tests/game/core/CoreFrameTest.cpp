@@ -19,7 +19,9 @@ using testing_support::ProjectRoot;
 using testing_support::TempDir;
 
 struct FixtureRoots {
-  FixtureRoots() { engine::Resources::SetRoots({ProjectRoot() / "tests/fixtures/game", engine::Resources::DefaultRoot()}); }
+  FixtureRoots() {
+    engine::Resources::SetRoots({ProjectRoot() / "tests/fixtures/game", engine::Resources::DefaultRoot()});
+  }
   ~FixtureRoots() { engine::Resources::SetRoots({engine::Resources::DefaultRoot()}); }
 };
 
@@ -61,7 +63,8 @@ TEST(PoolTest, ASecondRecycleOfAnIdleObjectIsRefusedSoTwoGetsNeverShareIt) {
   ASSERT_TRUE(a);
   pool->Recycle(a);
   pool->Recycle(a);
-  EXPECT_TRUE(log.Contains("pool: " + a->name() + " is already idle; the second recycle is refused", engine::LogLevel::Error));
+  EXPECT_TRUE(
+      log.Contains("pool: " + a->name() + " is already idle; the second recycle is refused", engine::LogLevel::Error));
   EXPECT_EQ(pool->IdleCount("Thing/box"), 1);
   engine::GameObject* first = pool->Get("Thing/box");
   engine::GameObject* second = pool->Get("Thing/box");
@@ -104,7 +107,8 @@ TEST(MonoTimerTest, LoopFiresOnTheFourthAndEighthFrameAtPointThreeSecondFrames) 
   engine::World world;
   std::vector<int> fired;
   world.Step(0.3f);  // frame 1 creates the timer
-  MonoTimer* t = MonoTimer::Loop(1.0f, [&] { fired.push_back(engine::Time::frameCount); }, nullptr);
+  MonoTimer* t = MonoTimer::Loop(
+      1.0f, [&] { fired.push_back(engine::Time::frameCount); }, nullptr);
   for (int i = 0; i < 8; ++i) world.Step(0.3f);
   EXPECT_EQ(fired, (std::vector<int>{4, 8}));
   EXPECT_TRUE(t->isGlobalScope);
@@ -114,7 +118,8 @@ TEST(MonoTimerTest, AScopedTimerEndsWithoutCompletionWhenItsScopeIsDeactivated) 
   engine::World world;
   engine::GameObject* scope = engine::GameObject::Create("scope");
   int ticks = 0, done = 0;
-  MonoTimer::Loop(0.1f, [&] { ++ticks; }, [&] { ++done; }, scope);
+  MonoTimer::Loop(
+      0.1f, [&] { ++ticks; }, [&] { ++done; }, scope);
   world.StepFrames(10, 0.05f);
   int before = ticks;
   scope->SetActive(false);

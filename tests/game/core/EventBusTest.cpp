@@ -57,7 +57,7 @@ TEST(EventBus, UnregisterRules) {
   auto hb = Handler::Bind<Counter, &Counter::On>(&b);
   EXPECT_FALSE(bus.Unregister(7, ha));  // never registered
   bus.Register(7, ha);
-  EXPECT_TRUE(bus.Unregister(7, hb));   // registered id, handler absent
+  EXPECT_TRUE(bus.Unregister(7, hb));  // registered id, handler absent
   EXPECT_EQ(bus.HandlerCount(7), 1u);
   EXPECT_TRUE(bus.Unregister(7, ha));
   EXPECT_FALSE(bus.Unregister(7, ha));  // the id left the map with its last handler
@@ -67,8 +67,12 @@ TEST(EventBus, HandlersRunInRegistrationOrderWithTheSameRecord) {
   EventCore<EventMsgArgs> bus;
   static std::vector<int> order;
   order.clear();
-  struct A { void On(EventMsgArgs* r) { order.push_back(static_cast<EventMsgArgs_Money*>(r)->Value); } };
-  struct B { void On(EventMsgArgs* r) { order.push_back(-static_cast<EventMsgArgs_Money*>(r)->Value); } };
+  struct A {
+    void On(EventMsgArgs* r) { order.push_back(static_cast<EventMsgArgs_Money*>(r)->Value); }
+  };
+  struct B {
+    void On(EventMsgArgs* r) { order.push_back(-static_cast<EventMsgArgs_Money*>(r)->Value); }
+  };
   A a;
   B b;
   bus.Register(3, Handler::Bind<A, &A::On>(&a));

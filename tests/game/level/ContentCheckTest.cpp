@@ -15,9 +15,8 @@ struct FixtureCheck {
   ContentCheck check{ProjectRoot() / "tests/fixtures/level/content"};
   FixtureCheck() { check.Run(); }
   bool Has(const std::string& file, const std::string& what) const {
-    return std::any_of(check.problems().begin(), check.problems().end(), [&](const ContentProblem& p) {
-      return p.file == file && p.what.find(what) != std::string::npos;
-    });
+    return std::any_of(check.problems().begin(), check.problems().end(),
+                       [&](const ContentProblem& p) { return p.file == file && p.what.find(what) != std::string::npos; });
   }
   bool AnyAbout(const std::string& file) const {
     return std::any_of(check.problems().begin(), check.problems().end(),
@@ -53,7 +52,8 @@ TEST(ContentCheckTest, EachKindOfProblemIsReportedWithItsFile) {
       {"LevelPrefab/area_nobox.prefab.json", "the root has no BoxCollider, which PartArea needs"},
       {"LevelPrefab/animal_stand.prefab.json", "unknown component type 'NoSuchComponent'"},
       {"Player/animal_2", "no such template (group 'g_ok': the skin of NPC animal_stand)"},
-      {"LevelPrefab/road_short.prefab.json", "no waypoint past the end: the last is at z 52, the end stretch stops the run at z 55"},
+      {"LevelPrefab/road_short.prefab.json",
+       "no waypoint past the end: the last is at z 52, the end stretch stops the run at z 55"},
       {"LevelPrefab/road_none.prefab.json", "no waypoints"},
       {"Sound/get2", "no such sound"},
       {"UI/MainUI", "no such template"},

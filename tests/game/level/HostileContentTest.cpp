@@ -63,8 +63,7 @@ TEST(HostileContent, ContentCheckListsDeepFilesAndCostlyRecipesBeforeTheGameLoad
   t.root.Write("Cfg/LevelTable.json", Nested(100, "tables"));
   t.root.Write("LevelConfig/LevelGroup.txt", Nested(100, "lst"));
   // A tone held 30 s, repeated 1000 times a millisecond apart: short text, minutes of CPU.
-  t.root.Write("Sound/get1.sfx.json",
-               R"({"wave":"sine","frequency":440,"duration":30,"repeat":1000,"every":0.001})");
+  t.root.Write("Sound/get1.sfx.json", R"({"wave":"sine","frequency":440,"duration":30,"repeat":1000,"every":0.001})");
   t.root.Write("Sound/get2.sfx.json", R"({"sampleRate":96000,"wave":"sine","frequency":440,"duration":0.1})");
   std::string layers;
   for (int i = 0; i < 17; ++i) layers += std::string(i ? "," : "") + R"({"wave":"sine","frequency":440,"duration":0.1})";
@@ -85,7 +84,8 @@ TEST(HostileContent, ContentCheckListsDeepFilesAndCostlyRecipesBeforeTheGameLoad
   for (const Row& r : rows) {
     EXPECT_TRUE(t.Has(r.file, r.what)) << r.file << ": " << r.what << "\n" << t.All();
   }
-  for (const ContentProblem& p : t.check.problems()) EXPECT_EQ(p.file.find("hit.sfx.json"), std::string::npos) << p.Line();
+  for (const ContentProblem& p : t.check.problems())
+    EXPECT_EQ(p.file.find("hit.sfx.json"), std::string::npos) << p.Line();
 }
 
 }  // namespace

@@ -122,7 +122,8 @@ TEST(LevelConfigTest, MissingKeysKeepTheirDefaults) {
          EXPECT_EQ(g.Parts(PartKinds::Ball).at(0).Value, 0);
          EXPECT_EQ(g.Parts(PartKinds::Ball).at(0).Speed, 0);
          EXPECT_EQ(g.Parts(PartKinds::Area).at(0).Value, 0);
-         EXPECT_EQ(static_cast<engine::Vector3>(g.Parts(PartKinds::TriggerBox).at(0).TriggerPos), engine::Vector3::zero());
+         EXPECT_EQ(static_cast<engine::Vector3>(g.Parts(PartKinds::TriggerBox).at(0).TriggerPos),
+                   engine::Vector3::zero());
        }},
       {"unknown keys are ignored", R"({"GroupName":"u","Colour":"red","PartGoldLst":[{"Shiny":true,"Site":3}]})",
        [](const LevelGroupConfig& g) { EXPECT_EQ(g.Parts(PartKinds::Gold).at(0).Site, 3); }},

@@ -103,7 +103,8 @@ TEST(LevelExportTest, BadEditingFilesNameTheFileAndTheSpot) {
        "/groups/0/parts/0/type: expected one of None (0)"},
       {R"({"groups": [{"name": "g", "parts": [{"kind": "Ball", "ResName": "b", "Value": 1.5}]}]})",
        "/groups/0/parts/0/Value: expected a whole number"},
-      {R"({"groups": [{"name": "g", "parts": [{"name": "o", "pos": [1, 2]}]}]})", "/groups/0/parts/0/pos: expected three"},
+      {R"({"groups": [{"name": "g", "parts": [{"name": "o", "pos": [1, 2]}]}]})",
+       "/groups/0/parts/0/pos: expected three"},
       {R"({"groups": [{"name": "g", "parts": [{"name": "o", "children": [{"kind": "Gold", "ResName": "g", "layer": "Sky"}]}]}]})",
        "/groups/0/parts/0/children/0/layer: expected one of Default (0)"},
   };
@@ -161,7 +162,8 @@ TEST(LevelExportTest, TheToolWritesTheSameBytesAsTheExporter) {
   TempDir dir;
   fs::path out = dir / "out.txt";
   std::string cmd = (fs::path(build) / "level-export").string() + " --editing '" +
-                    (ProjectRoot() / "tests/fixtures/level/editing").string() + "' --out '" + out.string() + "' >/dev/null";
+                    (ProjectRoot() / "tests/fixtures/level/editing").string() + "' --out '" + out.string() +
+                    "' >/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::string text;
   ASSERT_TRUE(engine::Resources::ReadFile(out, text));

@@ -20,7 +20,9 @@ struct Store {
   TempDir dir;
   Store() { engine::StoredSettings::Open(dir.path()); }
   ~Store() { engine::StoredSettings::Close(); }
-  static GameData Saved() { return engine::JsonMap::Read<GameData>(engine::StoredSettings::GetString(User::Key())).value(); }
+  static GameData Saved() {
+    return engine::JsonMap::Read<GameData>(engine::StoredSettings::GetString(User::Key())).value();
+  }
 };
 
 TEST(TestLevelMonoTest, StartsFromTheSavedLevelAndMoney) {

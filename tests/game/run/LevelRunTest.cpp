@@ -36,11 +36,12 @@ float NextPartX(BootedGame& g, bool wanted, float reach = 12) {
 bool RunAlongParts(BootedGame& g, bool wanted) {
   if (!g.Until([&] { return g.player()->Data->State == PlayerState::Move; }, 8)) return false;
   float target = 0;
-  bool ended = g.Until([&] { return g.player()->Data->State != PlayerState::Move; }, 90, [&] {
-    float x = NextPartX(g, wanted);
-    if (!std::isnan(x)) target = x;
-    g.SteerToward(target);
-  });
+  bool ended = g.Until([&] { return g.player()->Data->State != PlayerState::Move; }, 90,
+                       [&] {
+                         float x = NextPartX(g, wanted);
+                         if (!std::isnan(x)) target = x;
+                         g.SteerToward(target);
+                       });
   g.Lift();
   g.Frame();
   return ended;

@@ -135,11 +135,13 @@ TEST(PlayLevels, EveryLevelPlaysAsRecordedForTheSameSeed) {
     if (!line.empty()) want.push_back(nlohmann::json::parse(line));
   ASSERT_EQ(want.size(), 30u);
   testing_support::TempDir data;
-  ProcessRun r = Chaserun("--headless --no-nft --bot --seed 1 --play-levels 1-30 --data-dir '" + data.path().string() + "'");
+  ProcessRun r =
+      Chaserun("--headless --no-nft --bot --seed 1 --play-levels 1-30 --data-dir '" + data.path().string() + "'");
   EXPECT_EQ(r.code, 0);
   ASSERT_EQ(r.lines.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     auto got = nlohmann::json::parse(r.lines[i], nullptr, false);
-    for (const char* k : {"level", "win", "life", "taps", "reward"}) EXPECT_EQ(got[k], want[i][k]) << r.lines[i] << " field " << k;
+    for (const char* k : {"level", "win", "life", "taps", "reward"})
+      EXPECT_EQ(got[k], want[i][k]) << r.lines[i] << " field " << k;
   }
 }

@@ -54,8 +54,8 @@ TEST(AdUnitsTest, RewardedVideoAnswersExactlyOnceInEveryOrder) {
     TestAdAnswer answer;
     std::vector<bool> expected;
   };
-  for (Case c : {Case{TestAdAnswer::Reward, {true}}, Case{TestAdAnswer::Display, {false}}, Case{TestAdAnswer::Close, {false}},
-                 Case{TestAdAnswer::Failure, {false}}}) {
+  for (Case c : {Case{TestAdAnswer::Reward, {true}}, Case{TestAdAnswer::Display, {false}},
+                 Case{TestAdAnswer::Close, {false}}, Case{TestAdAnswer::Failure, {false}}}) {
     TestAdSettings s = AdWorld::ReadySettings();
     s.answer = c.answer;
     AdWorld w(s);

@@ -34,11 +34,8 @@ TEST(NftAssetRows, DollarValuesOfTheSpendingRows) {
     const char* toUsd;
     std::string dollars;
   } cases[] = {
-      {"VXT", "12345", "", "1.23450000"},
-      {"VXT", "0", "", "0.00000000"},
-      {"VXT", "not a number", "7", "7"},
-      {"USDC", "20.5", "99", "20.5"},
-      {"BNB", "3", "912.4", "912.4"},
+      {"VXT", "12345", "", "1.23450000"}, {"VXT", "0", "", "0.00000000"}, {"VXT", "not a number", "7", "7"},
+      {"USDC", "20.5", "99", "20.5"},     {"BNB", "3", "912.4", "912.4"},
   };
   for (const Case& c : cases) {
     NFT::API::Withdraw::WithdrawAssetsBalanceData d;
@@ -72,9 +69,9 @@ struct Balance : NftScreens {
     record.data->walletAddress = FakeService::kAddress;
     NFT::NFTServer::Instance()->SetWalletData(record);
     service.Reply("assets:balance", FakeService::Ok(R"([{"assetsType":"VXT","balance":"12345","free":"12345"},)"
-                                                   R"({"assetsType":"USDC","balance":"20.5","free":"20.5"}])"));
+                                                    R"({"assetsType":"USDC","balance":"20.5","free":"20.5"}])"));
     service.Reply("wallet:balance", FakeService::Ok(R"([{"asset":"USDC","balance":"2.5","toUsd":"0"},)"
-                                                   R"({"asset":"BNB","balance":"1","toUsd":"300.25"}])"));
+                                                    R"({"asset":"BNB","balance":"1","toUsd":"300.25"}])"));
     service.Reply("nfts:myHippos", FakeService::Ok(HippoList({Hippo{.id = 1}, Hippo{.id = 2}})));
     service.Reply("assets:exchangeRate", FakeService::Ok(R"("0.25")"));
   }
@@ -229,8 +226,8 @@ constexpr int64_t kHour = 3600 * 1000;
 std::string TaskList() {
   std::string days;
   for (int i = 0; i < 7; ++i)
-    days += std::string(i ? "," : "") + R"({"id":)" + std::to_string(100 + i) + R"(,"name":"day","rewards":[{"amount":")" +
-            std::to_string((i + 1) * 100) + R"("}]})";
+    days += std::string(i ? "," : "") + R"({"id":)" + std::to_string(100 + i) +
+            R"(,"name":"day","rewards":[{"amount":")" + std::to_string((i + 1) * 100) + R"("}]})";
   return R"([{"id":3,"name":"Other"},{"id":9,"name":"CheckIn7Days","subTasks":[)" + days + "]}]";
 }
 

@@ -34,7 +34,7 @@ struct Earnings : NftScreens {
     service.Reply("nfts:myHippos", FakeService::Ok(HippoList({{.id = 1, .type = 1}})));
     service.Reply("game:earnedCalculation", FakeService::Ok("7"));
     service.Reply("assets:balance", FakeService::Ok(R"([{"assetsType":"USDC","balance":"3"},)"
-                                                   R"({"assetsType":"VXT","balance":"17000"}])"));
+                                                    R"({"assetsType":"VXT","balance":"17000"}])"));
     service.Reply("product:list", FakeService::Ok(Products(R"({"unit":"","duration":0})")));
   }
   // As the win screen does when the player leaves it.
@@ -106,7 +106,7 @@ TEST_F(Earnings, TheOutcomePanelFollowsTheReplyAndTheHippos) {
   struct Case {
     const char* name;
     Response earned;
-    int type;  // of the one owned hippo
+    int type;              // of the one owned hippo
     std::string products;  // "" answers the product list with a failure
     std::vector<int> panels;
   } cases[] = {
@@ -118,8 +118,7 @@ TEST_F(Earnings, TheOutcomePanelFollowsTheReplyAndTheHippos) {
       {"no stamina, unit but no duration", Code("SD072"), 1, Products(R"({"unit":"hour","duration":0})"), {0}},
       {"no stamina, duration but no unit", Code("SD072"), 1, Products(R"({"unit":"","duration":3})"), {0}},
       {"no stamina, potion cooling down", Code("SD072"), 1, Products(R"({"unit":"hour","duration":1})"), {1}},
-      {"no stamina, no potion listed", Code("SD072"), 1, R"([{"productId":"x","productName":"Potion Of Health"}])",
-       {}},
+      {"no stamina, no potion listed", Code("SD072"), 1, R"([{"productId":"x","productName":"Potion Of Health"}])", {}},
       {"no stamina, no product list", Code("SD072"), 1, "", {1}},
       {"another code", Code("SD999"), 1, "", {}},
   };

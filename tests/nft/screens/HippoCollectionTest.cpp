@@ -163,8 +163,7 @@ TEST(HippoHealth, BarsFillWithTheLifeLeft) {
       {"no life at all", 0, now - kDay, -1, 0.0f},
   };
   for (const Case& c : cases)
-    EXPECT_NEAR(NFT_HipposDetails::HealthFill(c.health, c.healthStart, c.createTime, now), c.expected, 1e-6)
-        << c.name;
+    EXPECT_NEAR(NFT_HipposDetails::HealthFill(c.health, c.healthStart, c.createTime, now), c.expected, 1e-6) << c.name;
 }
 
 TEST_F(HippoListScreen, HealthBarsOfTheDetailsScreenFollowTheHealthStart) {
@@ -238,7 +237,8 @@ TEST_F(HippoPicture, CodesDecodeByHexPairsAndAMissingSpriteLeavesItsLayerClear) 
   EXPECT_EQ((*v)[2], 16);
   EXPECT_EQ((*v)[3], 255);
   EXPECT_EQ(NFT_HipposImage::LayerPath(0, 10), "HIPPO/1/10");
-  for (const char* bad : {"", "0a0b", "zz0000000000000000000000000"}) EXPECT_FALSE(NFT_HipposImage::DecodeAvatar(bad)) << bad;
+  for (const char* bad : {"", "0a0b", "zz0000000000000000000000000"})
+    EXPECT_FALSE(NFT_HipposImage::DecodeAvatar(bad)) << bad;
 
   image->SetAvatar(std::string("ff") + (kCode + 2));  // layer 1 has no value 255
   EXPECT_EQ(image->Images[0]->sprite(), nullptr);

@@ -47,8 +47,9 @@ TEST_F(Hub, TheBalanceShowsTheFirstVxtEntryInDollarsAndStaysZeroOtherwise) {
     Response reply;
     const char* shown;
   } cases[] = {
-      {"two VXT entries", FakeService::Ok(R"([{"assetsType":"USDC","balance":"9"},{"assetsType":"VXT","balance":"20000"},)"
-                                          R"({"assetsType":"VXT","balance":"50000"}])"),
+      {"two VXT entries",
+       FakeService::Ok(R"([{"assetsType":"USDC","balance":"9"},{"assetsType":"VXT","balance":"20000"},)"
+                       R"({"assetsType":"VXT","balance":"50000"}])"),
        "2.000"},
       {"no VXT entry", FakeService::Ok(R"([{"assetsType":"USDC","balance":"9"}])"), "0"},
       {"a balance that is not a number", FakeService::Ok(R"([{"assetsType":"VXT","balance":"lots"}])"), "0"},

@@ -105,8 +105,7 @@ struct HubGame {
     return "<none>";
   }
   std::string Wallet(const std::string& asset) {
-    auto r = Call<NFT::API::Wallet::WalletBlanceResult>(
-        [](auto cb) { NFT::API::Wallet::Instance().Wallet_Balance(cb); });
+    auto r = Call<NFT::API::Wallet::WalletBlanceResult>([](auto cb) { NFT::API::Wallet::Instance().Wallet_Balance(cb); });
     if (r && r->data)
       for (const auto& b : *r->data)
         if (b.asset == asset) return b.balance;
@@ -147,7 +146,8 @@ TEST(NftHubScenario, CheckInBindAnEmailChangeTheAvatarExchangeWithdrawAndLogOut)
     std::string s;
     for (engine::GameObject* r : engine::World::Current().roots())
       for (engine::Transform* c : r->transform().children())
-        if (c->gameObject().name().rfind("NFT_", 0) == 0) s += c->gameObject().name() + (c->gameObject().activeInHierarchy() ? "+ " : "- ");
+        if (c->gameObject().name().rfind("NFT_", 0) == 0)
+          s += c->gameObject().name() + (c->gameObject().activeInHierarchy() ? "+ " : "- ");
     if (engine::GameObject* d = UISystem::FindByPath("NFT_SignIn/Days"))
       for (engine::Transform* b : d->transform().children()) s += b->gameObject().name() + " ";
     return s;
@@ -158,8 +158,7 @@ TEST(NftHubScenario, CheckInBindAnEmailChangeTheAvatarExchangeWithdrawAndLogOut)
   EXPECT_EQ(p.CheckIns(), 1u);
   ASSERT_TRUE(p.TapWhenShown("NFT_SignIn/CloseBtn"));
   ASSERT_TRUE(p.TapWhenShown("NFT_BuyTips/Panel/CloseBtn"));
-  auto again = p.Call<NFT::API::Tasks::TasksDoResult>(
-      [](auto cb) { NFT::API::Tasks::Instance().Tasks_Do("1", cb); });
+  auto again = p.Call<NFT::API::Tasks::TasksDoResult>([](auto cb) { NFT::API::Tasks::Instance().Tasks_Do("1", cb); });
   ASSERT_TRUE(again);
   EXPECT_FALSE(again->success) << "a second check-in the same day";
   EXPECT_EQ(p.CheckIns(), 1u);
@@ -200,7 +199,8 @@ TEST(NftHubScenario, CheckInBindAnEmailChangeTheAvatarExchangeWithdrawAndLogOut)
   ASSERT_TRUE(balance);
   ASSERT_TRUE(p.StepUntil([&] { return HubGame::RowAmount(balance->AssetsListRoot.get(), "VXT") == vxt; }));
   ASSERT_TRUE(p.TapWhenShown("NFT_Blance/Centralization/ExchangeBNBBtn"));
-  ASSERT_TRUE(p.StepUntil([] { return HubGame::TextAt("NFT_Trade/Panel/RateText").find("10000VXT") != std::string::npos; }));
+  ASSERT_TRUE(
+      p.StepUntil([] { return HubGame::TextAt("NFT_Trade/Panel/RateText").find("10000VXT") != std::string::npos; }));
   ASSERT_TRUE(p.StepUntil([] { return HubGame::TextAt("NFT_Trade/Panel/FormBlanceText").rfind("Balance:", 0) == 0; }));
   p.Type("NFT_Trade/Panel/From/FormInput", "40000");
   p.g->Frames(2);
@@ -231,7 +231,8 @@ TEST(NftHubScenario, CheckInBindAnEmailChangeTheAvatarExchangeWithdrawAndLogOut)
   ASSERT_TRUE(p.StepUntil([&] {
     return HubGame::RowAmount(balance->AssetsListRoot.get(), "USDC") == spendingAfter &&
            HubGame::RowAmount(balance->WalletListRoot.get(), "USDC") == walletAfter;
-  })) << spendingAfter << " " << walletAfter;
+  })) << spendingAfter
+      << " " << walletAfter;
   ASSERT_TRUE(p.TapWhenShown("NFT_Blance/CloseBtn"));
 
   // Log-out: no record, no login, and the start-up opens the onboarding again.

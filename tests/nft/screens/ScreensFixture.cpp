@@ -74,13 +74,11 @@ int NftScreens::LogCount(const std::string& line) const {
 std::string Hippo::Json() const {
   std::string eff;
   for (size_t i = 0; i < efficiency.size(); ++i) eff += (i ? "," : "") + std::to_string(efficiency[i]);
-  std::string props = R"({\"efficiency\":[)" + eff + R"(],\"health\":)" + std::to_string(health) +
-                      R"(,\"stamina\":)" + std::to_string(stamina) + R"(,\"healthStart\":)" +
-                      std::to_string(healthStart) + "}";
+  std::string props = R"({\"efficiency\":[)" + eff + R"(],\"health\":)" + std::to_string(health) + R"(,\"stamina\":)" +
+                      std::to_string(stamina) + R"(,\"healthStart\":)" + std::to_string(healthStart) + "}";
   return R"({"id":)" + std::to_string(id) + R"(,"name":"Hippo )" + std::to_string(id) + R"(","level":)" +
-         std::to_string(level) + R"(,"type":)" + std::to_string(type) + R"(,"image":")" + image +
-         R"(","createTime":)" + std::to_string(createTime) + R"(,"avatar":")" + avatar + R"(","properties":")" +
-         props + R"("})";
+         std::to_string(level) + R"(,"type":)" + std::to_string(type) + R"(,"image":")" + image + R"(","createTime":)" +
+         std::to_string(createTime) + R"(,"avatar":")" + avatar + R"(","properties":")" + props + R"("})";
 }
 
 std::string HippoList(const std::vector<Hippo>& hippos) {

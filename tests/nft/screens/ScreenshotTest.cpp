@@ -40,7 +40,8 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr const char* kShotsEnv = "CHASERUN_NFT_SHOTS";
-const char* kShots[] = {"nft_hippo_list", "nft_hippo_details", "nft_earnings", "nft_exchange", "nft_gift", "nft_health_potion"};
+const char* kShots[] = {"nft_hippo_list", "nft_hippo_details", "nft_earnings",
+                        "nft_exchange",   "nft_gift",          "nft_health_potion"};
 
 std::string FileText(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -64,12 +65,33 @@ TEST(NftScreenShotsInXvfb, WriteThePictures) {
   service.Reply("sys:resourcesUrls", FakeService::Ok(R"({"images":{"hippo":")" + service.BaseUrl() + R"(pictures"}})"));
   service.Reply("pictures/hippo.png", Response{200, picture, "image/png"});
   std::vector<Hippo> hippos = {
-      {.id = 101, .type = 1, .level = 3, .efficiency = {3, 7}, .health = 30, .stamina = 100,
-       .healthStart = -1, .createTime = -1, .avatar = "03020601010204010301020001"},
-      {.id = 102, .type = 0, .level = 1, .efficiency = {1, 4}, .health = 20, .stamina = 80,
-       .healthStart = -1, .createTime = -1, .avatar = "05060304020503010403050202"},
-      {.id = 103, .type = 2, .level = 7, .efficiency = {5, 12}, .health = 45, .stamina = 150,
-       .healthStart = -1, .createTime = -1, .avatar = "02040702040301020106000403"},
+      {.id = 101,
+       .type = 1,
+       .level = 3,
+       .efficiency = {3, 7},
+       .health = 30,
+       .stamina = 100,
+       .healthStart = -1,
+       .createTime = -1,
+       .avatar = "03020601010204010301020001"},
+      {.id = 102,
+       .type = 0,
+       .level = 1,
+       .efficiency = {1, 4},
+       .health = 20,
+       .stamina = 80,
+       .healthStart = -1,
+       .createTime = -1,
+       .avatar = "05060304020503010403050202"},
+      {.id = 103,
+       .type = 2,
+       .level = 7,
+       .efficiency = {5, 12},
+       .health = 45,
+       .stamina = 150,
+       .healthStart = -1,
+       .createTime = -1,
+       .avatar = "02040702040301020106000403"},
   };
   service.Reply("game:getUsingHippo", FakeService::Ok(R"("101")"));
   service.Reply("nfts:myHippos", FakeService::Ok(HippoList(hippos)));

@@ -30,9 +30,10 @@ void ExpectTextsInsideTheirBoxes(engine::Transform& t) {
 }
 
 TEST_F(NftScreens, EveryTemplateMakesItsComponentWithEveryReferenceFound) {
-  const char* names[] = {"NFT_HipposImage", "NFT_HipposCard", "NFT_HipposPreviewItem", "NFT_HipposItem",
-                         "NFT_HipposList", "NFT_HipposDetails", "NFT_Result", "NFT_BuyStamina", "NFT_Renew",
-                         "NFT_Trade", "NFT_Gift", "NFT_BuyTips"};
+  const char* names[] = {"NFT_HipposImage", "NFT_HipposCard", "NFT_HipposPreviewItem",
+                         "NFT_HipposItem",  "NFT_HipposList", "NFT_HipposDetails",
+                         "NFT_Result",      "NFT_BuyStamina", "NFT_Renew",
+                         "NFT_Trade",       "NFT_Gift",       "NFT_BuyTips"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     engine::LogCapture capture;

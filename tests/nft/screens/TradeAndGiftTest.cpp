@@ -63,7 +63,7 @@ struct Trade : NftScreens {
   void SetUp() override {
     NftScreens::SetUp();
     service.Reply("assets:balance", FakeService::Ok(R"([{"assetsType":"USDC","balance":"2"},)"
-                                                   R"({"assetsType":"VXT","balance":"17.9"}])"));
+                                                    R"({"assetsType":"VXT","balance":"17.9"}])"));
     service.Reply("assets:exchangeRate", FakeService::Ok(R"("0.25")"));
     service.Reply("assets:exchange", FakeService::Ok(R"("done")"));
   }
@@ -161,7 +161,8 @@ TEST_F(NftScreens, TheGiftShowsTheHippoInUseAndClaimingTwiceAsksTheSignInCheckOn
   auto& siblings = UIRoot::Instance()->transform().children();
   EXPECT_EQ(siblings.back(), &g->transform());
 
-  const int checksBefore = service.count("tasks:list") + LogCount("NFT sign-in not built yet: the daily check is skipped");
+  const int checksBefore =
+      service.count("tasks:list") + LogCount("NFT sign-in not built yet: the daily check is skipped");
   g->CLAIMBtn->Press();
   g->CLAIMBtn->Press();
   Settle();

@@ -47,7 +47,7 @@ TEST(PartRoad, WaypointsComeFromEveryGhostRoadChildSortedByZWithHeightsDropped) 
   Child(a, "marker", {0, 0, 5});  // not a point
   Child(b, "myPoint1", {0, 0, 10});
   Child(b, "Point_far", {0, -1, 40});
-  Child(road, "Point", {0, 0, 1});    // directly under the road: not a waypoint
+  Child(road, "Point", {0, 0, 1});  // directly under the road: not a waypoint
   Child(road, "endPoint", {0, 0, 30});
   std::vector<Vector3> wps = PartRoad::CollectWaypoints(road->transform());
   std::vector<Vector3> want = {{0, 0, 10}, {1, 0, 20}, {0, 0, 30}, {1, 0, 50}};
