@@ -1,7 +1,10 @@
 #pragma once
 // A scripted NFT service on loopback and the content overlay that points the client at it.
+#include <gtest/gtest.h>
+
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -9,11 +12,25 @@
 #include <string>
 #include <vector>
 
+#include "src/nft/api/Result.h"
 #include "tests/common/BootedGame.h"
 #include "tests/common/TestWorld.h"
 #include "tests/engine/net/LoopbackServer.h"
 
 namespace nft_test {
+
+// Starts a service call and steps the game with `stepUntil(done, seconds)` until its callback ran.
+template <class R, class StepUntil>
+std::optional<R> AwaitReply(StepUntil&& stepUntil, const std::function<void(NFT::ResultCallback<R>)>& start) {
+  bool done = false;
+  std::optional<R> out;
+  start([&](std::optional<R> r) {
+    out = std::move(r);
+    done = true;
+  });
+  EXPECT_TRUE(stepUntil([&] { return done; }, 10.0f));
+  return out;
+}
 
 // An RSA key pair made for the test: the public half in the XML key form the client reads.
 class TestKeyPair {

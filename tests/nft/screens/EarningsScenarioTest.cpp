@@ -53,14 +53,7 @@ struct PlayedGame {
   }
   template <class R>
   std::optional<R> Call(const std::function<void(NFT::ResultCallback<R>)>& start) {
-    bool done = false;
-    std::optional<R> out;
-    start([&](std::optional<R> r) {
-      out = std::move(r);
-      done = true;
-    });
-    EXPECT_TRUE(StepUntil([&] { return done; }, 10));
-    return out;
+    return nft_test::AwaitReply<R>([&](const std::function<bool()>& done, float s) { return StepUntil(done, s); }, start);
   }
   double Vxt() {
     auto r = Call<NFT::API::Withdraw::WithdrawAssetsBalanceResult>(

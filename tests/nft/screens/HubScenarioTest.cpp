@@ -87,14 +87,7 @@ struct HubGame {
   }
   template <class R>
   std::optional<R> Call(const std::function<void(NFT::ResultCallback<R>)>& start) {
-    bool done = false;
-    std::optional<R> out;
-    start([&](std::optional<R> r) {
-      out = std::move(r);
-      done = true;
-    });
-    EXPECT_TRUE(StepUntil([&] { return done; }, 10));
-    return out;
+    return nft_test::AwaitReply<R>([&](const std::function<bool()>& done, float s) { return StepUntil(done, s); }, start);
   }
   std::string Spending(const std::string& asset) {
     auto r = Call<NFT::API::Withdraw::WithdrawAssetsBalanceResult>(
