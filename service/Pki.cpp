@@ -1,5 +1,6 @@
 #include "service/Pki.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
@@ -118,7 +119,8 @@ void AddExt(X509* cert, X509* issuer, int nid, const char* value) {
   X509_EXTENSION_free(ext);
 }
 
-Cert MakeCert(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey, bool ca, long days) {
+Cert MakeCert(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey, bool ca, long days,
+              const std::string& altNames = "") {
   Cert c(X509_new());
   X509_set_version(c.get(), 2);
   std::string serial = RandomBytes(16);
@@ -142,16 +144,38 @@ Cert MakeCert(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* iss
     AddExt(c.get(), iss, NID_basic_constraints, "critical,CA:FALSE");
     AddExt(c.get(), iss, NID_key_usage, "critical,digitalSignature,keyEncipherment");
     AddExt(c.get(), iss, NID_ext_key_usage, "serverAuth");
-    AddExt(c.get(), iss, NID_subject_alt_name, "IP:127.0.0.1,IP:::1,DNS:localhost");
+    AddExt(c.get(), iss, NID_subject_alt_name, altNames.c_str());
   }
   AddExt(c.get(), iss, NID_subject_key_identifier, "hash");
   if (!X509_sign(c.get(), issuerKey, EVP_sha256())) Fail("cannot sign a certificate");
   return c;
 }
 
+bool IsIpLiteral(const std::string& name) {
+  unsigned char buf[16];
+  return inet_pton(AF_INET, name.c_str(), buf) == 1 || inet_pton(AF_INET6, name.c_str(), buf) == 1;
+}
+
+// Loopback always; the other addresses the service listens on when it is reachable from the
+// local network (a phone must find the address it dialled in the certificate).
+std::string AltNames(const std::vector<std::string>& extra) {
+  std::string s = "IP:127.0.0.1,IP:::1,DNS:localhost";
+  for (const auto& n : extra) s += (IsIpLiteral(n) ? ",IP:" : ",DNS:") + n;
+  return s;
+}
+
+bool Covers(X509* cert, const std::vector<std::string>& names) {
+  for (const auto& n : names) {
+    int ok =
+        IsIpLiteral(n) ? X509_check_ip_asc(cert, n.c_str(), 0) : X509_check_host(cert, n.c_str(), n.size(), 0, nullptr);
+    if (ok != 1) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-CredentialFiles EnsureCredentials(const fs::path& dir) {
+CredentialFiles EnsureCredentials(const fs::path& dir, const std::vector<std::string>& extraNames) {
   // Only a real folder is made private: a path that names a file or device is refused untouched.
   if (fs::exists(dir) && !fs::is_directory(dir)) Fail(dir.string() + " is not a folder");
   fs::create_directories(dir);
@@ -170,11 +194,14 @@ CredentialFiles EnsureCredentials(const fs::path& dir) {
       WriteFileAtomic(f.caCert, CertPem(ca.get()));
       fs::remove(f.serverCert);
     }
+    // A certificate that lacks an address asked for now is issued again by the same authority,
+    // so a browser that trusts the authority keeps trusting the service.
+    if (fs::exists(f.serverCert) && !Covers(LoadCert(f.serverCert).get(), extraNames)) fs::remove(f.serverCert);
     if (!fs::exists(f.serverKey) || !fs::exists(f.serverCert)) {
       Pkey caKey = LoadKey(f.caKey);
       Cert ca = LoadCert(f.caCert);
       Pkey key = NewEcKey();
-      Cert cert = MakeCert(key.get(), "localhost", ca.get(), caKey.get(), false, 825);
+      Cert cert = MakeCert(key.get(), "localhost", ca.get(), caKey.get(), false, 825, AltNames(extraNames));
       WriteFileAtomic(f.serverKey, KeyPem(key.get()));
       WriteFileAtomic(f.serverCert, CertPem(cert.get()));
     }

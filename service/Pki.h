@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct evp_pkey_st;
 
@@ -14,8 +15,9 @@ struct CredentialFiles {
 };
 
 // Makes whatever is missing in `dir` (under a lock, so that two processes starting together
-// agree) and returns the paths.
-CredentialFiles EnsureCredentials(const std::filesystem::path& dir);
+// agree) and returns the paths. The HTTPS certificate covers loopback and `extraNames` (IP
+// addresses or host names); one that lacks any of them is issued again.
+CredentialFiles EnsureCredentials(const std::filesystem::path& dir, const std::vector<std::string>& extraNames = {});
 
 class RegistrationKey {
  public:

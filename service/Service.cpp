@@ -1,10 +1,15 @@
 #include "service/Service.h"
 
 #include <httplib.h>
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 #include <sys/stat.h>
 #include <csignal>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -20,6 +25,7 @@
 #include "service/Pictures.h"
 #include "service/Pki.h"
 #include "service/Wallet.h"
+#include "service/WebFiles.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -37,6 +43,32 @@ fs::path MailboxFile(const fs::path& dataDir) { return dataDir / "mailbox.jsonl"
 namespace {
 
 constexpr long long kServiceVersion = 1;
+
+// The addresses a listener on `host` is dialled at beyond loopback: every interface address of
+// the machine for a wildcard, else the host itself.
+std::vector<std::string> NetworkNames(const std::string& host) {
+  if (host == "127.0.0.1" || host == "::1" || host == "localhost") return {};
+  if (host != "0.0.0.0" && host != "::") return {host};
+  std::vector<std::string> out;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return out;
+  for (ifaddrs* a = list; a; a = a->ifa_next) {
+    if (!a->ifa_addr || (a->ifa_flags & IFF_LOOPBACK)) continue;
+    char buf[INET6_ADDRSTRLEN] = {};
+    if (a->ifa_addr->sa_family == AF_INET) {
+      inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr, buf, sizeof buf);
+    } else if (host == "::" && a->ifa_addr->sa_family == AF_INET6) {
+      const auto* six = reinterpret_cast<sockaddr_in6*>(a->ifa_addr);
+      if (IN6_IS_ADDR_LINKLOCAL(&six->sin6_addr)) continue;
+      inet_ntop(AF_INET6, &six->sin6_addr, buf, sizeof buf);
+    } else {
+      continue;
+    }
+    if (std::find(out.begin(), out.end(), buf) == out.end()) out.emplace_back(buf);
+  }
+  freeifaddrs(list);
+  return out;
+}
 constexpr size_t kMaxBody = 16 * 1024;
 constexpr size_t kMaxField = 1024;
 
@@ -163,7 +195,7 @@ struct Service::Impl {
   explicit Impl(ServiceOptions o) : opt(std::move(o)), limiter(opt.rateLimit) {
     // A client that goes away mid-reply must not end the process.
     ::signal(SIGPIPE, SIG_IGN);
-    files = EnsureCredentials(opt.dataDir);
+    files = EnsureCredentials(opt.dataDir, NetworkNames(opt.host));
     regKey = std::make_unique<RegistrationKey>(files.registrationKey);
     auto key = FromHex(ReadFile(files.serviceKey).substr(0, 64));
     if (!key || key->size() != 32)
@@ -184,7 +216,12 @@ struct Service::Impl {
         .count();
   }
 
-  std::string HostForUrl() const { return opt.host.find(':') != std::string::npos ? "[" + opt.host + "]" : opt.host; }
+  // A wildcard listener is reached on loopback by this machine's own clients.
+  std::string HostForUrl() const {
+    if (opt.host == "0.0.0.0") return "127.0.0.1";
+    if (opt.host == "::") return "[::1]";
+    return opt.host.find(':') != std::string::npos ? "[" + opt.host + "]" : opt.host;
+  }
   std::string Origin() const { return "https://" + HostForUrl() + ":" + std::to_string(port); }
 
   void Log(const std::string& line) const {
@@ -219,33 +256,6 @@ struct Service::Impl {
     }
     if (!fs::is_regular_file(p)) return false;
     res.set_content(ReadFile(p), "image/png");
-    return true;
-  }
-
-  bool ServeWebFile(const std::string& rel, httplib::Response& res) {
-    if (!opt.webRoot) return false;
-    std::error_code ec;
-    fs::path root = fs::canonical(*opt.webRoot, ec);
-    if (ec) return false;
-    std::string relative = rel.empty() ? "index.html" : rel;
-    if (relative.back() == '/') relative += "index.html";
-    for (char c : relative)
-      if (c == '\\' || c == '\0') return false;
-    fs::path p = fs::weakly_canonical(root / relative, ec);
-    if (ec || !fs::is_regular_file(p)) return false;
-    auto [rootEnd, pathAt] = std::mismatch(root.begin(), root.end(), p.begin(), p.end());
-    if (rootEnd != root.end()) return false;  // outside the web root
-    static const std::unordered_map<std::string, std::string> types = {{".html", "text/html"},
-                                                                       {".js", "text/javascript"},
-                                                                       {".wasm", "application/wasm"},
-                                                                       {".css", "text/css"},
-                                                                       {".png", "image/png"},
-                                                                       {".json", "application/json"},
-                                                                       {".data", "application/octet-stream"},
-                                                                       {".txt", "text/plain"},
-                                                                       {".ico", "image/x-icon"}};
-    auto t = types.find(p.extension().string());
-    res.set_content(ReadFile(p), t == types.end() ? "application/octet-stream" : t->second);
     return true;
   }
 
@@ -1164,7 +1174,7 @@ struct Service::Impl {
         r.set_redirect("/play/");
         return;
       }
-      if (!ServeWebFile(rel.substr(1), r)) {
+      if (!ServeWebFile(opt.webRoot.value_or(DefaultWebRoot()), rel.substr(1), q, r)) {
         r.status = 404;
         r.set_content("not found", "text/plain");
       }

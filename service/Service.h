@@ -17,7 +17,7 @@ struct ServiceOptions {
   std::string host = "127.0.0.1";
   int port = 0;    // 0: a free port
   std::string db;  // empty: SQLite in the data folder
-  std::optional<std::filesystem::path> webRoot;
+  std::optional<std::filesystem::path> webRoot;  // served at /play/; the project's browser build when empty
   double rateLimit = 50;  // requests per second per peer address; 0 turns it off
   int threads = 192;      // one per keep-alive client being served
   int connections = 16;   // store connections

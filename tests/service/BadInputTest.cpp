@@ -151,7 +151,7 @@ TEST(ServiceLimits, TheWebRootServesItsFilesAndNothingOutside) {
   auto js = h.Raw("/play/sub/game.js");
   ASSERT_TRUE(js);
   EXPECT_EQ(js->body, "run()");
-  EXPECT_EQ(js->get_header_value("Content-Type"), "text/javascript");
+  EXPECT_EQ(js->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
   for (const std::string& bad :
        std::vector<std::string>{"/play/../" + root.filename().string() + "-secret.txt", "/play/%2e%2e/ca.key",
                                 "/play/link", "/play/nothing.html", "/play/sub/../../ca.key"}) {
