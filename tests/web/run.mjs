@@ -1,0 +1,34 @@
+// One browser case: node run.mjs --service BIN [--game BIN] --case NAME
+// Exit 0 passed, 1 failed, 77 skipped (ctest's SKIP_RETURN_CODE) with the reason on one line.
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { parseArgs } from 'node:util';
+import { Skip, SKIP, removeTemps } from './harness.mjs';
+import { cases } from './cases.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const { values } = parseArgs({
+  options: { service: { type: 'string' }, game: { type: 'string' }, case: { type: 'string' } },
+});
+const run = cases[values.case];
+if (!run || !values.service) {
+  console.error(`usage: node run.mjs --service BIN [--game BIN] --case ${Object.keys(cases).join('|')}`);
+  process.exit(2);
+}
+
+let code = 0;
+try {
+  await run({ service: values.service, game: values.game, here });
+  console.log(`${values.case}: passed`);
+} catch (e) {
+  if (e instanceof Skip) {
+    console.log(`SKIPPED ${values.case}: ${e.message}`);
+    code = SKIP;
+  } else {
+    console.error(`${values.case}: FAILED: ${e.stack || e}`);
+    code = 1;
+  }
+} finally {
+  removeTemps();
+}
+process.exit(code);
