@@ -8,21 +8,31 @@
 #include "src/game/tools/ContentCheck.h"
 
 int main(int argc, char** argv) {
-  CommandLine cl("content-check", "usage: content-check [ROOT]");
+  CommandLine cl("content-check", "usage: content-check [--layout] [ROOT]");
   std::string root = engine::Resources::DefaultRoot().string();
+  bool layoutOnly = false;
   cl.app.add_option("ROOT", root, "content root (default: the project's resources)");
+  cl.app.add_flag("--layout", layoutOnly,
+                  "only the layout of the UI templates: texts that do not fit, siblings that overlap");
   if (auto code = cl.Parse(argc, argv)) return *code;
   std::error_code ec;
   if (!std::filesystem::is_directory(root, ec)) return cl.Fail(root + " is not a folder");
   // Loading errors are reported as problems below; the engine's own lines would repeat them.
   engine::Log::SetStderr(false);
   ContentCheck check(std::filesystem::absolute(root));
-  const auto& problems = check.Run();
+  const auto& problems = layoutOnly ? check.RunLayout() : check.Run();
   for (const ContentProblem& p : problems) std::cout << p.Line() << "\n";
-  if (problems.empty()) {
+  const auto& layout = check.layoutFindings();
+  for (const ContentProblem& p : layout) std::cout << p.Line() << "\n";
+  // The layout findings fail the check when asked for alone; in the whole check they are
+  // reported until every screen is laid out clean.
+  size_t failing = problems.size() + (layoutOnly ? layout.size() : 0);
+  if (!layout.empty() && !layoutOnly)
+    std::cout << "content-check: " << layout.size() << " layout finding(s), reported (not failing the check)\n";
+  if (failing == 0) {
     std::cout << "content-check: no problems in " << root << "\n";
     return 0;
   }
-  std::cout << "content-check: " << problems.size() << " problem(s) in " << root << "\n";
+  std::cout << "content-check: " << failing << " problem(s) in " << root << "\n";
   return 1;
 }

@@ -76,30 +76,106 @@ int TextMetrics::LineCount(std::string_view text) {
   return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
+TextMetrics::Block TextMetrics::Wrap(std::string_view text, float fontSize, bool bold, float wrapWidth,
+                                     float lineSpacing) {
+  Block b;
+  if (text.empty()) return b;
+  const float k = fontSize * (bold ? kBoldWidth : 1.0f);
+  const float space = Advance(' ') * k, slack = 0.01f;
+  float line = 0;
+  bool lineEmpty = true;
+  auto endLine = [&] {
+    b.width = std::max(b.width, line);
+    ++b.lines;
+    line = 0;
+    lineEmpty = true;
+  };
+  auto addWord = [&](float w) {
+    float joined = lineEmpty ? w : line + space + w;
+    if (wrapWidth > 0 && !lineEmpty && joined > wrapWidth + slack) {
+      endLine();
+      joined = w;
+    }
+    line = joined;
+    lineEmpty = false;
+    if (wrapWidth > 0 && line > wrapWidth + slack) {
+      // One word wider than the box: the renderer breaks it inside.
+      b.brokenWord = true;
+      int pieces = static_cast<int>(std::ceil(line / wrapWidth - slack));
+      b.lines += pieces - 1;
+      b.width = std::max(b.width, wrapWidth);
+      line = line - static_cast<float>(pieces - 1) * wrapWidth;
+    }
+  };
+  float word = 0;
+  bool inWord = false;
+  for (size_t i = 0; i < text.size();) {
+    uint32_t cp = NextCodePoint(text, i);
+    if (cp == ' ' || cp == '\n') {
+      if (inWord)
+        addWord(word);
+      else if (cp == ' ')
+        line += lineEmpty ? 0 : space;  // runs of spaces
+      word = 0;
+      inWord = false;
+      if (cp == '\n') endLine();
+    } else {
+      word += Advance(cp) * k;
+      inWord = true;
+    }
+  }
+  if (inWord) addWord(word);
+  endLine();
+  b.height = static_cast<float>(b.lines) * LineHeight(fontSize) * lineSpacing;
+  return b;
+}
+
 float Text::preferredHeight() const {
   return TextMetrics::LineCount(text) * TextMetrics::LineHeight(static_cast<float>(fontSize)) * lineSpacing;
 }
 
-int Text::drawnFontSize() const {
-  if (!resizeTextForBestFit) return fontSize;
+float Text::DrawnPixelSize(float scale) const {
+  auto px = [&](int size) { return std::max(1.0f, std::round(static_cast<float>(size) * scale)); };
+  if (!resizeTextForBestFit) return px(fontSize);
   int lo = std::min(resizeTextMinSize, resizeTextMaxSize), hi = std::max(resizeTextMinSize, resizeTextMaxSize);
   RectTransform* rt = rectTransform();
-  if (!rt || text.empty()) return hi;
+  if (!rt || text.empty()) return px(hi);
   Rect r = rt->rect();
   // Width and height grow linearly with the size, so the fit is a quotient.
   float perSizeW = TextMetrics::Width(text, 1.0f, bold);
   float perSizeH = TextMetrics::LineCount(text) * TextMetrics::kLineHeight * std::max(lineSpacing, 0.01f);
-  float fit = static_cast<float>(hi);
-  if (perSizeW > 0) fit = std::min(fit, r.width / perSizeW);
-  if (perSizeH > 0) fit = std::min(fit, r.height / perSizeH);
-  return std::clamp(static_cast<int>(std::floor(fit)), lo, hi);
+  float fit = px(hi);
+  if (perSizeW > 0) fit = std::min(fit, r.width * scale / perSizeW);
+  if (perSizeH > 0) fit = std::min(fit, r.height * scale / perSizeH);
+  // A hair of slack, so that an exact fit is not lost to rounding.
+  return std::clamp(std::floor(fit + 1e-4f), px(lo), px(hi));
+}
+
+TextMetrics::Block Text::DrawnBlock(float screenScale) const {
+  RectTransform* rt = rectTransform();
+  if (!rt || screenScale <= 0) return {};
+  // As the renderer draws: the size rounded to whole screen pixels, the wrap width rounded up.
+  float px = DrawnPixelSize(screenScale);
+  float wrap = std::ceil(rt->rect().width * screenScale);
+  TextMetrics::Block b = TextMetrics::Wrap(text, px, bold, wrap >= 1 ? wrap : 0, lineSpacing);
+  b.width /= screenScale;
+  b.height /= screenScale;
+  return b;
 }
 
 bool Text::Emit(UIDraw& d) const {
   if (text.empty()) return false;
   d.kind = UIDraw::Kind::Text;
   d.text = &text;
-  d.fontSize = static_cast<float>(drawnFontSize());
+  // Best fit is decided in whole screen pixels; the UI system scales the size to the screen.
+  RectTransform* rt = rectTransform();
+  float h = rt ? rt->rect().height : 0;
+  if (resizeTextForBestFit && h > 0 && d.height > 0) {
+    float scale = d.height / h;
+    d.fontSize = DrawnPixelSize(scale) / scale;
+  } else {
+    d.fontSize = static_cast<float>(drawnFontSize());
+  }
   d.alignment = alignment;
   d.bold = bold;
   return true;

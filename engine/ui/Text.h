@@ -18,6 +18,16 @@ struct TextMetrics {
   static float Width(std::string_view text, float fontSize, bool bold = false);
   static int LineCount(std::string_view text);
   static float LineHeight(float fontSize) { return fontSize * kLineHeight; }
+
+  // `text` set the way the renderer sets it in a box `wrapWidth` wide: lines split at '\n' and
+  // wrapped at spaces; a word wider than the box is broken inside (0: no wrapping).
+  struct Block {
+    float width = 0;   // the widest line
+    float height = 0;  // lines times the line height times `lineSpacing`
+    int lines = 0;
+    bool brokenWord = false;
+  };
+  static Block Wrap(std::string_view text, float fontSize, bool bold, float wrapWidth, float lineSpacing = 1);
 };
 
 // A label. Setting `text` through SetText keeps the string's storage when the new text fits,
@@ -42,7 +52,14 @@ class Text : public Graphic {
   float preferredWidth() const { return TextMetrics::Width(text, static_cast<float>(fontSize), bold); }
   float preferredHeight() const;
   // The size drawn: fontSize, or with best fit the largest size within min..max that fits.
-  int drawnFontSize() const;
+  int drawnFontSize() const { return static_cast<int>(DrawnPixelSize(1)); }
+  // The same in whole screen pixels at `screenScale` screen pixels per unit of the box: with
+  // best fit the largest whole size that fits the box on the screen, so that rounding to
+  // pixels never makes a fitted text wider than its box.
+  float DrawnPixelSize(float screenScale) const;
+  // The text as drawn at `screenScale` screen pixels per unit of its box: the drawn size in whole
+  // pixels, wrapped at the box's width in whole pixels. Sizes are in the box's units.
+  TextMetrics::Block DrawnBlock(float screenScale) const;
 
   bool Emit(UIDraw& d) const override;
   void DumpFields(DumpWriter& w) const override;

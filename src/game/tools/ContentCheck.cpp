@@ -129,14 +129,23 @@ std::string ContentCheck::FileOf(const std::string& resourcePath, const std::vec
   return ec || rel.empty() ? f->string() : rel.generic_string();
 }
 
-const std::vector<ContentProblem>& ContentCheck::Run() {
+const std::vector<ContentProblem>& ContentCheck::Within(void (ContentCheck::*checks)()) {
   auto oldRoots = engine::Resources::roots();
   engine::Resources::SetRoots({m_root});
   m_problems.clear();
+  m_layout.clear();
   m_levels.clear();
   m_groups.reset();
   m_templates.clear();
   m_checkedParts.clear();
+  (this->*checks)();
+  engine::Resources::SetRoots(oldRoots);
+  return m_problems;
+}
+
+const std::vector<ContentProblem>& ContentCheck::Run() { return Within(&ContentCheck::RunAll); }
+
+void ContentCheck::RunAll() {
   CheckLevelTable();
   CheckLevelFile();
   CheckLevelGroups();
@@ -144,8 +153,14 @@ const std::vector<ContentProblem>& ContentCheck::Run() {
   CheckRoads();
   CheckFixedResources();
   CheckScreens();
-  engine::Resources::SetRoots(oldRoots);
-  return m_problems;
+  CheckLayouts();
+}
+
+const std::vector<ContentProblem>& ContentCheck::RunLayout() { return Within(&ContentCheck::LoadAndLayOut); }
+
+void ContentCheck::LoadAndLayOut() {
+  LoadAllTemplates();
+  CheckLayouts();
 }
 
 void ContentCheck::CheckLevelTable() {

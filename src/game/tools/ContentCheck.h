@@ -25,7 +25,11 @@ class ContentCheck {
 
   // Every check below, with the resource roots set to the root for the duration.
   const std::vector<ContentProblem>& Run();
+  // The layout check alone (and the templates' loading problems).
+  const std::vector<ContentProblem>& RunLayout();
   const std::vector<ContentProblem>& problems() const { return m_problems; }
+  // What the layout check found: texts that do not fit their boxes, siblings that overlap.
+  const std::vector<ContentProblem>& layoutFindings() const { return m_layout; }
 
   // Each check appends to problems(); the roots must already point at the content.
   void CheckLevelTable();
@@ -37,6 +41,14 @@ class ContentCheck {
   // Every template under the root: its references name objects of the right type, and a
   // screen (a root carrying the class it is named after) sets each reference its class declares.
   void CheckScreens();
+  // Every UI template laid out on a canvas of each of CanvasSizes(); needs the templates loaded
+  // (CheckScreens or LoadAllTemplates).
+  void CheckLayouts();
+  // Every template under the root, loaded; their resource paths, sorted.
+  std::vector<std::string> LoadAllTemplates();
+
+  // Screen sizes, in pixels, that every screen is laid out at.
+  static const std::vector<std::pair<int, int>>& CanvasSizes();
 
   static const std::vector<std::string>& Sounds();
   static const std::vector<std::string>& Templates();  // screens, effects, characters
@@ -45,6 +57,10 @@ class ContentCheck {
   static const std::vector<std::string>& GoldSites();
 
  private:
+  // Runs `checks` with the resource roots set to the root and every earlier finding dropped.
+  const std::vector<ContentProblem>& Within(void (ContentCheck::*checks)());
+  void RunAll();
+  void LoadAndLayOut();
   void Problem(std::string file, std::string what);
   // The file below the root for a resource, or the resource path itself when absent.
   std::string FileOf(const std::string& resourcePath, const std::vector<std::string>& endings) const;
@@ -64,6 +80,7 @@ class ContentCheck {
 
   std::filesystem::path m_root;
   std::vector<ContentProblem> m_problems;
+  std::vector<ContentProblem> m_layout;
   std::vector<LevelTable> m_levels;
   std::optional<LevelGroupConfigList> m_groups;
   std::vector<std::pair<std::string, std::shared_ptr<const engine::Template>>> m_templates;

@@ -48,7 +48,7 @@ bool Carries(const engine::Template::Node& n, const engine::TypeInfo& want) {
 
 }  // namespace
 
-void ContentCheck::CheckScreens() {
+std::vector<std::string> ContentCheck::LoadAllTemplates() {
   std::vector<std::string> paths;
   std::error_code ec;
   const std::string ending = ".prefab.json";
@@ -59,7 +59,12 @@ void ContentCheck::CheckScreens() {
       paths.push_back(rel.substr(0, rel.size() - ending.size()));
   }
   std::sort(paths.begin(), paths.end());
-  for (const std::string& path : paths)
+  for (const std::string& path : paths) LoadTemplate(path, "a template of the content");
+  return paths;
+}
+
+void ContentCheck::CheckScreens() {
+  for (const std::string& path : LoadAllTemplates())
     if (auto t = LoadTemplate(path, "a template of the content")) CheckReferences(path, *t);
 }
 

@@ -1,0 +1,298 @@
+// content-check's layout check: every UI template is built on a phone canvas of each size the
+// game is tried at and laid out by the engine's own rect transforms and layout groups, without
+// running any of its components. A text must fit its box at the size the renderer draws it
+// (after best fit), and two siblings must not overlap unless one of them says it means to
+// (IntendedOverlap). Deactivated objects are laid out and checked like active ones: each of
+// them shows at some point, beside the siblings that stay.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "engine/core/Screen.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Overlap.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "src/game/tools/ContentCheck.h"
+#include "src/ui/ImageText.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Rect;
+using engine::RectTransform;
+
+// The screens' canvas (the scene's UI root): 720x1280 reference pixels, matched on the height.
+constexpr float kReferenceWidth = 720, kReferenceHeight = 1280;
+
+std::string Num(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.0f", static_cast<double>(v));
+  return std::string(buf) == "-0" ? "0" : buf;
+}
+std::string Num1(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
+  std::string s = buf;
+  if (s.ends_with(".0")) s.resize(s.size() - 2);
+  return s;
+}
+
+std::string Show(const Rect& r) {
+  return "[" + Num(r.xMin()) + "," + Num(r.yMin()) + " " + Num(r.width) + "x" + Num(r.height) + "]";
+}
+
+std::string PathOf(const GameObject& go, const GameObject& root) {
+  std::string path = go.name();
+  for (const GameObject* p = &go; p != &root && (p = p->parentObject());) path = p->name() + "/" + path;
+  return path;
+}
+
+// Runs the layout the UI system runs before drawing (size fitters, then layout groups, from
+// the top down) on every object, deactivated ones too; and the size rule of labels that keep
+// their own (ImageText), which would run as they wake.
+void LayOut(GameObject& go) {
+  if (auto* it = go.GetComponent<ImageText>()) {
+    it->rect = dynamic_cast<RectTransform*>(&go.transform());
+    if (RectTransform* r = it->rect.get()) it->originWidth = r->rect().width;
+    it->NFontSize(it->fontSize);
+  }
+  if (auto* f = go.GetComponent<engine::ContentSizeFitter>(); f && f->enabled()) f->Fit();
+  if (auto* g = go.GetComponent<engine::LayoutGroup>(); g && g->enabled()) g->Arrange();
+  for (size_t i = 0; i < go.childCount(); ++i) LayOut(go.child(i));
+}
+
+// Where an object sits on the canvas, in reference pixels (axis-aligned bounds).
+Rect CanvasRect(const RectTransform& rt, float canvasScale) {
+  engine::Vector3 c[4];
+  rt.GetWorldCorners(c);
+  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+  for (const auto& p : c) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  return {x0 / canvasScale, y0 / canvasScale, (x1 - x0) / canvasScale, (y1 - y0) / canvasScale};
+}
+
+// Screen pixels per unit of an object's own rectangle.
+float ScreenScale(const RectTransform& rt) {
+  const engine::Matrix4x4& m = rt.localToWorldMatrix();
+  return std::sqrt(m.m[4] * m.m[4] + m.m[5] * m.m[5]);
+}
+
+// Whether an object itself shows something or takes taps: a graphic that draws or catches the
+// pointer, or a control.
+bool Shows(const GameObject& go) {
+  for (const auto& c : go.components()) {
+    if (!c->enabled()) continue;
+    if (auto* g = dynamic_cast<const engine::Graphic*>(c.get()); g && (g->color.a > 0 || g->raycastTarget)) return true;
+    if (dynamic_cast<const engine::Selectable*>(c.get())) return true;
+  }
+  return false;
+}
+
+// What an object puts on the canvas, as rectangles: its own when it shows something (what lies
+// inside it is its own business), else those of its children (a plain holder has no look of
+// its own, and the space between its children is free).
+struct Piece {
+  const GameObject* go;
+  Rect r;
+};
+
+void PiecesOf(const GameObject& go, float canvasScale, std::vector<Piece>& out) {
+  auto* rt = dynamic_cast<const RectTransform*>(&go.transform());
+  if (!rt) return;
+  if (Shows(go)) {
+    out.push_back({&go, CanvasRect(*rt, canvasScale)});
+    return;
+  }
+  for (size_t i = 0; i < go.childCount(); ++i) PiecesOf(go.child(i), canvasScale, out);
+}
+
+bool MeansToOverlap(const GameObject& parent, const GameObject& a, const GameObject& b) {
+  auto* ip = parent.GetComponent<engine::IntendedOverlap>();
+  auto* ia = a.GetComponent<engine::IntendedOverlap>();
+  auto* ib = b.GetComponent<engine::IntendedOverlap>();
+  return (ip && ip->children) || (ia && ia->Allows(b.name())) || (ib && ib->Allows(a.name()));
+}
+
+struct Finding {
+  std::string file, what;
+  std::string key;  // the same finding at another size: the message's measured part may differ
+};
+
+class LayoutWalk {
+ public:
+  LayoutWalk(std::string file, std::string size, const engine::Template& t, const GameObject& root, float canvasScale,
+             std::vector<Finding>& out)
+      : m_file(std::move(file)), m_size(std::move(size)), m_template(t), m_root(root), m_scale(canvasScale), m_out(out) {
+    const auto& nodes = t.nodes();
+    m_children.resize(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i)
+      if (nodes[i].parent >= 0) m_children[static_cast<size_t>(nodes[i].parent)].push_back(static_cast<int>(i));
+  }
+
+  // The object made of `node`, which the template made in the order of its nodes.
+  void Visit(const GameObject& go, int node) {
+    // A template placed inside this one is checked in its own file; here only where it sits.
+    if (node != 0 && m_template.nodes()[static_cast<size_t>(node)].refRoot == node) return;
+    CheckText(go);
+    CheckSiblings(go);
+    const auto& kids = m_children[static_cast<size_t>(node)];
+    for (size_t i = 0; i < go.childCount() && i < kids.size(); ++i) Visit(go.child(i), kids[i]);
+  }
+
+ private:
+  void CheckText(const GameObject& go) {
+    auto* text = go.GetComponent<engine::Text>();
+    auto* rt = dynamic_cast<const RectTransform*>(&go.transform());
+    if (!text || !rt || !text->enabled() || text->text.empty()) return;
+    float scale = ScreenScale(*rt);
+    engine::TextMetrics::Block b = text->DrawnBlock(scale);
+    Rect box = rt->rect();
+    // Half a screen pixel of slack: the renderer places text on whole pixels.
+    float slack = scale > 0 ? 0.5f / scale : 0.5f;
+    bool wide = b.width > box.width + slack, tall = b.height > box.height + slack;
+    if (!b.brokenWord && !wide && !tall) return;
+    std::string what = PathOf(go, m_root) + ": text \"" + Escaped(text->text) + "\" does not fit its box " +
+                       Num1(box.width) + "x" + Num1(box.height) + ": ";
+    std::string key = what;
+    if (b.brokenWord) what += "a word is broken across lines, ";
+    what += "it needs " + Num1(b.width) + "x" + Num1(b.height) + " (" + std::to_string(b.lines) +
+            (b.lines == 1 ? " line" : " lines") + " at size " + std::to_string(text->drawnFontSize()) + ", " +
+            Num(text->DrawnPixelSize(scale)) + " px at " + m_size;
+    if (text->resizeTextForBestFit)
+      what += ", best fit " + std::to_string(text->resizeTextMinSize) + ".." + std::to_string(text->resizeTextMaxSize);
+    what += ")";
+    m_out.push_back({m_file, what, key});
+  }
+
+  void CheckSiblings(const GameObject& parent) {
+    size_t n = parent.childCount();
+    if (n < 2) return;
+    std::vector<std::vector<Piece>> pieces(n);
+    for (size_t i = 0; i < n; ++i) PiecesOf(parent.child(i), m_scale, pieces[i]);
+    for (size_t i = 0; i < n; ++i)
+      for (size_t j = i + 1; j < n; ++j) {
+        const GameObject &ga = parent.child(i), &gb = parent.child(j);
+        if (pieces[i].empty() || pieces[j].empty() || MeansToOverlap(parent, ga, gb)) continue;
+        // The largest overlap of what the two show.
+        const Piece *pa = nullptr, *pb = nullptr;
+        float best = 0, bw = 0, bh = 0;
+        for (const Piece& a : pieces[i])
+          for (const Piece& b : pieces[j]) {
+            float w = std::min(a.r.xMax(), b.r.xMax()) - std::max(a.r.xMin(), b.r.xMin());
+            float h = std::min(a.r.yMax(), b.r.yMax()) - std::max(a.r.yMin(), b.r.yMin());
+            // Touching edges (and less than a pixel) are not an overlap.
+            if (w <= 1 || h <= 1 || w * h <= best) continue;
+            best = w * h;
+            bw = w;
+            bh = h;
+            pa = &a;
+            pb = &b;
+          }
+        if (!pa) continue;
+        std::string what = Named(*pa, ga) + " and " + Named(*pb, gb, false) + " overlap by " + Num(bw) + "x" + Num(bh);
+        m_out.push_back({m_file, what, what});
+      }
+  }
+
+  // A sibling by its path (only its name for the second of a pair), and the part of it that
+  // overlaps when that is one of its children.
+  std::string Named(const Piece& p, const GameObject& sibling, bool full = true) const {
+    std::string s = full ? PathOf(sibling, m_root) : sibling.name();
+    if (p.go != &sibling) s += " (its " + PathOf(*p.go, sibling).substr(sibling.name().size() + 1) + ")";
+    return s + " " + Show(p.r);
+  }
+
+  static std::string Escaped(const std::string& s) {
+    std::string out;
+    for (char c : s) out += c == '\n' ? std::string("\\n") : c == '"' ? std::string("\\\"") : std::string(1, c);
+    return out;
+  }
+
+  std::string m_file;
+  std::string m_size;
+  const engine::Template& m_template;
+  std::vector<std::vector<int>> m_children;
+  const GameObject& m_root;
+  float m_scale;
+  std::vector<Finding>& m_out;
+};
+
+}  // namespace
+
+const std::vector<std::pair<int, int>>& ContentCheck::CanvasSizes() {
+  static const std::vector<std::pair<int, int>> s = {{540, 960}, {720, 1280}};
+  return s;
+}
+
+void ContentCheck::CheckLayouts() {
+  // Only UI templates: those whose root is a rectangle.
+  std::vector<std::pair<std::string, std::shared_ptr<const engine::Template>>> screens;
+  for (auto& [path, t] : m_templates)
+    if (t && !t->nodes().empty() && t->nodes().front().rect) screens.emplace_back(path, t);
+  if (screens.empty()) return;
+
+  const int oldW = engine::Screen::width, oldH = engine::Screen::height;
+  // A world of its own unless one is running (a test's), whose objects are left alone.
+  std::unique_ptr<engine::World> own;
+  if (!engine::World::HasCurrent()) own = std::make_unique<engine::World>();
+
+  // Findings by file and text, with the sizes each was seen at.
+  std::vector<std::pair<Finding, std::vector<std::string>>> found;
+  for (auto [w, h] : CanvasSizes()) {
+    engine::Screen::width = w;
+    engine::Screen::height = h;
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    GameObject* canvasObject = GameObject::CreateUI("LayoutCheckCanvas");
+    // The scaler first: the canvas takes it up as it wakes.
+    auto* scaler = canvasObject->AddComponent<engine::CanvasScaler>();
+    scaler->referenceResolution = {kReferenceWidth, kReferenceHeight};
+    scaler->matchWidthOrHeight = 1;
+    auto* canvas = canvasObject->AddComponent<engine::Canvas>();
+    // Templates are built under a switched-off holder, so none of their components runs.
+    GameObject* holder = GameObject::CreateUI("Holder", &canvasObject->transform());
+    auto& hrt = static_cast<RectTransform&>(holder->transform());
+    hrt.SetAnchors({0, 0}, {1, 1});
+    hrt.SetSizeDelta({0, 0});
+    holder->SetActive(false);
+    for (auto& [path, t] : screens) {
+      GameObject* go = t->Instantiate(&holder->transform());
+      if (!go) continue;
+      LayOut(*go);
+      LayOut(*go);  // groups inside fitted boxes settle on the second pass, as over two frames
+      std::vector<Finding> out;
+      LayoutWalk(FileOf(path, engine::ResourceExtensions(engine::ResourceKind::Template)), size, *t, *go,
+                 canvas->scaleFactor(), out)
+          .Visit(*go, 0);
+      for (Finding& f : out) {
+        auto same = std::find_if(found.begin(), found.end(),
+                                 [&](const auto& e) { return e.first.file == f.file && e.first.key == f.key; });
+        if (same == found.end())
+          found.push_back({std::move(f), {size}});
+        else if (same->second.back() != size)
+          same->second.push_back(size);
+      }
+      engine::DestroyImmediate(go);
+    }
+    engine::DestroyImmediate(canvasObject);
+  }
+  own.reset();
+  engine::Screen::width = oldW;
+  engine::Screen::height = oldH;
+  for (auto& [f, sizes] : found) {
+    std::string at;
+    for (const std::string& s : sizes) at += (at.empty() ? "" : " and ") + s;
+    m_layout.push_back({f.file, "at " + at + ": " + f.what});
+  }
+}

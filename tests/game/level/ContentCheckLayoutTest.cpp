@@ -1,0 +1,98 @@
+// content-check lays every UI template out on the phone canvases and reports texts that do not
+// fit their boxes and siblings that overlap unless marked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Screen.h"
+#include "engine/core/World.h"
+#include "src/game/tools/ContentCheck.h"
+#include "tests/common/Programs.h"
+#include "tests/common/TestWorld.h"
+
+namespace {
+
+using testing_support::ProjectRoot;
+
+const std::string kFixture = (ProjectRoot() / "tests/fixtures/layout").string();
+
+std::vector<std::string> FindingsOf(const ContentCheck& check, const std::string& file) {
+  std::vector<std::string> out;
+  for (const ContentProblem& p : check.layoutFindings())
+    if (p.file == file) out.push_back(p.what);
+  return out;
+}
+
+TEST(ContentCheckLayoutTest, TextsThatDoNotFitAndAccidentalOverlapsAreReportedAtBothSizes) {
+  ContentCheck check(kFixture);
+  check.RunLayout();
+  EXPECT_TRUE(check.problems().empty());
+  auto found = FindingsOf(check, "UI/LayoutFaults.prefab.json");
+  const std::string both = "at 540x960 and 720x1280: LayoutFaults/";
+  const char* expected[] = {
+      // Wrapped at spaces into three lines of a one-line box.
+      "Title: text \"A TITLE FAR TOO LONG\" does not fit its box 200x50: it needs",
+      // Best fit stops at its minimum, where the word is still too wide.
+      "Word: text \"MONSTER\" does not fit its box 100x60: a word is broken across lines",
+      "Lines: text \"ONE\\nTWO\" does not fit its box 200x40:",
+      "Bold: text \"SKINS\" does not fit its box 95x40: a word is broken",
+      // Switched off in the template.
+      "Hidden: text \"SWITCHED ON LATER\" does not fit",
+      "OkBtn [240,295 240x90] and HelpBtn [420,295 240x90] overlap by 60x90",
+  };
+  for (const char* e : expected) {
+    SCOPED_TRACE(e);
+    EXPECT_EQ(std::count_if(found.begin(), found.end(), [&](const std::string& f) { return f.rfind(both + e, 0) == 0; }),
+              1);
+  }
+  // Nothing else: the backdrop and the badge say they mean to overlap.
+  EXPECT_EQ(found.size(), std::size(expected));
+  for (const std::string& f : found) {
+    EXPECT_EQ(f.find("Panel"), std::string::npos) << f;
+    EXPECT_EQ(f.find("Badge"), std::string::npos) << f;
+  }
+  // Best fit at its minimum size, wrapped sentences, two-line texts with room, edges that
+  // touch, a child on its parent, a picture in layers and two states of one place.
+  EXPECT_EQ(FindingsOf(check, "UI/LayoutFine.prefab.json"), std::vector<std::string>{});
+}
+
+TEST(ContentCheckLayoutTest, TheLayoutCheckAloneFailsOnFindingsAndNamesFileObjectAndSize) {
+  if (!testing_support::HaveBuildDir()) GTEST_SKIP() << "no build tree";
+  auto run = testing_support::RunBuilt("content-check", "--layout " + kFixture, testing_support::Stream::Out);
+  EXPECT_EQ(run.code, 1) << run.output;
+  EXPECT_NE(run.output.find("UI/LayoutFaults.prefab.json: at 540x960 and 720x1280: LayoutFaults/Title: text"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("LayoutFaults/OkBtn [240,295 240x90] and HelpBtn [420,295 240x90] overlap by 60x90"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("LayoutFine"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("content-check: 6 problem(s)"), std::string::npos) << run.output;
+}
+
+// The check builds the screens without running their components (which would log, open
+// services, make singletons), inside a world a caller already has, and leaves that world, the
+// screen size and the resource roots as they were.
+TEST(ContentCheckLayoutTest, TheShippedScreensAreLaidOutWithoutRunningThem) {
+  engine::World world;
+  engine::GameObject::Create("Keeper");
+  const size_t objects = world.objectCount();
+  const int w = engine::Screen::width, h = engine::Screen::height;
+  auto roots = engine::Resources::roots();
+  engine::LogCapture log;
+  ContentCheck check(engine::Resources::DefaultRoot());
+  check.RunLayout();
+  EXPECT_TRUE(engine::World::HasCurrent());
+  EXPECT_EQ(&engine::World::Current(), &world);
+  EXPECT_EQ(world.objectCount(), objects);
+  EXPECT_EQ(engine::Screen::width, w);
+  EXPECT_EQ(engine::Screen::height, h);
+  EXPECT_EQ(engine::Resources::roots(), roots);
+  for (const auto& line : log.lines()) ADD_FAILURE() << line.text;
+  for (const ContentProblem& p : check.problems()) ADD_FAILURE() << p.Line();
+}
+
+}  // namespace
