@@ -39,39 +39,139 @@ def track(path, prop, keys):
 
 
 # ---- the monster ----
-FORMS = [  # colour, size, horn length, spike
-    ("#8EE06B", 0.85, 0.00),
-    ("#4FD1C5", 0.97, 0.12),
-    ("#5B8DEF", 1.10, 0.22),
-    ("#9B5DE5", 1.24, 0.34),
-    ("#D7263D", 1.40, 0.48),
+# Five bodies, one per band of life, each with its own outline: a round blob, a tall bean with
+# feelers, a broad brute with big fists, a spiky lizard with a tail, a winged king with a crown.
+# The eyes sit high on the head and bulge over it, so that the chase camera behind and above
+# sees them; the mouth is on the front, where the camera looks while it inhales the girl.
+FORMS = [  # colour, size, shape
+    ("#8EE06B", 0.85, "blob"),
+    ("#4FD1C5", 0.97, "bean"),
+    ("#5B8DEF", 1.10, "brute"),
+    ("#9B5DE5", 1.24, "spiky"),
+    ("#D7263D", 1.40, "king"),
 ]
+DARK = "#2B2D42"
+HORN = "#FFE8A3"
+BELLY = "#FFF3C4"
+MOUTH_SHUT = (0.42, 0.07, 0.14)
+MOUTH_OPEN = (0.3, 0.34, 0.16)
+MOUTH_GRIN = (0.5, 0.2, 0.15)
+
+
+def shade(colour, k):
+    """The colour darker (k < 1) or lighter (k > 1), for the monster's own accents."""
+    rgb = [int(colour[i:i + 2], 16) for i in (1, 3, 5)]
+    if k < 1:
+        rgb = [round(c * k) for c in rgb]
+    else:
+        rgb = [round(c + (255 - c) * (k - 1)) for c in rgb]
+    return "#%02X%02X%02X" % tuple(rgb)
+
+
+def monster_eyes(y, z, spread, size):
+    """Two bulging eyes; the pupils look up and ahead, so they show from behind and above."""
+    def eye(name, x):
+        return node(name, "sphere", "#FFFFFF", (x, y, z), scale=(size * 1.15, size * 1.15, size * 1.15), children=[
+            node("Pupil", "sphere", DARK, (0, 0.3, 0.26), scale=(0.55, 0.55, 0.55), children=[
+                node("Shine", "sphere", "#FFFFFF", (0.18, 0.3, 0.2), scale=(0.35, 0.35, 0.35))])])
+    return [eye("EyeL", -spread), eye("EyeR", spread)]
+
+
+def monster_mouth(y, z, fangs):
+    """A dark slit that the inhale opens into a round hole (the clips scale it)."""
+    kids = [node("Tongue", "sphere", "#FF6F91", (0, -0.28, 0.1), scale=(0.6, 0.4, 0.6))]
+    mouth = node("Mouth", "sphere", "#3A0F1E", (0, y, z), scale=MOUTH_SHUT, children=kids)
+    out = [mouth]
+    if fangs:
+        out += [node("FangL", "cube", "#FFFFFF", (-0.09, y - 0.05, z + 0.01), (0, 0, 45), (0.06, 0.06, 0.05)),
+                node("FangR", "cube", "#FFFFFF", (0.09, y - 0.05, z + 0.01), (0, 0, 45), (0.06, 0.06, 0.05))]
+    return out
+
+
+def limbs(colour, arm_x, arm_y, arm_scale, leg_x, leg_y, leg_scale, fists=None):
+    arm_l = node("ArmL", "capsule", colour, (-arm_x, arm_y, 0), (0, 0, 20), arm_scale)
+    arm_r = node("ArmR", "capsule", colour, (arm_x, arm_y, 0), (0, 0, -20), arm_scale)
+    if fists:
+        for arm in (arm_l, arm_r):
+            arm["children"] = [node("Fist", "sphere", fists, (0, -0.95, 0), scale=(1.5, 0.8, 1.5))]
+    feet = shade(colour, 0.7)
+    legs = [node(n, "capsule", colour, (x, leg_y, 0), scale=leg_scale, children=[
+        node("Foot", "sphere", feet, (0, -0.8, 0.35), scale=(1.3, 0.5, 1.6))]) for n, x in (("LegL", -leg_x), ("LegR", leg_x))]
+    return [arm_l, arm_r] + legs
+
+
+def spikes(colour, count, y0, y1, z, size):
+    out = []
+    for k in range(count):
+        t = k / max(1, count - 1)
+        out.append(node("Spike%d" % k, "cube", colour, (0, y0 + (y1 - y0) * t, z - 0.04 * abs(t - 0.5)), (45, 0, 0),
+                        (0.06, size * (1 - 0.35 * abs(t - 0.5)), size * (1 - 0.35 * abs(t - 0.5)))))
+    return out
 
 
 def form(i):
-    colour, s, horn = FORMS[i - 1]
-    dark = "#2B2D42"
-    kids = [
-        node("EyeL", "sphere", "#FFFFFF", (-0.17, 0.32, 0.36), scale=(0.26, 0.28, 0.12),
-             children=[node("Pupil", "sphere", dark, (0.05, 0, 0.35), scale=(0.45, 0.45, 0.6))]),
-        node("EyeR", "sphere", "#FFFFFF", (0.17, 0.32, 0.36), scale=(0.26, 0.28, 0.12),
-             children=[node("Pupil", "sphere", dark, (-0.05, 0, 0.35), scale=(0.45, 0.45, 0.6))]),
-        node("Mouth", "cube", dark, (0, 0.08, 0.41), scale=(0.22 + 0.03 * i, 0.05, 0.04)),
-        node("Belly", "sphere", "#FFF3C4", (0, -0.12, 0.26), scale=(0.5, 0.5, 0.3)),
-        node("ArmL", "capsule", colour, (-0.5, 0.05, 0), (0, 0, 20), (0.2, 0.35, 0.2)),
-        node("ArmR", "capsule", colour, (0.5, 0.05, 0), (0, 0, -20), (0.2, 0.35, 0.2)),
-        node("LegL", "capsule", colour, (-0.2, -0.55, 0), scale=(0.24, 0.25, 0.24)),
-        node("LegR", "capsule", colour, (0.2, -0.55, 0), scale=(0.24, 0.25, 0.24)),
-    ]
-    if horn > 0:
-        kids += [
-            node("HornL", "cylinder", "#FFE8A3", (-0.22, 0.55 + horn * 0.5, 0), (0, 0, 18), (0.08, horn, 0.08)),
-            node("HornR", "cylinder", "#FFE8A3", (0.22, 0.55 + horn * 0.5, 0), (0, 0, -18), (0.08, horn, 0.08)),
-        ]
-    if i >= 4:
-        kids.append(node("Spikes", "cube", "#2B2D42", (0, 0.25, -0.38), (45, 0, 0), (0.12, 0.25, 0.25)))
-    return node("GR_Banshee_0%d" % i, "capsule", colour, (0, 0.8 * s, 0), scale=(s, s * 0.9, s), skinned=True,
-                children=kids)
+    colour, s, kind = FORMS[i - 1]
+    dark, light = shade(colour, 0.65), shade(colour, 1.35)
+    mesh, body_scale = "capsule", (s, s * 0.9, s)
+    if kind == "blob":
+        # Round as a ball, with a sprout on top.
+        mesh, body_scale = "sphere", (s * 1.25, s * 1.15, s * 1.15)
+        kids = monster_eyes(0.36, 0.16, 0.17, 0.3) + monster_mouth(-0.02, 0.46, False) + [
+            node("Belly", "sphere", BELLY, (0, -0.14, 0.3), scale=(0.55, 0.5, 0.3)),
+            node("Sprout", "cylinder", "#3C8D2F", (0, 0.55, -0.05), scale=(0.04, 0.08, 0.04), children=[
+                node("LeafL", "sphere", "#56C13C", (-1.6, 1.0, 0), (0, 0, 35), (3.0, 0.6, 1.4)),
+                node("LeafR", "sphere", "#56C13C", (1.6, 1.0, 0), (0, 0, -35), (3.0, 0.6, 1.4))]),
+        ] + limbs(colour, 0.5, -0.05, (0.17, 0.2, 0.17), 0.2, -0.42, (0.2, 0.16, 0.2))
+    elif kind == "bean":
+        # Tall, with two feelers ending in bobbles and a curl of tail.
+        body_scale = (s * 0.9, s * 1.05, s * 0.9)
+        kids = monster_eyes(0.78, 0.16, 0.17, 0.3) + monster_mouth(0.3, 0.47, False) + [
+            node("Belly", "sphere", BELLY, (0, -0.15, 0.3), scale=(0.55, 0.7, 0.3)),
+            node("FeelerL", "cylinder", dark, (-0.16, 1.12, -0.05), (0, 0, 22), (0.05, 0.25, 0.05), children=[
+                node("Bobble", "sphere", "#FFE14F", (0, 1.1, 0), scale=(3.2, 1.0, 3.2))]),
+            node("FeelerR", "cylinder", dark, (0.16, 1.12, -0.05), (0, 0, -22), (0.05, 0.25, 0.05), children=[
+                node("Bobble", "sphere", "#FFE14F", (0, 1.1, 0), scale=(3.2, 1.0, 3.2))]),
+            node("Tail", "sphere", dark, (0, -0.6, -0.5), scale=(0.22, 0.22, 0.3)),
+        ] + limbs(colour, 0.5, 0.05, (0.18, 0.35, 0.18), 0.2, -0.55, (0.22, 0.25, 0.22))
+    elif kind == "brute":
+        # Broad shoulders, long arms with heavy fists, two stubby horns.
+        body_scale = (s * 1.3, s * 0.85, s * 1.05)
+        kids = monster_eyes(0.8, 0.14, 0.19, 0.28) + monster_mouth(0.3, 0.47, True) + [
+            node("Belly", "sphere", BELLY, (0, -0.1, 0.3), scale=(0.6, 0.6, 0.3)),
+            node("HornL", "cylinder", HORN, (-0.3, 0.95, 0), (0, 0, 25), (0.1, 0.14, 0.1)),
+            node("HornR", "cylinder", HORN, (0.3, 0.95, 0), (0, 0, -25), (0.1, 0.14, 0.1)),
+            node("Hump", "sphere", dark, (0, 0.55, -0.32), scale=(0.75, 0.5, 0.45)),
+        ] + limbs(colour, 0.55, 0.1, (0.26, 0.45, 0.26), 0.24, -0.55, (0.26, 0.22, 0.26), fists=light)
+    elif kind == "spiky":
+        # A row of spikes down the back, swept horns and a long tail.
+        kids = monster_eyes(0.8, 0.16, 0.17, 0.29) + monster_mouth(0.3, 0.47, True) + [
+            node("Belly", "sphere", BELLY, (0, -0.12, 0.28), scale=(0.5, 0.6, 0.3)),
+            node("HornL", "cylinder", HORN, (-0.26, 1.02, -0.1), (-30, 0, 30), (0.08, 0.26, 0.08)),
+            node("HornR", "cylinder", HORN, (0.26, 1.02, -0.1), (-30, 0, -30), (0.08, 0.26, 0.08)),
+            node("Tail", "capsule", colour, (0, -0.55, -0.7), (-60, 0, 0), (0.18, 0.45, 0.18), children=[
+                node("Tip", "cube", dark, (0, 1.0, 0), (45, 0, 0), (0.5, 0.5, 0.5))]),
+        ] + spikes(dark, 5, 0.85, -0.35, -0.5, 0.22) + \
+            limbs(colour, 0.5, 0.05, (0.2, 0.38, 0.2), 0.2, -0.55, (0.24, 0.25, 0.24))
+    else:
+        # The king: a crown of horns, bat wings and a spade-tipped tail.
+        body_scale = (s * 1.1, s * 0.95, s * 1.05)
+        gold = "#FFD23F"
+        kids = monster_eyes(0.74, 0.18, 0.18, 0.28) + monster_mouth(0.28, 0.47, True) + [
+            node("Belly", "sphere", BELLY, (0, -0.12, 0.3), scale=(0.6, 0.65, 0.3)),
+            node("Crown", "cylinder", gold, (0, 1.0, -0.04), scale=(0.5, 0.07, 0.5), children=[
+                node("Point%d" % k, "cube", gold, (0.42 * x, 1.6, 0.42 * z), (45, 0, 45), (0.28, 0.28, 0.28))
+                for k, (x, z) in enumerate([(0, 1), (0.87, 0.5), (-0.87, 0.5), (0.87, -0.5), (-0.87, -0.5), (0, -1)])]),
+            node("HornL", "cylinder", HORN, (-0.36, 0.9, 0), (0, 0, 40), (0.09, 0.24, 0.09)),
+            node("HornR", "cylinder", HORN, (0.36, 0.9, 0), (0, 0, -40), (0.09, 0.24, 0.09)),
+            node("WingL", "cube", dark, (-0.55, 0.5, -0.45), (0, 30, 30), (0.8, 0.5, 0.05), children=[
+                node("Tip", "cube", dark, (-0.45, 0.3, 0), (0, 0, 30), (0.5, 0.6, 1.0))]),
+            node("WingR", "cube", dark, (0.55, 0.5, -0.45), (0, -30, -30), (0.8, 0.5, 0.05), children=[
+                node("Tip", "cube", dark, (0.45, 0.3, 0), (0, 0, -30), (0.5, 0.6, 1.0))]),
+            node("Tail", "capsule", colour, (0, -0.6, -0.65), (-65, 0, 0), (0.16, 0.4, 0.16), children=[
+                node("Spade", "cube", dark, (0, 1.05, 0), (0, 45, 0), (0.9, 0.25, 0.9))]),
+        ] + spikes(dark, 3, 0.55, 0.0, -0.5, 0.16) + \
+            limbs(colour, 0.52, 0.05, (0.22, 0.4, 0.22), 0.22, -0.55, (0.26, 0.25, 0.26))
+    return node("GR_Banshee_0%d" % i, mesh, colour, (0, 0.8 * s, 0), scale=body_scale, skinned=True, children=kids)
 
 
 def monster_controller():
@@ -133,7 +233,16 @@ def monster_controller():
          per_form(lambda p: [track(p + "/ArmL", "rotation", [(0, (0, 0, 20)), (1.0, (20, 0, 5))]),
                              track(p + "/ArmR", "rotation", [(0, (0, 0, -20)), (1.0, (20, 0, -5))])])),
     ]
+    # The mouth: shut at rest, wide open and gulping while it inhales the girl, shut again as
+    # it throws her, a grin when it wins. Clips without a mouth track leave it as it is.
+    def mouth(keys):
+        return per_form(lambda p: [track(p + "/Mouth", "scale", keys)])
+    gulp = [(0, MOUTH_OPEN), (0.3, (MOUTH_OPEN[0] * 1.15, MOUTH_OPEN[1] * 1.2, MOUTH_OPEN[2])), (0.6, MOUTH_OPEN)]
+    mouths = {"Idle": [(0, MOUTH_SHUT)], "Inhale": gulp, "Throw": [(0, MOUTH_OPEN), (0.15, MOUTH_SHUT)],
+              "Win": [(0, MOUTH_GRIN)], "Fail": [(0, MOUTH_SHUT)]}
     for name, length, loop, tracks in defs:
+        if name in mouths:
+            tracks = tracks + mouth(mouths[name])
         clips.append(clip(name, length, loop, tracks))
         states.append({"name": name})
     drag = [{"parameter": "DragState", "mode": "equals", "value": 1}]
@@ -152,26 +261,69 @@ def player():
         {"type": "Player", "Mount_R_Hand": "Model/Mount_R_Hand"},
         {"type": "CharacterController", "center": [0, 0.8, 0], "radius": 0.45, "height": 1.6},
         {"type": "Rigidbody", "isKinematic": True, "useGravity": True, "mass": 1},
-    ], children=[model, node("xishouEffectPos", pos=(0, 1.0, 0.7))])
+    ], children=[model, node("xishouEffectPos", pos=(0, 1.0, 0.7)), shadow(0.85, "Model")])
 
 
 # ---- the girl ----
-def girl_body(prefix=""):
-    skin, dress, hair = "#FFD9C0", "#FF7EB6", "#6B3E26"
+SKIN, DRESS, HAIR = "#FFD9C0", "#FF7EB6", "#6B3E26"
+DRESS_DARK, BOW, SHOE = "#E0488E", "#FFD23F", "#C2185B"
+
+
+def shadow(radius, follow, level_ground=False):
+    """A soft round shadow 2 cm over the ground under `follow`: the ground its parent stands
+    on, or the level's ground."""
+    c = {"type": "BlobShadow", "radius": radius, "follow": follow}
+    if level_ground:
+        c["fixedGround"] = True
+    return node("Shadow", pos=(0, 0.02, 0), comps=[c])
+
+
+def girl_face():
+    """Eyes with a shine, pink cheeks, a smile; a fringe, the back of the hair and two tails
+    with yellow bows: the tails and bows are what reads from behind at phone size. Positions
+    are on the head, a sphere of diameter 1."""
+    def eye(name, x):
+        return node(name, "sphere", "#FFFFFF", (x, 0.0, 0.42), scale=(0.16, 0.2, 0.1), children=[
+            node("Pupil", "sphere", DARK, (0, -0.05, 0.35), scale=(0.8, 0.8, 0.6), children=[
+                node("Shine", "sphere", "#FFFFFF", (0.2, 0.25, 0.4), scale=(0.35, 0.35, 0.35))])])
+
+    def tail(name, x):
+        side = -1 if x < 0 else 1
+        return node(name, "capsule", HAIR, (x, -0.05, -0.12), (0, 0, -18 * side), (0.2, 0.36, 0.2), children=[
+            node("Bow", "cube", BOW, (0, 0.95, 0), (0, 0, 45), (1.4, 0.5, 1.0))])
     return [
-        node("Dress", "cylinder", dress, (0, 0.45, 0), scale=(0.42, 0.3, 0.42)),
-        node("Torso", "capsule", dress, (0, 0.78, 0), scale=(0.3, 0.25, 0.24)),
-        node("Head", "sphere", skin, (0, 1.12, 0), scale=(0.36, 0.36, 0.36), children=[
-            node("Hair", "sphere", hair, (0, 0.12, -0.08), scale=(1.08, 0.95, 1.05)),
-            node("BunL", "sphere", hair, (-0.5, 0.35, -0.1), scale=(0.4, 0.4, 0.4)),
-            node("BunR", "sphere", hair, (0.5, 0.35, -0.1), scale=(0.4, 0.4, 0.4)),
-            node("EyeL", "sphere", "#2B2D42", (-0.17, 0.0, 0.46), scale=(0.1, 0.14, 0.06)),
-            node("EyeR", "sphere", "#2B2D42", (0.17, 0.0, 0.46), scale=(0.1, 0.14, 0.06)),
-        ]),
-        node("ArmL", "capsule", skin, (-0.24, 0.78, 0), (0, 0, 15), (0.09, 0.22, 0.09)),
-        node("ArmR", "capsule", skin, (0.24, 0.78, 0), (0, 0, -15), (0.09, 0.22, 0.09)),
-        node("LegL", "capsule", skin, (-0.1, 0.18, 0), scale=(0.1, 0.2, 0.1)),
-        node("LegR", "capsule", skin, (0.1, 0.18, 0), scale=(0.1, 0.2, 0.1)),
+        node("Hair", "sphere", HAIR, (0, 0.1, -0.08), scale=(1.1, 1.0, 1.04)),
+        node("Fringe", "sphere", HAIR, (0, 0.3, 0.2), (-20, 0, 0), scale=(0.9, 0.35, 0.6)),
+        tail("TailL", -0.55), tail("TailR", 0.55),
+        eye("EyeL", -0.17), eye("EyeR", 0.17),
+        node("CheekL", "sphere", "#FF9AA8", (-0.28, -0.16, 0.38), scale=(0.14, 0.08, 0.06)),
+        node("CheekR", "sphere", "#FF9AA8", (0.28, -0.16, 0.38), scale=(0.14, 0.08, 0.06)),
+        node("Mouth", "sphere", "#C2185B", (0, -0.22, 0.45), scale=(0.14, 0.06, 0.05)),
+    ]
+
+
+def girl_skirt():
+    """An A-line skirt in three widening tiers with a white hem, on a dress of diameter 1."""
+    return [node("Tier1", "cylinder", DRESS, (0, 0.45, 0), scale=(0.78, 0.35, 0.78)),
+            node("Tier2", "cylinder", DRESS, (0, -0.05, 0), scale=(0.92, 0.35, 0.92)),
+            node("Tier3", "cylinder", DRESS_DARK, (0, -0.5, 0), scale=(1.06, 0.3, 1.06)),
+            node("Hem", "cylinder", "#FFFFFF", (0, -0.8, 0), scale=(1.1, 0.06, 1.1))]
+
+
+def girl_body(prefix=""):
+    return [
+        node("Dress", comps=[], pos=(0, 0.45, 0), scale=(0.42, 0.3, 0.42), children=girl_skirt()),
+        node("Torso", "capsule", DRESS, (0, 0.78, 0), scale=(0.28, 0.25, 0.22), children=[
+            node("Collar", "cylinder", "#FFFFFF", (0, 0.55, 0), scale=(1.1, 0.08, 1.1)),
+            node("SleeveL", "sphere", DRESS, (-0.55, 0.35, 0), scale=(0.55, 0.45, 0.6)),
+            node("SleeveR", "sphere", DRESS, (0.55, 0.35, 0), scale=(0.55, 0.45, 0.6))]),
+        node("Head", "sphere", SKIN, (0, 1.14, 0), scale=(0.4, 0.4, 0.4), children=girl_face()),
+        node("ArmL", "capsule", SKIN, (-0.24, 0.78, 0), (0, 0, 15), (0.09, 0.22, 0.09)),
+        node("ArmR", "capsule", SKIN, (0.24, 0.78, 0), (0, 0, -15), (0.09, 0.22, 0.09)),
+        node("LegL", "capsule", SKIN, (-0.1, 0.18, 0), scale=(0.1, 0.2, 0.1), children=[
+            node("Shoe", "sphere", SHOE, (0, -0.85, 0.3), scale=(1.5, 0.6, 2.0))]),
+        node("LegR", "capsule", SKIN, (0.1, 0.18, 0), scale=(0.1, 0.2, 0.1), children=[
+            node("Shoe", "sphere", SHOE, (0, -0.85, 0.3), scale=(1.5, 0.6, 2.0))]),
     ]
 
 
@@ -212,13 +364,13 @@ def girl():
         {"type": "Girl"},
         {"type": "CapsuleCollider", "center": [0, 0.65, 0], "radius": 0.3, "height": 1.3},
         {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
-    ], children=[node("Model", comps=[{"type": "Animator", "controller": "Player/girl"}], children=girl_body())])
+    ], children=[node("Model", comps=[{"type": "Animator", "controller": "Player/girl"}], children=girl_body()),
+                 shadow(0.42, "Model")])
 
 
 def buwawa():
     """The rag doll: a body (dress and chest) with head, arms and legs joined to it at the neck,
     shoulders and hips, so that she dangles, flies and lands as one floppy body."""
-    skin, dress, hair = "#FFD9C0", "#FF7EB6", "#6B3E26"
 
     def body(kinematic=False, gravity=True, mass=0.3):
         return {"type": "Rigidbody", "isKinematic": kinematic, "useGravity": gravity, "mass": mass, "drag": 0.5,
@@ -228,29 +380,30 @@ def buwawa():
         return {"type": "CharacterJoint", "connectedBody": "Pelvis", "anchor": list(anchor), "axis": [0, 1, 0],
                 "swingLimit": swing, "twistLimit": twist}
 
-    def limb(name, pos, rot, scale, anchor, swing, twist):
-        return node(name, "capsule", skin, pos, rot, scale, comps=[
+    def limb(name, pos, rot, scale, anchor, swing, twist, shoe=False):
+        n = node(name, "capsule", SKIN, pos, rot, scale, comps=[
             body(), {"type": "CapsuleCollider", "radius": 0.5, "height": 2}, joint(anchor, swing, twist)])
+        if shoe:
+            n["children"] = [node("Shoe", "sphere", SHOE, (0, -0.85, 0.3), scale=(1.5, 0.6, 2.0))]
+        return n
 
-    face = [node("Hair", "sphere", hair, (0, 0.12, -0.08), scale=(1.08, 0.95, 1.05)),
-            node("BunL", "sphere", hair, (-0.5, 0.35, -0.1), scale=(0.4, 0.4, 0.4)),
-            node("BunR", "sphere", hair, (0.5, 0.35, -0.1), scale=(0.4, 0.4, 0.4)),
-            node("EyeL", "sphere", "#2B2D42", (-0.17, 0.0, 0.46), scale=(0.1, 0.14, 0.06)),
-            node("EyeR", "sphere", "#2B2D42", (0.17, 0.0, 0.46), scale=(0.1, 0.14, 0.06)),
-            node("Mouth", "sphere", "#C2185B", (0, -0.2, 0.45), scale=(0.14, 0.06, 0.05))]
+    ground = node("Ground", pos=(0, -0.5, 0), comps=[{"type": "BoxCollider", "size": [20, 1, 20]}])
     return node("girl_buwawa", comps=[{"type": "Girlbuwawa", "RigPelvis": "Pelvis", "RigHead": "Head"}], children=[
         node("Pelvis", comps=[body(mass=0.6), {"type": "BoxCollider", "center": [0, 0.12, 0], "size": [0.4, 0.56, 0.3]}],
-             children=[node("Dress", "cylinder", dress, (0, 0, 0), scale=(0.42, 0.15, 0.42)),
-                       node("Chest", "capsule", dress, (0, 0.26, 0), scale=(0.3, 0.18, 0.24))]),
-        node("Head", "sphere", skin, (0, 0.6, 0), scale=(0.36, 0.36, 0.36), comps=[
+             children=[node("Dress", pos=(0, 0.05, 0), scale=(0.42, 0.2, 0.42), children=girl_skirt()),
+                       node("Chest", "capsule", DRESS, (0, 0.26, 0), scale=(0.3, 0.18, 0.24), children=[
+                           node("Collar", "cylinder", "#FFFFFF", (0, 0.55, 0), scale=(1.1, 0.08, 1.1))])]),
+        node("Head", "sphere", SKIN, (0, 0.6, 0), scale=(0.36, 0.36, 0.36), comps=[
             body(kinematic=True), {"type": "SphereCollider", "radius": 0.5}, joint((0, -0.55, 0), 35, 25)],
-             children=face),
+             children=girl_face()),
         limb("ArmL", (-0.24, 0.24, 0), (0, 0, 10), (0.09, 0.17, 0.09), (0, 1, 0), 80, 30),
         limb("ArmR", (0.24, 0.24, 0), (0, 0, -10), (0.09, 0.17, 0.09), (0, 1, 0), 80, 30),
-        limb("LegL", (-0.1, -0.28, 0), (0, 0, 0), (0.1, 0.2, 0.1), (0, 1, 0), 55, 15),
-        limb("LegR", (0.1, -0.28, 0), (0, 0, 0), (0.1, 0.2, 0.1), (0, 1, 0), 55, 15),
+        limb("LegL", (-0.1, -0.28, 0), (0, 0, 0), (0.1, 0.2, 0.1), (0, 1, 0), 55, 15, shoe=True),
+        limb("LegR", (0.1, -0.28, 0), (0, 0, 0), (0.1, 0.2, 0.1), (0, 1, 0), 55, 15, shoe=True),
         # Where she lands there is no floor of the level's own: she brings a patch of ground.
-        dict(node("Ground", pos=(0, -0.5, 0), comps=[{"type": "BoxCollider", "size": [20, 1, 20]}]), active=False),
+        dict(ground, active=False),
+        # Her shadow on the level's ground, under her body in flight and where she lands.
+        shadow(0.5, "Pelvis", level_ground=True),
     ])
 
 
@@ -310,7 +463,7 @@ def follower():
                 node("EyeR", "sphere", "#2B2D42", (0.2, 0.4, 0.45), scale=(0.15, 0.2, 0.1))]),
             node("LegL", "capsule", colour, (-0.1, 0.1, 0), scale=(0.1, 0.1, 0.1)),
             node("LegR", "capsule", colour, (0.1, 0.1, 0), scale=(0.1, 0.1, 0.1)),
-        ])])
+        ]), shadow(0.3, "Model")])
 
 
 def follower_controller():

@@ -46,6 +46,13 @@ def shape(name, mesh, color, pos, scale, rot=None, glow=None, extra=None):
     return obj(name, pos=pos, rot=rot, scale=scale, comps=comps)
 
 
+def shadow(radius, follow=".", lift=0.02):
+    # A soft round shadow on the road under the piece (pieces float over the road), a little
+    # over it so that the two never share a depth.
+    return obj("shadow", pos=[0, lift, 0], comps=[{"type": "BlobShadow", "radius": radius, "follow": follow,
+                                                   "fixedGround": True}])
+
+
 def box(center, size, trigger=True):
     return {"type": "BoxCollider", "center": list(center), "size": list(size), "isTrigger": trigger}
 
@@ -82,6 +89,7 @@ def coin(name, color, glow, s):
     return obj(name, pos=[0, 0.1, 0], children=[
         shape("face", "cylinder", color, [0, 0, 0], [0.7 * s, 0.05 * s, 0.7 * s], rot=[90, 0, 0], glow=glow),
         shape("mark", "cube", "#FFF6B0", [0, 0, -0.06 * s], [0.22 * s, 0.22 * s, 0.02], rot=[0, 0, 45], glow="#806A10"),
+        shadow(0.3 * s),
     ])
 
 
@@ -90,10 +98,12 @@ def gold(name, s):
         coin("common", "#F2B21B", "#5A3C00", s),
         coin("site_1", "#FFD21F", "#8A6400", s),
         obj("site_2", pos=[0, 0.1, 0], children=[
-            shape("gem", "cube", "#3FD7FF", [0, 0, 0], [0.42 * s, 0.42 * s, 0.42 * s], rot=[45, 0, 45], glow="#0B5A80")]),
+            shape("gem", "cube", "#3FD7FF", [0, 0, 0], [0.42 * s, 0.42 * s, 0.42 * s], rot=[45, 0, 45], glow="#0B5A80"),
+            shadow(0.3 * s)]),
         obj("site_3", pos=[0, 0.1, 0], children=[
             shape("gem", "sphere", "#FF5FC8", [0, 0, 0], [0.5 * s, 0.62 * s, 0.5 * s], glow="#7A1056"),
-            shape("shine", "sphere", "#FFFFFF", [0.1 * s, 0.15 * s, -0.18 * s], 0.12 * s, glow="#FFFFFF")]),
+            shape("shine", "sphere", "#FFFFFF", [0.1 * s, 0.15 * s, -0.18 * s], 0.12 * s, glow="#FFFFFF"),
+            shadow(0.3 * s)]),
     ]))
 
 
@@ -104,11 +114,13 @@ def goods():
         shape("bag", "sphere", "#36B24A", [0, 0.45, 0], [0.8, 0.8, 0.7], glow="#0E3A14"),
         shape("knot", "cylinder", "#2A8A3A", [0, 0.92, 0], [0.3, 0.08, 0.3]),
         shape("coin", "cylinder", "#FFD21F", [0, 0.45, -0.36], [0.36, 0.02, 0.36], rot=[90, 0, 0], glow="#8A6400"),
+        shadow(0.5),
     ]))
     write("goods_nipple", obj("goods_nipple", comps=[part("PartGeneralGoods", "goods_nipple", GeneralGoods=2, Value=1)], children=[
         shape("bottle", "cylinder", "#E8F6FF", [0, 0.4, 0], [0.36, 0.35, 0.36], glow="#203040"),
         shape("ring", "cylinder", "#4FA8FF", [0, 0.78, 0], [0.4, 0.05, 0.4]),
         shape("teat", "sphere", "#FF9EC4", [0, 0.9, 0], [0.22, 0.28, 0.22], glow="#5A2038"),
+        shadow(0.3),
     ]))
 
 
@@ -138,7 +150,7 @@ def ball(name, kind, value, speed, color, glow, extras):
     target = obj("target", pos=[0, 0.6, 0], children=[shape("ball", "sphere", color, [0, 0, 0], 1.0, glow=glow)] + extras)
     write(name, obj(name, comps=[part("PartBall", name, Type=kind, Value=value, Speed=speed),
                                  {"type": "SphereCollider", "center": [0, 0.6, 0], "radius": 0.6, "isTrigger": True},
-                                 sensor()], children=[target]))
+                                 sensor()], children=[target, shadow(0.6)]))
 
 
 def balls():
@@ -186,7 +198,7 @@ def animal(value, body, accent):
                  shape("ear_r", "cube", accent, [0.36, 1.35, 0.35], [0.1, 0.5, 0.45])]
     halo = shape("halo", "cylinder", "#FFF27A", [0, 0.02, 0], [1.4, 0.02, 1.4], glow="#807A10")
     write(name, obj(name, comps=[part("PartNPC", name, Value=value), box([0, 1, 0], [1.2, 2, 1.2]), sensor(once=True)],
-                    children=[obj("model", children=kids), halo]))
+                    children=[obj("model", children=kids), halo, shadow(0.75, lift=0.03)]))
 
 
 # ---- trigger boxes ------------------------------------------------------------------
@@ -301,7 +313,7 @@ def runners():
             kids.append(shape("skirt", "cylinder", "#FFE14F", [0, 0.82, 0], [0.55, 0.14, 0.45]))
         target = obj("target", rot=[0, 180, 0], comps=[{"type": "Animator", "controller": ANIM + "runner_people"},
                                                        box([0, 1, 0], [0.9, 2, 0.9]), sensor(once=True)],
-                     children=[obj("pose", children=kids)])
+                     children=[obj("pose", children=kids), shadow(0.45, "target/pose")])
         write(name, obj(name, comps=[part("PartRunPeople", name, m_triggerPos=[0, 0, 0], m_targetPos=[0, 0, 0])],
                         children=[target, obj("trigger")]))
 
