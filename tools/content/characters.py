@@ -125,7 +125,7 @@ def form(i):
     elif kind == "bean":
         # Tall, with two feelers ending in bobbles and a curl of tail.
         body_scale = (s * 0.9, s * 1.05, s * 0.9)
-        kids = monster_eyes(0.78, 0.16, 0.17, 0.3) + monster_mouth(0.3, 0.47, False) + [
+        kids = monster_eyes(0.95, 0.14, 0.17, 0.3) + monster_mouth(0.3, 0.47, False) + [
             node("Belly", "sphere", BELLY, (0, -0.15, 0.3), scale=(0.55, 0.7, 0.3)),
             node("FeelerL", "cylinder", dark, (-0.16, 1.12, -0.05), (0, 0, 22), (0.05, 0.25, 0.05), children=[
                 node("Bobble", "sphere", "#FFE14F", (0, 1.1, 0), scale=(3.2, 1.0, 3.2))]),
@@ -136,15 +136,14 @@ def form(i):
     elif kind == "brute":
         # Broad shoulders, long arms with heavy fists, two stubby horns.
         body_scale = (s * 1.3, s * 0.85, s * 1.05)
-        kids = monster_eyes(0.8, 0.14, 0.19, 0.28) + monster_mouth(0.3, 0.47, True) + [
+        kids = monster_eyes(0.93, 0.13, 0.19, 0.28) + monster_mouth(0.3, 0.47, True) + [
             node("Belly", "sphere", BELLY, (0, -0.1, 0.3), scale=(0.6, 0.6, 0.3)),
             node("HornL", "cylinder", HORN, (-0.3, 0.95, 0), (0, 0, 25), (0.1, 0.14, 0.1)),
             node("HornR", "cylinder", HORN, (0.3, 0.95, 0), (0, 0, -25), (0.1, 0.14, 0.1)),
-            node("Hump", "sphere", dark, (0, 0.55, -0.32), scale=(0.75, 0.5, 0.45)),
         ] + limbs(colour, 0.55, 0.1, (0.26, 0.45, 0.26), 0.24, -0.55, (0.26, 0.22, 0.26), fists=light)
     elif kind == "spiky":
         # A row of spikes down the back, swept horns and a long tail.
-        kids = monster_eyes(0.8, 0.16, 0.17, 0.29) + monster_mouth(0.3, 0.47, True) + [
+        kids = monster_eyes(0.95, 0.14, 0.17, 0.29) + monster_mouth(0.3, 0.47, True) + [
             node("Belly", "sphere", BELLY, (0, -0.12, 0.28), scale=(0.5, 0.6, 0.3)),
             node("HornL", "cylinder", HORN, (-0.26, 1.02, -0.1), (-30, 0, 30), (0.08, 0.26, 0.08)),
             node("HornR", "cylinder", HORN, (0.26, 1.02, -0.1), (-30, 0, -30), (0.08, 0.26, 0.08)),
@@ -156,9 +155,9 @@ def form(i):
         # The king: a crown of horns, bat wings and a spade-tipped tail.
         body_scale = (s * 1.1, s * 0.95, s * 1.05)
         gold = "#FFD23F"
-        kids = monster_eyes(0.74, 0.18, 0.18, 0.28) + monster_mouth(0.28, 0.47, True) + [
+        kids = monster_eyes(0.93, 0.16, 0.18, 0.28) + monster_mouth(0.28, 0.47, True) + [
             node("Belly", "sphere", BELLY, (0, -0.12, 0.3), scale=(0.6, 0.65, 0.3)),
-            node("Crown", "cylinder", gold, (0, 1.0, -0.04), scale=(0.5, 0.07, 0.5), children=[
+            node("Crown", "cylinder", gold, (0, 1.0, -0.2), scale=(0.42, 0.07, 0.42), children=[
                 node("Point%d" % k, "cube", gold, (0.42 * x, 1.6, 0.42 * z), (45, 0, 45), (0.28, 0.28, 0.28))
                 for k, (x, z) in enumerate([(0, 1), (0.87, 0.5), (-0.87, 0.5), (0.87, -0.5), (-0.87, -0.5), (0, -1)])]),
             node("HornL", "cylinder", HORN, (-0.36, 0.9, 0), (0, 0, 40), (0.09, 0.24, 0.09)),
