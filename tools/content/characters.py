@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the character templates and animation controllers under resources/Player/."""
 import json
+import math
 import os
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "resources", "Player")
@@ -104,8 +105,9 @@ def spikes(colour, count, y0, y1, z, size):
     out = []
     for k in range(count):
         t = k / max(1, count - 1)
+        k_size = size * (1 - 0.35 * abs(t - 0.5))
         out.append(node("Spike%d" % k, "cube", colour, (0, y0 + (y1 - y0) * t, z - 0.04 * abs(t - 0.5)), (45, 0, 0),
-                        (0.06, size * (1 - 0.35 * abs(t - 0.5)), size * (1 - 0.35 * abs(t - 0.5)))))
+                        (0.16, k_size, k_size)))
     return out
 
 
@@ -149,7 +151,7 @@ def form(i):
             node("HornR", "cylinder", HORN, (0.26, 1.02, -0.1), (-30, 0, -30), (0.08, 0.26, 0.08)),
             node("Tail", "capsule", colour, (0, -0.55, -0.7), (-60, 0, 0), (0.18, 0.45, 0.18), children=[
                 node("Tip", "cube", dark, (0, 1.0, 0), (45, 0, 0), (0.5, 0.5, 0.5))]),
-        ] + spikes(dark, 5, 0.85, -0.35, -0.5, 0.22) + \
+        ] + spikes(HORN, 5, 0.85, -0.35, -0.5, 0.3) + \
             limbs(colour, 0.5, 0.05, (0.2, 0.38, 0.2), 0.2, -0.55, (0.24, 0.25, 0.24))
     else:
         # The king: a crown of horns, bat wings and a spade-tipped tail.
@@ -157,9 +159,10 @@ def form(i):
         gold = "#FFD23F"
         kids = monster_eyes(0.93, 0.16, 0.18, 0.28) + monster_mouth(0.28, 0.47, True) + [
             node("Belly", "sphere", BELLY, (0, -0.12, 0.3), scale=(0.6, 0.65, 0.3)),
-            node("Crown", "cylinder", gold, (0, 1.0, -0.2), scale=(0.42, 0.07, 0.42), children=[
-                node("Point%d" % k, "cube", gold, (0.42 * x, 1.6, 0.42 * z), (45, 0, 45), (0.28, 0.28, 0.28))
-                for k, (x, z) in enumerate([(0, 1), (0.87, 0.5), (-0.87, 0.5), (0.87, -0.5), (-0.87, -0.5), (0, -1)])]),
+            node("Crown", "cylinder", gold, (0, 1.0, -0.2), scale=(0.42, 0.07, 0.42)),
+        ] + [node("Point%d" % k, "cube", gold, (0.19 * math.sin(a), 1.1, -0.2 + 0.19 * math.cos(a)),
+                  (0, math.degrees(a), 45), (0.12, 0.12, 0.03))
+             for k, a in enumerate(math.radians(d) for d in (0, 72, 144, 216, 288))] + [
             node("HornL", "cylinder", HORN, (-0.36, 0.9, 0), (0, 0, 40), (0.09, 0.24, 0.09)),
             node("HornR", "cylinder", HORN, (0.36, 0.9, 0), (0, 0, -40), (0.09, 0.24, 0.09)),
             node("WingL", "cube", dark, (-0.55, 0.5, -0.45), (0, 30, 30), (0.8, 0.5, 0.05), children=[
