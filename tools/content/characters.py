@@ -56,7 +56,7 @@ HORN = "#FFE8A3"
 BELLY = "#FFF3C4"
 MOUTH_SHUT = (0.42, 0.07, 0.14)
 MOUTH_OPEN = (0.3, 0.34, 0.16)
-MOUTH_GRIN = (0.5, 0.2, 0.15)
+MOUTH_GRIN = (0.46, 0.26, 0.15)
 
 
 def shade(colour, k):
@@ -269,6 +269,7 @@ def player():
 # ---- the girl ----
 SKIN, DRESS, HAIR = "#FFD9C0", "#FF7EB6", "#6B3E26"
 DRESS_DARK, BOW, SHOE = "#E0488E", "#FFD23F", "#C2185B"
+GIRL_SMILE, GIRL_OH = (0.14, 0.06, 0.05), (0.11, 0.14, 0.06)
 
 
 def shadow(radius, follow, level_ground=False):
@@ -300,7 +301,7 @@ def girl_face():
         eye("EyeL", -0.17), eye("EyeR", 0.17),
         node("CheekL", "sphere", "#FF9AA8", (-0.28, -0.16, 0.38), scale=(0.14, 0.08, 0.06)),
         node("CheekR", "sphere", "#FF9AA8", (0.28, -0.16, 0.38), scale=(0.14, 0.08, 0.06)),
-        node("Mouth", "sphere", "#C2185B", (0, -0.22, 0.45), scale=(0.14, 0.06, 0.05)),
+        node("Mouth", "sphere", "#C2185B", (0, -0.22, 0.45), scale=GIRL_SMILE),
     ]
 
 
@@ -338,8 +339,12 @@ def girl_controller():
             track("ArmR", "rotation", [(0, (swing, 0, -15)), (period / 2, (-swing, 0, -15)), (period, (swing, 0, -15))]),
         ]
     still = [track("", "rotation", [(0, (0, 0, 0))]), track("", "position", [(0, (0, 0, 0))])]
+    # Her mouth: a smile at rest, a round "oh!" while the monster holds her.
+    smile = [track("Head/Mouth", "scale", [(0, GIRL_SMILE)])]
+    scream = [track("Head/Mouth", "scale", [(0, GIRL_SMILE), (0.2, GIRL_OH), (0.8, GIRL_OH)])]
     defs = [
-        ("Idle", 1.2, True, still + [track("ArmL", "rotation", [(0, (0, 0, 15)), (0.6, (0, 0, 25)), (1.2, (0, 0, 15))])]),
+        ("Idle", 1.2, True, still + smile +
+         [track("ArmL", "rotation", [(0, (0, 0, 15)), (0.6, (0, 0, 25)), (1.2, (0, 0, 15))])]),
         ("Run_1", 1.0, False, [track("", "rotation", [(0, (0, 0, 0)), (0.3, (0, 180, 0)), (1.0, (0, 180, 0))]),
                                track("", "position", [(0, (0, 0, 0)), (0.3, (0, 0.25, 0)), (1.0, (0, 0, -0.6))])] +
          run(0.5, 50)),
@@ -349,7 +354,7 @@ def girl_controller():
         ("Jump", 0.6, False, [track("", "rotation", [(0, (0, 0, 0))]),
                               track("", "position", [(0, (0, 0, 0)), (0.3, (0, 0.9, 0)), (0.6, (0, 0, 0))])] +
          run(0.6, 20)),
-        ("GetCaught", 0.8, True, still + [
+        ("GetCaught", 0.8, True, still + scream + [
             track("ArmL", "rotation", [(0, (-150, 0, 30)), (0.4, (-170, 0, 50)), (0.8, (-150, 0, 30))]),
             track("ArmR", "rotation", [(0, (-150, 0, -30)), (0.4, (-170, 0, -50)), (0.8, (-150, 0, -30))]),
             track("LegL", "rotation", [(0, (30, 0, 0)), (0.4, (-30, 0, 0)), (0.8, (30, 0, 0))])]),
