@@ -32,6 +32,18 @@ def label(name, value, size, pos=(0, 0), box=(300, 80), **extra):
     return game_label(name, value, size, pos=pos, box=box, **extra)
 
 
+def overlaps(*siblings, children=False):
+    """The mark of an overlap that is meant (as nft_start_screens.overlaps): with the siblings
+    named (any, when none are), or among this object's children."""
+    mark = dict({"with": list(siblings)} if siblings else {}, **({"children": True} if children else {}))
+    return dict({"type": "IntendedOverlap"}, **mark)
+
+
+def marked(n, mark):
+    n["components"].append(mark)
+    return n
+
+
 def sprite(name, **recipe):
     if SPRITES.get(name, recipe) != recipe:
         raise ValueError("two sprites named " + name)
@@ -69,6 +81,7 @@ def icon(name, path, size, pos=(0, 0), anchor=(0.5, 0.5)):
 
 
 def ribbon(caption, pos, w=560, color=GOLD, ink="#7A3B00", size=46):
+    """A title ribbon; 480 wide at most where a close button sits in the screen's corner."""
     return node("Ribbon", rect((0.5, 0.5), pos, (w, 100)),
                 [image(roundbox(w, 100, color, radius=46, border=6, border_color=WHITE))],
                 [label("Txt", caption, size, box=(w - 40, 96), color=ink)])
@@ -144,7 +157,8 @@ def hippo_item():
         {"type": "NFT_HipposItem", "Hippo": "Hippo", "UseBtn": "UseBtn", "DetailsBtn": "DetailsBtn"},
         {"type": "LayoutElement", "preferredHeight": 240, "preferredWidth": 660}], [
         nested("UI/NFT_HipposCard", name="Hippo", rect=rect((0, 0.5), (245, 0), (460, 220))),
-        node("InUse", rect((1, 0.5), (-90, 50), (160, 70)), [image(roundbox(160, 70, "#00000050", radius=35))],
+        node("InUse", rect((1, 0.5), (-90, 50), (160, 70)),
+             [image(roundbox(160, 70, "#00000050", radius=35)), overlaps("UseBtn")],
              [label("Txt", "IN USE", 30, box=(150, 66), color=GREEN)]),
         button("UseBtn", 160, 80, GREEN, "USE", 36, pos=(-90, 50), anchor=(1, 0.5)),
         button("DetailsBtn", 160, 80, BLUE, "DETAILS", 30, pos=(-90, -50), anchor=(1, 0.5)),
@@ -156,7 +170,7 @@ def hippos_list():
         image(color=DIM, raycast=True),
         {"type": "NFT_HipposList", "CloseBtn": "CloseBtn", "AbilityListRoot": "Scroll/Content",
          "AbilityListTemplate": "ItemTemplate"}], [
-        ribbon("MY HIPPOS", (0, 530)),
+        ribbon("MY HIPPOS", (0, 530), w=480),
         close_button((-70, -70), anchor=(1, 1)),
         node("Scroll", rect((0.5, 0.5), (0, -60), (690, 1000)), [
             image(roundbox(690, 1000, "#00000040", radius=40), raycast=True), {"type": "Mask"},
@@ -165,7 +179,8 @@ def hippos_list():
                 {"type": "VerticalLayoutGroup", "spacing": 16, "padding": [15, 15, 15, 15],
                  "childAlignment": 1, "childForceExpandWidth": False, "childForceExpandHeight": False},
                 {"type": "ContentSizeFitter", "verticalFit": 2}])]),
-        nested("UI/NFT_HipposItem", name="ItemTemplate", active=False),
+        # The row the list is made of, never shown where it sits.
+        nested("UI/NFT_HipposItem", name="ItemTemplate", active=False, components=[overlaps()]),
     ], active=False)
 
 
@@ -196,7 +211,7 @@ def hippos_details():
          "StaminaBtns": ["Info/StaminaRow/StaminaBtn"],
          "UseBtn": "Buttons/UseBtn", "GainMoreBtn": "Buttons/GainMoreBtn", "CloseBtn": "CloseBtn",
          "AdvTag": "Picture/AdvTag", "LeftBtn": "Picture/LeftBtn", "RightBtn": "Picture/RightBtn"}], [
-        ribbon("#0", (0, 540)),
+        ribbon("#0", (0, 540), w=480),
         close_button((-70, -70), anchor=(1, 1)),
         node("Picture", rect((0.5, 0.5), (0, 230), (660, 460)),
              [image(roundbox(660, 460, PANEL, radius=44, border=6, border_color="#FFFFFF60"))], [
@@ -231,7 +246,7 @@ def hippos_details():
              ]),
         node("Buttons", rect((0.5, 0.5), (0, -480), (660, 110)), children=[
             node("InUse", rect((0.5, 0.5), (-165, 0), (300, 100)),
-                 [image(roundbox(300, 100, "#00000060", radius=50))],
+                 [image(roundbox(300, 100, "#00000060", radius=50)), overlaps("UseBtn")],
                  [label("Txt", "IN USE", 38, box=(280, 96), color=GREEN)]),
             button("UseBtn", 300, 100, GREEN, "USE", 44, pos=(-165, 0)),
             button("GainMoreBtn", 300, 100, ORANGE, "GET MORE", 38, pos=(165, 0)),
@@ -243,10 +258,16 @@ def hippos_details():
 
 def outcome(index, title, body, colour, btn=None):
     kids = [label("Title", title, 36, pos=(0, 70), box=(600, 56), color=colour),
-            label("Body", body, 26, pos=(0, 10), box=(600, 70), color=SOFT)]
+            label("Body", body, 26, pos=(0, 5), box=(600, 70), color=SOFT)]
     if btn:
         kids.append(btn)
-    return panel("Result%d" % index, 640, 250, pos=(0, 40), color="#232748F0", children=kids, active=False)
+    # One outcome shows at a time, in the place of the others.
+    others = ["Result%d" % i for i in range(OUTCOMES) if i != index]
+    return panel("Result%d" % index, 640, 250, pos=(0, 30), color="#232748F0", children=kids, active=False,
+                 components=[overlaps(*others)])
+
+
+OUTCOMES = 6
 
 
 def nft_result():
@@ -279,9 +300,9 @@ def nft_result():
         ]),
         ribbon("LEVEL EARNINGS", (0, 385), w=600),
         panel("Reward", 520, 170, pos=(0, 240), children=[
-            label("Caption", "EARNED", 28, pos=(0, 50), box=(400, 44), color=SOFT),
+            label("Caption", "EARNED", 28, pos=(0, 52), box=(400, 44), color=SOFT),
             icon("Coin", VXT, 80, pos=(-170, -20)),
-            label("RewardText", "", 76, pos=(30, -20), box=(340, 100), color=GOLD),
+            label("RewardText", "", 76, pos=(40, -20), box=(320, 100), color=GOLD),
         ]),
     ] + panels + [
         button("SkipBtn", 360, 110, ORANGE, "CONTINUE", 46, pos=(0, -170), active=False),
@@ -290,7 +311,7 @@ def nft_result():
 
 def potion(colour, pos):
     """A round bottle with a cork and a shine."""
-    return node("Potion", rect((0.5, 0.5), pos, (180, 220)), children=[
+    return node("Potion", rect((0.5, 0.5), pos, (180, 220)), [overlaps(children=True)], children=[
         node("Neck", rect((0.5, 0.5), (0, 62), (56, 70)), [image(roundbox(56, 70, "#DDEBFF", radius=14))]),
         node("Cork", rect((0.5, 0.5), (0, 100), (64, 30)), [image(roundbox(64, 30, "#A0522D", radius=10))]),
         node("Bottle", rect((0.5, 0.5), (0, -20), (170, 170)), [image(circle(170, colour, 8, "#DDEBFF"))]),
@@ -302,7 +323,7 @@ def buy_stamina():
     return node("NFT_BuyStamina", rect(stretch=True), [
         image(color=DIM, raycast=True), {"type": "NFT_BuyStamina", "BuyBtn": "Panel/BuyBtn", "CloseBtn": "Panel/CloseBtn"}], [
         panel("Panel", 620, 700, pos=(0, 60), children=[
-            label("Title", "STAMINA POTION", 44, pos=(0, 280), box=(560, 64), color=GREEN),
+            label("Title", "STAMINA POTION", 44, pos=(0, 280), box=(480, 64), color=GREEN),
             potion(GREEN, (0, 90)),
             label("Body", "Fills your hippo's stamina\nso that every win earns again.", 28, pos=(0, -100),
                   box=(560, 90), color=SOFT),
@@ -317,10 +338,10 @@ def renew():
         image(color=DIM, raycast=True),
         {"type": "NFT_Renew", "RenewBtn": "Panel/RenewBtn", "CloseBtn": "Panel/CloseBtn", "Hippo": "Panel/Hippo"}], [
         panel("Panel", 620, 760, pos=(0, 60), children=[
-            label("Title", "HEALTH POTION", 44, pos=(0, 310), box=(560, 64), color=PINK),
+            label("Title", "HEALTH POTION", 44, pos=(0, 310), box=(480, 64), color=PINK),
             nested("UI/NFT_HipposCard", name="Hippo", rect=rect((0.5, 0.5), (0, 150), (460, 220))),
-            potion(PINK, (0, -60)),
-            label("Body", "Restores the health of the hippo in use.", 26, pos=(0, -200), box=(560, 50), color=SOFT),
+            potion(PINK, (0, -75)),
+            label("Body", "Restores the health of the hippo in use.", 26, pos=(0, -210), box=(560, 50), color=SOFT),
             button("RenewBtn", 320, 100, PINK, "RENEW", 46, pos=(0, -290)),
             close_button((290, 360)),
         ]),
@@ -342,7 +363,7 @@ def trade():
         {"type": "InputField", "textComponent": "Panel/From/FormInput/Text",
          "placeholder": "Panel/From/FormInput/Placeholder", "contentType": 3,
          "characterLimit": 18}], [
-        label("Placeholder", "0", 34, box=(180, 70), color="#FFFFFF60", align=5),
+        marked(label("Placeholder", "0", 34, box=(180, 70), color="#FFFFFF60", align=5), overlaps("Text")),
         label("Text", "", 34, box=(180, 70), align=5),
     ])
     return node("NFT_Trade", rect(stretch=True), [
@@ -351,8 +372,8 @@ def trade():
          "BNBText": "Panel/To/BNBText", "RateText": "Panel/RateText", "MaxBtn": "Panel/From/MaxBtn",
          "TradeBtn": "Panel/TradeBtn", "CloseBtn": "Panel/CloseBtn"}], [
         panel("Panel", 640, 820, pos=(0, 60), children=[
-            label("Title", "EXCHANGE", 50, pos=(0, 340), box=(560, 70), color=GOLD),
-            label("FromCaption", "FROM", 26, pos=(-200, 250), box=(200, 40), color=SOFT, align=3),
+            label("Title", "EXCHANGE", 50, pos=(0, 340), box=(480, 70), color=GOLD),
+            label("FromCaption", "FROM", 26, pos=(-200, 256), box=(200, 40), color=SOFT, align=3),
             currency_row("From", VXT, "VXT", 180, [
                 field,
                 button("MaxBtn", 96, 64, ORANGE, "MAX", 26, pos=(222, 0)),
@@ -360,7 +381,7 @@ def trade():
             label("FormBlanceText", "0", 28, pos=(60, 100), box=(440, 44), color=SOFT, align=5),
             node("Arrow", rect((0.5, 0.5), (0, 30), (80, 80)), [image(circle(80, BLUE, 5, WHITE))],
                  [label("Txt", "▼", 40, box=(80, 80))]),
-            label("ToCaption", "TO", 26, pos=(-200, -30), box=(200, 40), color=SOFT, align=3),
+            label("ToCaption", "TO", 26, pos=(-200, -24), box=(200, 40), color=SOFT, align=3),
             currency_row("To", USDC, "USDC", -100, [
                 label("BNBText", "0.00", 36, pos=(120, 0), box=(290, 70), align=5, resizeTextForBestFit=True,
                       resizeTextMinSize=20, resizeTextMaxSize=36),
@@ -376,7 +397,8 @@ def gift():
     return node("NFT_Gift", rect(stretch=True), [
         image(color=DIM, raycast=True), {"type": "NFT_Gift", "CLAIMBtn": "Panel/CLAIMBtn", "Hippos": "Panel/Hippos"}], [
         panel("Panel", 620, 700, pos=(0, 60), children=[
-            node("Glow", rect((0.5, 0.5), (0, 90), (520, 300)), [image(circle(300, "#FFD23F30"))]),
+            # A glow behind the card and the words.
+            node("Glow", rect((0.5, 0.5), (0, 90), (520, 300)), [image(circle(300, "#FFD23F30")), overlaps()]),
             label("Title", "WELCOME GIFT", 50, pos=(0, 280), box=(560, 70), color=GOLD),
             label("Body", "Your first hippo is here!", 30, pos=(0, 210), box=(560, 50), color=SOFT),
             nested("UI/NFT_HipposCard", name="Hippos", rect=rect((0.5, 0.5), (0, 40), (460, 220))),
@@ -390,7 +412,7 @@ def buy_tips():
     return node("NFT_BuyTips", rect(stretch=True), [
         image(color=DIM, raycast=True), {"type": "NFT_BuyTips", "JoinBtn": "Panel/JoinBtn", "CloseBtn": "Panel/CloseBtn"}], [
         panel("Panel", 600, 520, pos=(0, 60), children=[
-            label("Title", "JOIN THE HERD", 46, pos=(0, 190), box=(540, 64), color=GOLD),
+            label("Title", "JOIN THE HERD", 46, pos=(0, 190), box=(470, 64), color=GOLD),
             label("Body", "More hippos, news and events\nare waiting in our community.", 30, pos=(0, 60),
                   box=(540, 100), color=SOFT),
             button("JoinBtn", 320, 100, PURPLE, "JOIN", 46, pos=(0, -120)),

@@ -21,7 +21,7 @@ s.SPRITE_PREFIX = SPRITE_FOLDER + "/"
 s.SPRITES.clear()
 
 node, rect, image, nested = s.node, s.rect, s.image, s.nested
-label, text, screen, panel = base.label, base.text, base.screen, base.panel
+label, text, screen, panel, overlaps = base.label, base.text, base.screen, base.panel, base.overlaps
 caption_button, close_button = base.caption_button, base.close_button
 INK = "#FFFFFFE0"
 FIELD = "#11142AE0"
@@ -53,8 +53,15 @@ def input_field(name, placeholder, pos, w=560, h=90):
              [s.text("", 34, s.WHITE, False, 3, resizeTextForBestFit=True, resizeTextMinSize=14,
                      resizeTextMaxSize=34)]),
         node("Placeholder", rect((0.5, 0.5), (0, 0), (w - 40, h - 16)),
-             [text(placeholder, 30, color="#FFFFFF70", bold=False, align=3, box=(w - 40, h - 16))]),
+             [text(placeholder, 30, color="#FFFFFF70", bold=False, align=3, box=(w - 40, h - 16)),
+              overlaps("Text")]),
     ])
+
+
+def row_pattern(path):
+    """The switched-off copy of a row that the screen makes its rows from: never shown where it
+    sits, so it may lie over anything."""
+    return nested(path, active=False, components=[overlaps()])
 
 
 def scroll(name, w, h, pos, at, spacing=12, horizontal=False):
@@ -114,11 +121,12 @@ def user():
                                "ChangeNameBtn": "ChangeNameBtn", "LogoutBtn": "LogoutBtn",
                                "HeadIconBtn": "HeadIconBtn", "CloseBtn": "CloseBtn", "UserNameBtn": "UserNameBtn"}, [
         panel(640, 820, 0),
-        label("Title", "MY ACCOUNT", 52, pos=(0, 330), box=(560, 80), color=s.GOLD),
+        label("Title", "MY ACCOUNT", 52, pos=(0, 330), box=(480, 80), color=s.GOLD),
         node("HeadIconBtn", rect((0.5, 0.5), (0, 170), (180, 180)),
              [image(s.circle(180, "#3A3F70", 6, s.GOLD), raycast=True), {"type": "Button"}], [
                  node("HeadIcon", rect((0.5, 0.5), (0, 0), (156, 156)), [image(preserveAspect=True)], active=False),
-                 node("Edit", rect((0.5, 0.5), (62, -62), (52, 52)), [image(s.circle(52, s.BLUE, 3, s.WHITE))],
+                 node("Edit", rect((0.5, 0.5), (62, -62), (52, 52)),
+                      [image(s.circle(52, s.BLUE, 3, s.WHITE)), overlaps("HeadIcon")],
                       [label("Txt", "✎", 30, box=(52, 52))])]),
         node("UserNameBtn", rect((0.5, 0.5), (-40, 20), (480, 80)),
              [image(s.roundbox(480, 80, FIELD, radius=20, border=3, border_color="#FFFFFF40"), raycast=True),
@@ -150,9 +158,9 @@ def profile():
     return screen("NFT_Profile", {"ButtonsRoot": "ButtonsRoot", "ButtonTemplate": "NFT_ProfileButton",
                                   "CONFIRMBtn": "CONFIRMBtn", "CloseBtn": "CloseBtn"}, [
         panel(640, 860, 0),
-        label("Title", "CHOOSE AVATAR", 50, pos=(0, 350), box=(560, 80), color=s.GOLD),
+        label("Title", "CHOOSE AVATAR", 50, pos=(0, 350), box=(480, 80), color=s.GOLD),
         grid,
-        nested("UI/NFT_ProfileButton", active=False),
+        row_pattern("UI/NFT_ProfileButton"),
         caption_button("CONFIRMBtn", "CONFIRM", 320, 96, s.GREEN, (0, -320), 38),
         close_button((280, 390)),
     ])
@@ -163,14 +171,15 @@ def bind_email():
                                     "SendCodeBtn": "SendCodeBtn", "BindBtn": "BindBtn", "CloseBtn": "CloseBtn",
                                     "TimingText": "TimingText", "TitelText": "TitelText"}, [
         panel(660, 700, 0),
-        label("TitelText", "BIND E-MAIL", 50, pos=(0, 270), box=(560, 80), color=s.GOLD),
+        label("TitelText", "BIND E-MAIL", 50, pos=(0, 270), box=(480, 80), color=s.GOLD),
         label("Body", "A code is mailed to you: type it below.", 26, pos=(0, 190), box=(580, 50), color=INK,
               bold=False),
         input_field("EmailInput", "Your e-mail", (0, 90), w=580),
         input_field("CodeInput", "Code", (-100, -40), w=380),
         caption_button("SendCodeBtn", "SEND", 180, 90, s.BLUE, (200, -40), 34),
         node("TimingText", rect((0.5, 0.5), (200, -40), (180, 90)),
-             [image(s.roundbox(180, 90, "#5A5F7A", radius=27)), s.text("60", 40)], active=False),
+             [image(s.roundbox(180, 90, "#5A5F7A", radius=27)), s.text("60", 40), overlaps("SendCodeBtn")],
+             active=False),
         caption_button("BindBtn", "BIND", 340, 100, s.GREEN, (0, -200), 42),
         close_button((290, 310)),
     ])
@@ -179,7 +188,7 @@ def bind_email():
 def email_tips():
     return screen("NFT_EmailTips", {"TitelText": "TitelText", "LoginBtn": "LoginBtn", "CloseBtn": "CloseBtn"}, [
         panel(620, 520, 0),
-        label("Title", "E-MAIL", 50, pos=(0, 180), box=(520, 80), color=s.GOLD),
+        label("Title", "E-MAIL", 50, pos=(0, 180), box=(460, 80), color=s.GOLD),
         node("TitelText", rect((0.5, 0.5), (0, 40), (540, 160)),
              [s.text("", 30, INK, False, 4, resizeTextForBestFit=True, resizeTextMinSize=12, resizeTextMaxSize=30)]),
         caption_button("LoginBtn", "BIND NOW", 340, 100, s.GREEN, (0, -160), 40),
@@ -190,7 +199,7 @@ def email_tips():
 def setting():
     return screen("NFT_Setting", {"BackupBtn": "BackupBtn", "ExportBtn": "ExportBtn", "CloseBtn": "CloseBtn"}, [
         panel(620, 520, 0),
-        label("Title", "WALLET SETTINGS", 46, pos=(0, 180), box=(520, 80), color=s.GOLD),
+        label("Title", "WALLET SETTINGS", 46, pos=(0, 180), box=(460, 80), color=s.GOLD),
         caption_button("BackupBtn", "BACK UP PHRASE", 460, 100, s.BLUE, (0, 40), 34),
         caption_button("ExportBtn", "EXPORT KEY", 460, 100, s.ORANGE, (0, -100), 34),
         close_button((270, 220)),
@@ -222,11 +231,12 @@ def help_button(name, pos):
 
 
 def blance():
-    spending = node("Centralization", rect(stretch=True), children=[
+    # The two tabs' pages, shown in turn.
+    spending = node("Centralization", rect(stretch=True), [overlaps("Distributed")], children=[
         label("Title", "SPENDING", 40, pos=(-60, 380), box=(360, 60), color=s.GOLD, align=3),
         help_button("SpendingHelpBtn", (260, 380)),
         scroll("AssetsList", 640, 560, (0, 60), "Centralization/AssetsList"),
-        nested("UI/NFT_AssetItem", active=False),
+        row_pattern("UI/NFT_AssetItem"),
         caption_button("SpendingTransferBtn", "WITHDRAW", 290, 96, s.GREEN, (-160, -290), 34),
         caption_button("ExchangeBNBBtn", "EXCHANGE", 290, 96, s.ORANGE, (160, -290), 34),
     ])
@@ -241,11 +251,11 @@ def blance():
                  fit_label("AdressText", "", 28, pos=(-60, 0), box=(440, 56), bold=False),
                  caption_button("CopyAdressBtn", "COPY", 120, 52, s.BLUE, (230, 0), 26)]),
         scroll("WalletList", 640, 250, (0, 80), "Distributed/WalletList"),
-        nested("UI/NFT_AssetItem", active=False),
+        row_pattern("UI/NFT_AssetItem"),
         node("HipposArea", rect((0.5, 0.5), (0, -170), (640, 230)), children=[
-            label("Caption", "MY HIPPOS", 26, pos=(0, 96), box=(400, 36), color=INK),
+            label("Caption", "MY HIPPOS", 26, pos=(0, 100), box=(400, 36), color=INK),
             scroll("Hippos", 640, 200, (0, -18), "Distributed/HipposArea/Hippos", horizontal=True)]),
-        nested("UI/NFT_HipposPreviewItem", active=False),
+        row_pattern("UI/NFT_HipposPreviewItem"),
         caption_button("TransferBtn", "SEND", 190, 90, s.GREEN, (-205, -350), 32),
         caption_button("ReceiveBtn", "RECEIVE", 190, 90, s.BLUE, (0, -350), 32),
         caption_button("TradeBtn", "TRADE", 190, 90, s.ORANGE, (205, -350), 32),
@@ -285,13 +295,13 @@ def transfer():
                                    "AllAmountBnt": "AllAmountBnt", "TranferBtn": "TranferBtn", "DirBtn": "DirBtn",
                                    "CloseBtn": "CloseBtn", "AssetDropDown": "AssetDropDown"}, [
         panel(660, 800, 0),
-        label("Title", "WITHDRAW", 52, pos=(0, 320), box=(560, 80), color=s.GOLD),
+        label("Title", "WITHDRAW", 52, pos=(0, 320), box=(480, 80), color=s.GOLD),
         drop,
         input_field("AmountInput", "Amount", (-70, 80), w=420),
         caption_button("AllAmountBnt", "ALL", 130, 90, s.BLUE, (215, 80), 34),
         node("Available", rect((0.5, 0.5), (0, -10), (560, 50)), children=[
             label("Caption", "Available:", 26, pos=(-170, 0), box=(220, 46), color=INK, bold=False, align=5),
-            fit_label("AvailableText", "0", 28, pos=(90, 0), box=(280, 46), align=3),
+            fit_label("AvailableText", "0", 28, pos=(70, 0), box=(240, 46), align=3),
             label("Unit", "USDC", 26, pos=(245, 0), box=(90, 46), color=INK, bold=False)]),
         caption_button("DirBtn", "TO ANOTHER WALLET", 460, 80, "#5A5F7A", (0, -110), 28),
         caption_button("TranferBtn", "WITHDRAW", 360, 100, s.GREEN, (0, -260), 40),
@@ -317,11 +327,13 @@ def receive():
     return screen("NFT_Receive", {"AddressText": "AddressText", "ReceivePic": "ReceivePic",
                                   "CopyAddressBtn": "CopyAddressBtn", "CloseBtn": "CloseBtn"}, [
         panel(640, 840, 0),
-        label("Title", "RECEIVE", 52, pos=(0, 340), box=(560, 80), color=s.GOLD),
-        node("PicFrame", rect((0.5, 0.5), (0, 100), (340, 340)), [image(s.roundbox(340, 340, s.WHITE, radius=24))]),
+        label("Title", "RECEIVE", 52, pos=(0, 340), box=(480, 80), color=s.GOLD),
+        node("PicFrame", rect((0.5, 0.5), (0, 100), (340, 340)),
+             [image(s.roundbox(340, 340, s.WHITE, radius=24)), overlaps("ReceivePic")]),
         node("ReceivePic", rect((0.5, 0.5), (0, 100), (300, 300)), [image("ICON/receive", preserveAspect=True)]),
         node("AddressBox", rect((0.5, 0.5), (0, -140), (580, 110)),
-             [image(s.roundbox(580, 110, FIELD, radius=20, border=3, border_color="#FFFFFF40"))]),
+             [image(s.roundbox(580, 110, FIELD, radius=20, border=3, border_color="#FFFFFF40")),
+              overlaps("AddressText")]),
         node("AddressText", rect((0.5, 0.5), (0, -140), (540, 96)),
              [s.text("", 26, s.WHITE, False, 4, resizeTextForBestFit=True, resizeTextMinSize=12,
                      resizeTextMaxSize=26)]),
@@ -340,7 +352,8 @@ def day_button(i, pos):
                     label("DayText", "DAY %d" % (i + 1), 26, pos=(0, 66), box=(w - 20, 40), color=INK),
                     node("Coin", rect((0.5, 0.5), (0, 6), (64, 64)), [image("ICON/VXT", preserveAspect=True)]),
                     fit_label("RewardText", "", 30, pos=(0, -56), box=(w - 20, 44), color=s.GOLD),
-                    node("State", rect(stretch=True), children=[
+                    # Laid over the whole day; its states are shown one at a time.
+                    node("State", rect(stretch=True), [overlaps(), overlaps(children=True)], children=[
                         # 0: claimed just now; 1: signed earlier; 2: can be claimed now.
                         node("0", rect(stretch=True), [image(s.roundbox(w, h, "#2ECC7180", radius=26, border=6,
                                                                         border_color=s.GREEN))],
@@ -365,7 +378,7 @@ def sign_in():
     return screen("NFT_SignIn", {"SignInBtns": ["Days/Day%d" % (i + 1) for i in range(DAYS)],
                                  "CloseBtn": "CloseBtn"}, [
         panel(700, 920, -20),
-        base.label("Ribbon", "DAILY SIGN-IN", 50, pos=(0, 390), box=(560, 80), color=s.GOLD),
+        base.label("Ribbon", "DAILY SIGN-IN", 50, pos=(0, 390), box=(540, 80), color=s.GOLD),
         label("Body", "Come back every day for VXT.", 26, pos=(0, 320), box=(580, 44), color=INK, bold=False),
         node("Days", rect(stretch=True), children=days),
         close_button((310, 420)),
@@ -385,9 +398,9 @@ def guide_flow():
     return screen("NFT_GuideFlow", {"ButtonsRoot": "ButtonsRoot", "ButtonTemplate": "NFT_GuideFlowButton",
                                     "CloseBtn": "CloseBtn"}, [
         panel(640, 720, 0),
-        label("Title", "GUIDE", 52, pos=(0, 290), box=(560, 80), color=s.GOLD),
+        label("Title", "GUIDE", 52, pos=(0, 290), box=(480, 80), color=s.GOLD),
         grid,
-        nested("UI/NFT_GuideFlowButton", active=False),
+        row_pattern("UI/NFT_GuideFlowButton"),
         close_button((280, 320)),
     ])
 

@@ -42,9 +42,22 @@ PANEL = "#2B2F55F0"
 TEAL = "#1FC8A9"
 
 
+def overlaps(*siblings, children=False):
+    """The mark of an overlap that is meant (content-check's layout check passes it): this
+    object may lie over or under the siblings named (any, when none are), or with
+    children=True its own children make one picture in layers."""
+    mark = {"type": "IntendedOverlap"}
+    if siblings:
+        mark["with"] = list(siblings)
+    if children:
+        mark["children"] = True
+    return mark
+
+
 def panel(w, h, y=0):
+    """The backdrop the screen's parts stand on."""
     return node("Panel", rect((0.5, 0.5), (0, y), (w, h)),
-                [image(s.roundbox(w, h, PANEL, radius=44, border=6, border_color="#FFFFFF60"))])
+                [image(s.roundbox(w, h, PANEL, radius=44, border=6, border_color="#FFFFFF60")), overlaps()])
 
 
 def screen(name, fields, children, shade="#0B0D1ACC", active=True):
@@ -69,7 +82,7 @@ def field_box(name, y, h, value, size, secret=False, align=4, best_fit=True):
     """A dark box with a label inside it: best fit for short lines, else wrapped by the
     renderer at the box's width (addresses and keys are one long word)."""
     box = node(name + "Box", rect((0.5, 0.5), (0, y), (600, h)),
-               [image(s.roundbox(600, h, "#11142AE0", radius=20, border=3, border_color="#FFFFFF40"))])
+               [image(s.roundbox(600, h, "#11142AE0", radius=20, border=3, border_color="#FFFFFF40")), overlaps(name)])
     extra = {"secret": True} if secret else {}
     lab = node(name, rect((0.5, 0.5), (0, y), (570, h - 16)),
                [text(value, size, bold=False, align=align, resizeTextForBestFit=best_fit, resizeTextMinSize=14,
@@ -91,7 +104,7 @@ def open_screen():
     return node("NFT_OpenScreen", rect(stretch=True), [
         image(s.sprite("open_bg", size=[8, 256], shape="gradient", color="#1B1F3B", to="#3B2A6B"), raycast=True),
         {"type": "NFT_OpenScreen", "loadImages": frames, "loadingImage": "Logo/Ring"}], [
-        node("Logo", rect((0.5, 0.5), (0, 120), (300, 300)), children=[
+        node("Logo", rect((0.5, 0.5), (0, 120), (300, 300)), [overlaps(children=True)], children=[
             node("Ring", rect((0.5, 0.5), (0, 0), (260, 260)), [image(frames[0], preserveAspect=True)]),
             node("Core", rect((0.5, 0.5), (0, 0), (150, 150)), [image(s.circle(150, s.PURPLE, 6, s.WHITE))],
                  [label("Txt", "NFT", 52, box=(140, 140), color=s.GOLD)]),
@@ -136,7 +149,8 @@ def wallet_login():
              [text("", 26, bold=False, resizeTextForBestFit=True, resizeTextMinSize=12, resizeTextMaxSize=26,
                    secret=True)]),
         node("Placeholder", rect((0.5, 0.5), (0, 0), (570, 180)),
-             [text("Type or paste your 12 words", 28, color="#FFFFFF70", bold=False, box=(570, 180))]),
+             [text("Type or paste your 12 words", 28, color="#FFFFFF70", bold=False, box=(570, 180)),
+              overlaps("Text")]),
     ])
     return screen("NFT_WalletLogin", {"WordsInput": "WordsInput", "ImportBtn": "ImportBtn", "SkipBtn": "SkipBtn"}, [
         panel(660, 720, 20),
@@ -155,11 +169,11 @@ def wallet_register():
         "SecretCopyBtn": "SecretCopyBtn", "CompleteBtn": "CompleteBtn", "LoginBtn": "LoginBtn"}, [
         panel(680, 960, 0),
         label("Title", "WALLET CREATED", 52, pos=(0, 410), box=(620, 80), color=s.GOLD),
-        label("AdressLabel", "ADDRESS", 30, pos=(-200, 320), box=(220, 50), color="#FFFFFFC0"),
-        copy_button("AdressCopyBtn", (215, 320)),
+        label("AdressLabel", "ADDRESS", 30, pos=(-200, 324), box=(220, 50), color="#FFFFFFC0"),
+        copy_button("AdressCopyBtn", (215, 324)),
     ] + field_box("AdressText", 250, 80, "", 20, best_fit=False) + [
-        label("SecretLabel", "RECOVERY PHRASE", 30, pos=(-150, 160), box=(320, 50), color="#FFFFFFC0"),
-        copy_button("SecretCopyBtn", (215, 160)),
+        label("SecretLabel", "RECOVERY PHRASE", 30, pos=(-150, 164), box=(320, 50), color="#FFFFFFC0"),
+        copy_button("SecretCopyBtn", (215, 164)),
     ] + field_box("SecretText", 20, 220, "", 24, secret=True) + [
         label("Warn", "Write the words down and keep them safe.\nAnyone with them owns the wallet.", 24,
               pos=(0, -150), box=(600, 80), color=s.ORANGE, bold=False),
@@ -179,13 +193,13 @@ def backup():
         words.append(node("Word%d" % (i + 1), rect((0.5, 0.5), (x, y), (180, 70)),
                           [image(s.roundbox(180, 70, "#11142AE0", radius=16, border=3, border_color="#FFFFFF40"))],
                           [label("Num", str(i + 1), 20, pos=(-70, 20), box=(36, 26), color="#FFFFFF80"),
-                           node("Text", rect((0.5, 0.5), (6, -4), (150, 50)),
+                           node("Text", rect((0.5, 0.5), (18, -8), (140, 44)),
                                 [text("", 26, bold=False, resizeTextForBestFit=True, resizeTextMinSize=12,
                                       resizeTextMaxSize=26, secret=True)])]))
     return screen("NFT_Backup", {"Texts": ["Words/Word%d/Text" % (i + 1) for i in range(WORD_LABELS)],
                                  "CopyBtn": "CopyBtn", "CloseBtn": "CloseBtn"}, [
         panel(660, 800, 0),
-        label("Title", "BACKUP PHRASE", 50, pos=(0, 330), box=(560, 80), color=s.GOLD),
+        label("Title", "BACKUP PHRASE", 50, pos=(0, 330), box=(480, 80), color=s.GOLD),
         node("Words", rect((0.5, 0.5), (0, 0), (620, 400)), children=words),
         caption_button("CopyBtn", "COPY ALL", 340, 100, s.BLUE, (0, -290), 38),
         close_button((290, 360)),
@@ -195,7 +209,7 @@ def backup():
 def backup_confirm():
     return screen("NFT_BackupConfirm", {"ViewBtn": "ViewBtn", "CloseBtn": "CloseBtn"}, [
         panel(620, 480, 0),
-        label("Title", "SHOW YOUR PHRASE?", 44, pos=(0, 160), box=(560, 70), color=s.GOLD),
+        label("Title", "SHOW YOUR PHRASE?", 44, pos=(0, 160), box=(440, 70), color=s.GOLD),
         label("Body", "Make sure nobody can see your screen.", 28, pos=(0, 50), box=(560, 60), color="#FFFFFFD0",
               bold=False),
         caption_button("ViewBtn", "SHOW", 300, 100, s.ORANGE, (0, -100), 40),
@@ -206,7 +220,7 @@ def backup_confirm():
 def export_key():
     return screen("NFT_ExportPrivateKey", {"KeyText": "KeyText", "CopyBtn": "CopyBtn", "CloseBtn": "CloseBtn"}, [
         panel(660, 620, 0),
-        label("Title", "PRIVATE KEY", 50, pos=(0, 220), box=(560, 80), color=s.GOLD),
+        label("Title", "PRIVATE KEY", 50, pos=(0, 220), box=(480, 80), color=s.GOLD),
     ] + field_box("KeyText", 60, 150, "", 20, secret=True, best_fit=False) + [
         label("Warn", "Never share this key.", 26, pos=(0, -60), box=(560, 50), color=s.ORANGE, bold=False),
         caption_button("CopyBtn", "COPY", 300, 100, s.BLUE, (0, -180), 40),
@@ -226,7 +240,7 @@ def question_mark_tips():
     return screen("NFT_QuestionMarkTips", {"TitelText": "TitelText", "ContextText": "ContextText",
                                            "FuncBtn": "FuncBtn", "CloseBtn": "CloseBtn"}, [
         panel(640, 560, 0),
-        label("TitelText", "", 46, pos=(0, 200), box=(520, 70), color=s.GOLD, resizeTextForBestFit=True,
+        label("TitelText", "", 46, pos=(0, 200), box=(480, 70), color=s.GOLD, resizeTextForBestFit=True,
               resizeTextMinSize=20, resizeTextMaxSize=46),
         node("ContextText", rect((0.5, 0.5), (0, 40), (580, 220)),
              [text("", 28, color="#FFFFFFE0", bold=False, resizeTextForBestFit=True, resizeTextMinSize=12,
@@ -242,7 +256,7 @@ def community():
     return screen("NFT_Community", {"DiscardBtn": "DiscardBtn", "TelegramBtn": "TelegramBtn",
                                     "TweitterBtn": "TweitterBtn", "CloseBtn": "CloseBtn"}, [
         panel(640, 640, 0),
-        label("Title", "COMMUNITY", 52, pos=(0, 230), box=(560, 80), color=s.GOLD),
+        label("Title", "COMMUNITY", 52, pos=(0, 230), box=(480, 80), color=s.GOLD),
         link("DiscardBtn", "DISCORD", "#5865F2", 90),
         link("TelegramBtn", "TELEGRAM", "#2AABEE", -40),
         link("TweitterBtn", "TWITTER", "#1D9BF0", -170),

@@ -49,11 +49,38 @@ std::string Show(const Rect& r) {
   return "[" + Num(r.xMin()) + "," + Num(r.yMin()) + " " + Num(r.width) + "x" + Num(r.height) + "]";
 }
 
-std::string PathOf(const GameObject& go, const GameObject& root) {
-  std::string path = go.name();
-  for (const GameObject* p = &go; p != &root && (p = p->parentObject());) path = p->name() + "/" + path;
-  return path;
-}
+// Objects by the names their template gives them (a screen may rename its parts once made).
+class Names {
+ public:
+  Names(const engine::Template& t, const GameObject& root) : m_template(t) {
+    const auto& nodes = t.nodes();
+    m_children.resize(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i)
+      if (nodes[i].parent >= 0) m_children[static_cast<size_t>(nodes[i].parent)].push_back(static_cast<int>(i));
+    Map(root, 0);
+  }
+  const std::vector<int>& children(int node) const { return m_children[static_cast<size_t>(node)]; }
+  std::string Of(const GameObject& go) const {
+    auto it = m_node.find(&go);
+    return it == m_node.end() ? go.name() : m_template.nodes()[static_cast<size_t>(it->second)].name;
+  }
+  std::string Path(const GameObject& go, const GameObject& from) const {
+    std::string path = Of(go);
+    for (const GameObject* p = &go; p != &from && (p = p->parentObject());) path = Of(*p) + "/" + path;
+    return path;
+  }
+
+ private:
+  // The template made its objects in the order of its nodes.
+  void Map(const GameObject& go, int node) {
+    m_node[&go] = node;
+    const auto& kids = children(node);
+    for (size_t i = 0; i < go.childCount() && i < kids.size(); ++i) Map(go.child(i), kids[i]);
+  }
+  const engine::Template& m_template;
+  std::vector<std::vector<int>> m_children;
+  std::map<const GameObject*, int> m_node;
+};
 
 // Runs the layout the UI system runs before drawing (size fitters, then layout groups, from
 // the top down) on every object, deactivated ones too; and the size rule of labels that keep
@@ -108,21 +135,40 @@ struct Piece {
   Rect r;
 };
 
-void PiecesOf(const GameObject& go, float canvasScale, std::vector<Piece>& out) {
+// Whether an object says it may overlap whatever is around it (a mark that names no sibling).
+bool OverlapsAnything(const GameObject& go) {
+  std::vector<engine::IntendedOverlap*> marks;
+  go.GetComponents(marks);
+  return std::any_of(marks.begin(), marks.end(),
+                     [](const engine::IntendedOverlap* m) { return m->enabled() && m->with.empty() && !m->children; });
+}
+
+void PiecesOf(const GameObject& go, float canvasScale, std::vector<Piece>& out, bool top = true) {
   auto* rt = dynamic_cast<const RectTransform*>(&go.transform());
-  if (!rt) return;
+  // Inside a holder, a part that may overlap anything (a backdrop) overlaps its holder's
+  // neighbours as well.
+  if (!rt || (!top && OverlapsAnything(go))) return;
   if (Shows(go)) {
     out.push_back({&go, CanvasRect(*rt, canvasScale)});
     return;
   }
-  for (size_t i = 0; i < go.childCount(); ++i) PiecesOf(go.child(i), canvasScale, out);
+  for (size_t i = 0; i < go.childCount(); ++i) PiecesOf(go.child(i), canvasScale, out, false);
 }
 
-bool MeansToOverlap(const GameObject& parent, const GameObject& a, const GameObject& b) {
-  auto* ip = parent.GetComponent<engine::IntendedOverlap>();
-  auto* ia = a.GetComponent<engine::IntendedOverlap>();
-  auto* ib = b.GetComponent<engine::IntendedOverlap>();
-  return (ip && ip->children) || (ia && ia->Allows(b.name())) || (ib && ib->Allows(a.name()));
+// Whether the marks of two siblings or of their parent allow them to overlap (an object may
+// carry more than one mark).
+bool MeansToOverlap(const Names& names, const GameObject& parent, const GameObject& a, const GameObject& b) {
+  std::vector<engine::IntendedOverlap*> marks;
+  parent.GetComponents(marks);
+  for (const auto* m : marks)
+    if (m->enabled() && m->children) return true;
+  for (auto [self, other] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+    marks.clear();
+    self->GetComponents(marks);
+    for (const auto* m : marks)
+      if (m->enabled() && m->Allows(names.Of(*other))) return true;
+  }
+  return false;
 }
 
 struct Finding {
@@ -134,12 +180,13 @@ class LayoutWalk {
  public:
   LayoutWalk(std::string file, std::string size, const engine::Template& t, const GameObject& root, float canvasScale,
              std::vector<Finding>& out)
-      : m_file(std::move(file)), m_size(std::move(size)), m_template(t), m_root(root), m_scale(canvasScale), m_out(out) {
-    const auto& nodes = t.nodes();
-    m_children.resize(nodes.size());
-    for (size_t i = 0; i < nodes.size(); ++i)
-      if (nodes[i].parent >= 0) m_children[static_cast<size_t>(nodes[i].parent)].push_back(static_cast<int>(i));
-  }
+      : m_file(std::move(file)),
+        m_size(std::move(size)),
+        m_template(t),
+        m_names(t, root),
+        m_root(root),
+        m_scale(canvasScale),
+        m_out(out) {}
 
   // The object made of `node`, which the template made in the order of its nodes.
   void Visit(const GameObject& go, int node) {
@@ -147,7 +194,7 @@ class LayoutWalk {
     if (node != 0 && m_template.nodes()[static_cast<size_t>(node)].refRoot == node) return;
     CheckText(go);
     CheckSiblings(go);
-    const auto& kids = m_children[static_cast<size_t>(node)];
+    const auto& kids = m_names.children(node);
     for (size_t i = 0; i < go.childCount() && i < kids.size(); ++i) Visit(go.child(i), kids[i]);
   }
 
@@ -163,7 +210,7 @@ class LayoutWalk {
     float slack = scale > 0 ? 0.5f / scale : 0.5f;
     bool wide = b.width > box.width + slack, tall = b.height > box.height + slack;
     if (!b.brokenWord && !wide && !tall) return;
-    std::string what = PathOf(go, m_root) + ": text \"" + Escaped(text->text) + "\" does not fit its box " +
+    std::string what = m_names.Path(go, m_root) + ": text \"" + Escaped(text->text) + "\" does not fit its box " +
                        Num1(box.width) + "x" + Num1(box.height) + ": ";
     std::string key = what;
     if (b.brokenWord) what += "a word is broken across lines, ";
@@ -184,7 +231,7 @@ class LayoutWalk {
     for (size_t i = 0; i < n; ++i)
       for (size_t j = i + 1; j < n; ++j) {
         const GameObject &ga = parent.child(i), &gb = parent.child(j);
-        if (pieces[i].empty() || pieces[j].empty() || MeansToOverlap(parent, ga, gb)) continue;
+        if (pieces[i].empty() || pieces[j].empty() || MeansToOverlap(m_names, parent, ga, gb)) continue;
         // The largest overlap of what the two show.
         const Piece *pa = nullptr, *pb = nullptr;
         float best = 0, bw = 0, bh = 0;
@@ -209,8 +256,8 @@ class LayoutWalk {
   // A sibling by its path (only its name for the second of a pair), and the part of it that
   // overlaps when that is one of its children.
   std::string Named(const Piece& p, const GameObject& sibling, bool full = true) const {
-    std::string s = full ? PathOf(sibling, m_root) : sibling.name();
-    if (p.go != &sibling) s += " (its " + PathOf(*p.go, sibling).substr(sibling.name().size() + 1) + ")";
+    std::string s = full ? m_names.Path(sibling, m_root) : m_names.Of(sibling);
+    if (p.go != &sibling) s += " (its " + m_names.Path(*p.go, sibling).substr(m_names.Of(sibling).size() + 1) + ")";
     return s + " " + Show(p.r);
   }
 
@@ -223,7 +270,7 @@ class LayoutWalk {
   std::string m_file;
   std::string m_size;
   const engine::Template& m_template;
-  std::vector<std::vector<int>> m_children;
+  Names m_names;
   const GameObject& m_root;
   float m_scale;
   std::vector<Finding>& m_out;

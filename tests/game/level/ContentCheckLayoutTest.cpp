@@ -55,7 +55,8 @@ TEST(ContentCheckLayoutTest, TextsThatDoNotFitAndAccidentalOverlapsAreReportedAt
     EXPECT_EQ(f.find("Badge"), std::string::npos) << f;
   }
   // Best fit at its minimum size, wrapped sentences, two-line texts with room, edges that
-  // touch, a child on its parent, a picture in layers and two states of one place.
+  // touch, a child on its parent, a picture in layers, two states of one place, states laid
+  // over a whole day (two marks on one object), and a backdrop in a holder under a neighbour.
   EXPECT_EQ(FindingsOf(check, "UI/LayoutFine.prefab.json"), std::vector<std::string>{});
 }
 
