@@ -1,6 +1,7 @@
 # Fuzz targets (tests/fuzz/*.cpp, libFuzzer): a tree of their own, configured with clang and
 # -DCHASERUN_FUZZ=ON (tests/fuzz/run does it). The engine and the game are built with coverage
-# for the fuzzer; every target links them as the game does.
+# for the fuzzer and targets link them as the game does; a target that includes the NFT
+# service's headers links the service library (with coverage) and nothing of the game.
 option(CHASERUN_FUZZ "Build the libFuzzer targets of tests/fuzz (needs clang)" OFF)
 if(CHASERUN_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -17,13 +18,21 @@ if(CHASERUN_FUZZ)
   set(covered ${GAME_SOURCES})
   list(FILTER covered EXCLUDE REGEX "/src/nft/")
   set_source_files_properties(${covered} PROPERTIES COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
+  if(TARGET nftservice)
+    target_compile_options(nftservice PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
   file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*.cpp)
   set(fuzz_targets)
   foreach(source ${fuzz_sources})
     get_filename_component(name ${source} NAME_WE)
     add_executable(fuzz_${name} ${source})
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
-    target_link_libraries(fuzz_${name} PRIVATE ${CHASERUN_LINK} -fsanitize=fuzzer)
+    file(READ ${source} fuzz_text)
+    if(fuzz_text MATCHES "#include \"service/")
+      target_link_libraries(fuzz_${name} PRIVATE nftservice -fsanitize=fuzzer)
+    else()
+      target_link_libraries(fuzz_${name} PRIVATE ${CHASERUN_LINK} -fsanitize=fuzzer)
+    endif()
     list(APPEND fuzz_targets fuzz_${name})
   endforeach()
   add_custom_target(fuzz DEPENDS ${fuzz_targets})

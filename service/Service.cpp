@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -96,15 +97,22 @@ constexpr long long kRemoveAdsPrice = 50000;  // VXT: five dollars
 constexpr long long kCheckInTaskId = 1;
 const long long kCheckInRewards[7] = {100, 150, 200, 250, 300, 400, 600};  // VXT per day
 
-// Valid UTF-8 without control characters.
+// Valid UTF-8 without control characters. Overlong forms, surrogates and code points past
+// U+10FFFF are not UTF-8: the JSON writer refuses them, so a reply that quotes one would fail.
 bool CleanText(const std::string& s) {
   for (size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x20 || c == 0x7f) return false;
     size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
     if (!n || i + n > s.size()) return false;
-    for (size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+    unsigned cp = n == 1 ? c : c & (0x7f >> n);
+    for (size_t k = 1; k < n; ++k) {
+      unsigned char b = static_cast<unsigned char>(s[i + k]);
+      if ((b >> 6) != 2) return false;
+      cp = cp << 6 | (b & 0x3f);
+    }
+    static const unsigned kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[n] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
     i += n;
   }
   return true;
@@ -150,6 +158,45 @@ class RateLimiter {
   std::unordered_map<std::string, Bucket> m_buckets;
 };
 
+// A request held in memory, read as httplib reads a socket; the reply is kept.
+class MemoryStream : public httplib::Stream {
+ public:
+  explicit MemoryStream(const std::string& in) : m_in(in) {}
+  bool is_readable() const override { return m_at < m_in.size(); }
+  bool is_writable() const override { return true; }
+  ssize_t read(char* ptr, size_t size) override {
+    size = std::min(size, m_in.size() - m_at);
+    std::memcpy(ptr, m_in.data() + m_at, size);
+    m_at += size;
+    return static_cast<ssize_t>(size);
+  }
+  ssize_t write(const char* ptr, size_t size) override {
+    out.append(ptr, size);
+    return static_cast<ssize_t>(size);
+  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    ip = "127.0.0.1";
+    port = 0;
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { get_remote_ip_and_port(ip, port); }
+  socket_t socket() const override { return INVALID_SOCKET; }
+  std::string out;
+
+ private:
+  const std::string& m_in;
+  size_t m_at = 0;
+};
+
+class MemoryServer : public httplib::Server {
+ public:
+  std::string Answer(const std::string& request) {
+    MemoryStream stream(request);
+    bool closed = false;
+    process_request(stream, true, closed, [](httplib::Request&) {});
+    return stream.out;
+  }
+};
+
 }  // namespace
 
 struct Call {
@@ -178,6 +225,8 @@ struct Service::Impl {
   std::string sealKey;  // service key: seals phrases and keys, keys the phrase index
   std::unique_ptr<Store> db;
   std::unique_ptr<httplib::SSLServer> http;
+  std::unique_ptr<MemoryServer> memory;
+  std::mutex memoryMutex;
   RateLimiter limiter;
   int port = 0;
   std::atomic<bool> stopping{false};
@@ -1144,31 +1193,23 @@ struct Service::Impl {
     for (const auto& e : table) routes[e.word] = {e.post, e.auth, e.fn};
   }
 
-  void Serve() {
-    http = std::make_unique<httplib::SSLServer>(files.serverCert.c_str(), files.serverKey.c_str());
-    if (!http->is_valid()) throw std::runtime_error("cannot load the HTTPS certificate");
-    const int threads = opt.threads;
-    http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-    http->set_payload_max_length(kMaxBody);
-    http->set_tcp_nodelay(true);  // small replies must not wait for the peer's delayed ACK
-    http->set_keep_alive_max_count(100000);
-    http->set_keep_alive_timeout(10);
-    http->set_read_timeout(10);
-    http->Get(R"(/api/v1/(.+))", [this](const httplib::Request& q, httplib::Response& r) { HandleApi(q, r, false); });
-    http->Post(R"(/api/v1/(.+))", [this](const httplib::Request& q, httplib::Response& r) { HandleApi(q, r, true); });
-    http->Get(R"(/pictures/(.*))", [this](const httplib::Request& q, httplib::Response& r) {
+  // The service's paths on a server: the HTTPS one, or the in-memory one of Answer.
+  void Install(httplib::Server& server) {
+    server.Get(R"(/api/v1/(.+))", [this](const httplib::Request& q, httplib::Response& r) { HandleApi(q, r, false); });
+    server.Post(R"(/api/v1/(.+))", [this](const httplib::Request& q, httplib::Response& r) { HandleApi(q, r, true); });
+    server.Get(R"(/pictures/(.*))", [this](const httplib::Request& q, httplib::Response& r) {
       if (!limiter.Allow(q.remote_addr)) return Send(r, 429, Envelope(false, "429", "Too many requests"));
       if (!ServePicture(q.matches[1], r)) {
         r.status = 404;
         r.set_content("not found", "text/plain");
       }
     });
-    http->Get(R"(/community/(linktree|telegram|twitter|discord))", [](const httplib::Request& q, httplib::Response& r) {
+    server.Get(R"(/community/(linktree|telegram|twitter|discord))", [](const httplib::Request& q, httplib::Response& r) {
       r.set_content("<!doctype html><title>chaserun</title><p>The " + std::string(q.matches[1]) +
                         " community page of a local NFT service: nothing to join here.</p>",
                     "text/html");
     });
-    http->Get(R"(/play(/.*)?)", [this](const httplib::Request& q, httplib::Response& r) {
+    server.Get(R"(/play(/.*)?)", [this](const httplib::Request& q, httplib::Response& r) {
       std::string rel = q.matches[1];
       if (rel.empty()) {
         r.set_redirect("/play/");
@@ -1179,6 +1220,30 @@ struct Service::Impl {
         r.set_content("not found", "text/plain");
       }
     });
+  }
+
+  // One raw request through httplib's own request reader and the routes, with no socket.
+  std::string Answer(const std::string& request) {
+    std::lock_guard<std::mutex> lock(memoryMutex);
+    if (!memory) {
+      memory = std::make_unique<MemoryServer>();
+      memory->set_payload_max_length(kMaxBody);
+      Install(*memory);
+    }
+    return memory->Answer(request);
+  }
+
+  void Serve() {
+    http = std::make_unique<httplib::SSLServer>(files.serverCert.c_str(), files.serverKey.c_str());
+    if (!http->is_valid()) throw std::runtime_error("cannot load the HTTPS certificate");
+    const int threads = opt.threads;
+    http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    http->set_payload_max_length(kMaxBody);
+    http->set_tcp_nodelay(true);  // small replies must not wait for the peer's delayed ACK
+    http->set_keep_alive_max_count(100000);
+    http->set_keep_alive_timeout(10);
+    http->set_read_timeout(10);
+    Install(*http);
     if (opt.port == 0) {
       port = http->bind_to_any_port(opt.host);
       if (port <= 0) throw std::runtime_error("cannot listen on " + opt.host);
@@ -1213,6 +1278,7 @@ void Service::Stop() {
 void Service::WaitUntilRunning() const {
   while (m->http && !m->http->is_running() && !m->stopping) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
+std::string Service::Answer(const std::string& request) { return m->Answer(request); }
 std::string Service::Origin() const { return m->Origin(); }
 std::string Service::BaseUrl() const { return m->Origin() + "/api/v1/"; }
 const fs::path& Service::CaFile() const { return m->files.caCert; }

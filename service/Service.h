@@ -43,6 +43,9 @@ class Service {
   void Run();   // serves until Stop
   void Stop();  // ends Run; harmless before Run has started listening
   void WaitUntilRunning() const;
+  // Answers one raw HTTP request through the same request reader and paths as the server, but
+  // in memory (no socket, no TLS), and returns the raw reply. The request fuzzer uses it.
+  std::string Answer(const std::string& request);
 
   std::string Origin() const;   // https://127.0.0.1:PORT
   std::string BaseUrl() const;  // Origin() + "/api/v1/"

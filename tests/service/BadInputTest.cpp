@@ -76,6 +76,9 @@ TEST(ServiceBadInput, JunkInEveryFieldIsRefusedAndChangesNothing) {
       "NaN",
       "<script>alert(1)</script>",
       "\xff\xfe\xfd",
+      "\xc0\x80",          // an overlong 0: quoted in a refusal, it made the reply fail (500)
+      "\xed\xa0\x80",      // a surrogate
+      "\xf4\x90\x80\x80",  // past U+10FFFF
   };
   const std::string before = Snapshot(h.service().store());
   for (const auto& op : kOps)
@@ -161,4 +164,44 @@ TEST(ServiceLimits, TheWebRootServesItsFilesAndNothingOutside) {
   }
   RemoveTree(root);
   fs::remove(root.parent_path() / (root.filename().string() + "-secret.txt"));
+}
+
+// The in-memory answer (the request fuzzer's way in) reads raw requests as the server does:
+// the same paths, the query string and form bodies, the token header, httplib's refusals.
+TEST(ServiceBadInput, RawRequestsAnsweredInMemoryGetTheServersReplies) {
+  Harness h;
+  std::string token = h.NewPlayer();
+  nftservice::SetMeta(h.service().store(), "vpn:main", "vpn-settings");
+  auto form = [&](const std::string& word, const std::string& body) {
+    return "POST /api/v1/" + word + " HTTP/1.1\r\nHost: x\r\nAuthorization: " + token +
+           "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body;
+  };
+  struct Case {
+    std::string request;
+    const char* status;  // the reply's status line
+    const char* has;     // text the reply holds
+  };
+  const Case cases[] = {
+      {"GET /api/v1/server:status HTTP/1.1\r\nHost: x\r\n\r\n", "200", "\"status\":\"running\""},
+      {"GET /api/v1/game:vpnConfig?key=main HTTP/1.1\r\nHost: x\r\nAuthorization: " + token + "\r\n\r\n", "200",
+       "vpn-settings"},
+      {"GET /api/v1/game:vpnConfig?key=main HTTP/1.1\r\nHost: x\r\n\r\n", "401", "Not logged in"},
+      {"GET /api/v1/game:vpnConfig?key=%2e%2e HTTP/1.1\r\nHost: x\r\nAuthorization: " + token + "\r\n\r\n", "200",
+       "SD041"},
+      {form("user:modifyName", "name=Rider%20Seven"), "200", "\"success\":true"},
+      {form("user:modifyName", "name=%01"), "400", "not plain text"},
+      {form("server:status", ""), "405", "Wrong method"},
+      {"POST /api/v1/wallet:login HTTP/1.1\r\nHost: x\r\nContent-Length: 99999\r\n\r\nmnemonic=a", "413", ""},
+      {"GET /play/../ca.key HTTP/1.1\r\nHost: x\r\n\r\n", "404", "not found"},
+      {"BREW /api/v1/server:status HTTP/1.1\r\n\r\n", "400", ""},
+      {"GET /api/v1/server:st", "400", ""},  // cut off
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request);
+    std::string reply = h.service().Answer(c.request);
+    EXPECT_EQ(reply.substr(0, 12), std::string("HTTP/1.1 ") + c.status);
+    EXPECT_NE(reply.find(c.has), std::string::npos) << reply;
+  }
+  EXPECT_EQ(h.service().store().Exec("SELECT COUNT(*) FROM users WHERE name = 'Rider Seven'")[0].Str(0), "1");
 }
