@@ -9,6 +9,7 @@
 #include <pthread.h>
 #include <thread>
 
+#include "engine/core/FiniteOption.h"
 #include "service/Economy.h"
 #include "service/Pki.h"
 #include "service/Service.h"
@@ -134,10 +135,13 @@ int main(int argc, char** argv) {
   app.add_option("--listen", listen, "HOST:PORT (port 0: a free one)");
   app.add_option("--db", db, "postgresql://… (SQLite in the data folder when absent)");
   app.add_option("--web-root", webRoot, "folder served at /play/");
-  app.add_option("--rate-limit", rateLimit, "requests per second per address (0: off)")->check(CLI::Range(0.0, 1e9));
+  app.add_option("--rate-limit", rateLimit, "requests per second per address (0: off)")
+      ->check(engine::FiniteOption())
+      ->check(CLI::Range(0.0, 1e9));
   app.add_option("--threads", threads, "connections served at once")->check(CLI::Range(1, 4096));
   app.add_flag("--quiet", quiet, "no log lines");
   app.add_option("--level-seconds", levelSeconds, "shortest level: one payout per this many seconds")
+      ->check(engine::FiniteOption())
       ->check(CLI::Range(0.0, 3600.0));
   app.add_option("--game-version", gameVersion, "the game's Version written into the client overlay")
       ->check(CLI::Range(0LL, 1000000000000LL));

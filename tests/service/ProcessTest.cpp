@@ -35,12 +35,24 @@ std::string SpendBalance(ApiClient& api, const std::string& token, const std::st
 }  // namespace
 
 TEST(ServiceProgram, BadArgumentsGiveAUsageLineAndExitCode2) {
-  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{{"--listen", "nowhere"},
-                                                                             {"--no-such-flag"},
-                                                                             {"--rate-limit", "-3"},
-                                                                             {"admin", "frobnicate"},
-                                                                             {"admin", "status", "sideways"},
-                                                                             {"admin", "min-version", "x"}}) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;  // in the error line
+  };
+  // Numbers that are not finite pass CLI11's range checks: "nan" would turn the shortest level
+  // into an undefined integer and switch the rate limit off.
+  for (Case c : std::vector<Case>{{{"--listen", "nowhere"}, "--listen"},
+                                  {{"--no-such-flag"}, "--no-such-flag"},
+                                  {{"--rate-limit", "-3"}, "--rate-limit"},
+                                  {{"--rate-limit", "nan"}, "finite number"},
+                                  {{"--rate-limit", "inf"}, "finite number"},
+                                  {{"--level-seconds", "nan"}, "finite number"},
+                                  {{"--level-seconds", "-inf"}, "finite number"},
+                                  {{"--level-seconds", "1e999"}, "finite number"},
+                                  {{"admin", "frobnicate"}, ""},
+                                  {{"admin", "status", "sideways"}, ""},
+                                  {{"admin", "min-version", "x"}, ""}}) {
+    std::vector<std::string>& args = c.args;
     args.insert(args.begin(), NFT_SERVICE_BIN);
     fs::path dir = TempDir("args");
     args.insert(args.begin() + 1, {"--data-dir", dir.string()});
@@ -48,6 +60,7 @@ TEST(ServiceProgram, BadArgumentsGiveAUsageLineAndExitCode2) {
     std::string out;
     EXPECT_EQ(RunProgram(args, &out), 2) << args.back();
     EXPECT_NE(out.find("usage: nft-service"), std::string::npos) << out;
+    EXPECT_NE(out.find(c.says), std::string::npos) << out;
     RemoveTree(dir);
   }
 }

@@ -1,17 +1,12 @@
 #include "src/game/tools/CommandLine.h"
 
+#include "engine/core/FiniteOption.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
 
-const CLI::Validator CommandLine::Finite(
-    [](std::string& text) -> std::string {
-      char* end = nullptr;
-      double v = std::strtod(text.c_str(), &end);
-      if (end == text.c_str() || *end != '\0' || !std::isfinite(v)) return "expects a finite number, got " + text;
-      return "";
-    },
-    "FINITE");
+const CLI::Validator CommandLine::Finite = engine::FiniteOption();
 
 CommandLine::CommandLine(std::string program, std::string usage)
     : app(program), m_program(std::move(program)), m_usage(std::move(usage)) {}

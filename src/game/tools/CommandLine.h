@@ -13,8 +13,7 @@ class CommandLine {
 
   CLI::App app;
 
-  // For number options: CLI11's range checks let "nan" through (every comparison with it is
-  // false), and "inf" would run a limit forever. Put it before the range check.
+  // For number options, before the range check: refuses nan and inf (engine::FiniteOption).
   static const CLI::Validator Finite;
 
   // Parses argv, then runs `check` (rules between options; it throws CLI::ValidationError).
