@@ -240,9 +240,11 @@ void Bot::Update() {
     r.level = m_phase == Phase::Boot ? m_nextLevel : m_playing;
     r.seconds = static_cast<float>(now - (waiting ? m_phaseSince : m_startTime));
     r.timedOut = true;
-    r.why = m_phase == Phase::Boot    ? (!player                           ? "no player"
-                                         : !GameLevelMgr::Instance()->girl ? "no girl"
-                                                                           : "the level was not ready")
+    const GameLevelMgr* levels = GameLevelMgr::Instance();
+    r.why = m_phase == Phase::Boot    ? (!levels->levelTable ? "no row in the level table"
+                                         : !player           ? "no player"
+                                         : !levels->girl     ? "no girl"
+                                                             : "the level was not ready")
             : m_phase == Phase::Ready ? "the run did not start"
                                       : "no result";
     r.why += " within " + std::to_string(static_cast<int>(levelTimeout)) + " s";

@@ -94,11 +94,12 @@ TEST_F(CommandLine, NumbersThatAreNotFiniteAreRefusedWithTheUsageLine) {
 
 TEST_F(CommandLine, PlayLevelsEndsWhenALevelCannotStartAndItsLineSaysWhy) {
   struct Row {
-    const char* broken;  // a resource replaced by text that is no template
+    const char* broken;  // a resource replaced by text that is no JSON
     const char* why;
   } rows[] = {
       {"Player/player_1.prefab.json", "\"error\":\"no player within 300 s\""},
       {"Player/girl.prefab.json", "\"error\":\"no girl within 300 s\""},
+      {"Cfg/LevelTable.json", "\"error\":\"no row in the level table within 300 s\""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.broken);
