@@ -1,7 +1,9 @@
 #include "engine/net/CredentialStore.h"
 
 #include <fcntl.h>
+#ifndef __EMSCRIPTEN__
 #include <libsecret/secret.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +56,12 @@ void Wipe(std::string& s) {
 }
 
 // ---- keyring -------------------------------------------------------------------------
+
+#ifdef __EMSCRIPTEN__
+// A page has no keyring: the record is a file of the data folder, kept in the browser's storage.
+bool KeyringReachable(CredentialStore::Backend) { return false; }
+bool RunKeyring(const Job&, Outcome&) { return false; }
+#else
 
 const SecretSchema* Schema() {
   static const SecretSchema schema = [] {
@@ -112,6 +120,7 @@ bool RunKeyring(const Job& job, Outcome& out) {
   g_keyringDown = true;
   return false;
 }
+#endif
 
 // ---- owner-only file -------------------------------------------------------------------
 
@@ -297,10 +306,17 @@ class Store {
   void Push(Job job) {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
+#ifndef __EMSCRIPTEN__
       if (!m_thread.joinable()) m_thread = std::thread([this] { Loop(); });
+#endif
       m_jobs.push_back(std::move(job));
     }
+#ifdef __EMSCRIPTEN__
+    // A page has one thread: the job runs now, its callback still waits for the next frame.
+    RunQueued();
+#else
     m_wake.notify_one();
+#endif
   }
 
   // Finished jobs in the order they ran.
@@ -333,6 +349,21 @@ class Store {
     if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local/share/chaserun";
     return fs::path("chaserun-data");
   }
+
+#ifdef __EMSCRIPTEN__
+  void RunQueued() {
+    while (!m_jobs.empty()) {
+      Job job = std::move(m_jobs.front());
+      m_jobs.pop_front();
+      Outcome out = Run(job);
+      Wipe(job.secret);
+      if (job.waiter)
+        job.waiter->set_value(std::move(out));
+      else
+        m_done.emplace_back(std::move(job.finish), std::move(out));
+    }
+  }
+#endif
 
   void Loop() {
     std::unique_lock<std::mutex> lock(m_mutex);

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -100,8 +101,16 @@ void JsonOut::Set(float v) {
   }
   // The shortest text of the float, so that 0.1f is written as 0.1 and not 0.100000001490116.
   char buf[32];
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+  // The browser toolchain's library has no float to_chars: the fewest digits that read back.
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(buf, nullptr) == v) break;
+  }
+#else
   auto res = std::to_chars(buf, buf + sizeof buf, v);
   *res.ptr = '\0';
+#endif
   *W(m_value) = std::strtod(buf, nullptr);
 }
 

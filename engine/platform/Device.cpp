@@ -1,5 +1,8 @@
 #include "engine/platform/Device.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <fcntl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -200,6 +203,15 @@ class InterfaceFlags {
   bool m_failed = false;
 };
 
+#ifdef __EMSCRIPTEN__
+// In a page the address opens in a new tab, which learns nothing of this one.
+EM_JS(int, chaserun_web_open_url, (const char* url), {
+  return window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer') !== undefined ? 1 : 0;
+});
+EM_JS(int, chaserun_web_online, (), { return navigator.onLine ? 1 : 0; });
+
+bool LaunchBrowser(const std::string& url) { return chaserun_web_open_url(url.c_str()) != 0; }
+#else
 // Launches xdg-open in a grandchild so that no child is left to reap.
 bool LaunchBrowser(const std::string& url) {
   int devnull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -233,6 +245,7 @@ bool LaunchBrowser(const std::string& url) {
   }
   return true;
 }
+#endif
 
 }  // namespace
 
@@ -290,6 +303,9 @@ bool Device::HasDefaultRoute(std::string_view ipv4Routes, std::string_view ipv6R
 
 bool Device::IsNetworkReachable() {
   if (D().offline) return false;
+#ifdef __EMSCRIPTEN__
+  return chaserun_web_online() != 0;  // the page sees no routes; the browser knows
+#endif
   InterfaceFlags flags;
   return ScanRoutes([](auto&& onLine) { return ForEachFileLine("/proc/net/route", onLine); },
                     [](auto&& onLine) { return ForEachFileLine("/proc/net/ipv6_route", onLine); },

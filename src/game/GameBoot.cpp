@@ -15,7 +15,11 @@
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/null/NullPlatform.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/WebPlatform.h"
+#else
 #include "engine/platform/sdl/SdlPlatform.h"
+#endif
 #include "engine/render/DrawList.h"
 #include "src/core/EventLog.h"
 #include "engine/net/CredentialStore.h"
@@ -66,6 +70,13 @@ namespace {
 // Null when a screenshot cannot have its window.
 std::unique_ptr<engine::Platform> MakePlatform(const GameConfig& c) {
   std::unique_ptr<engine::Platform> platform;
+#ifdef __EMSCRIPTEN__
+  // In a page the canvas is the window.
+  (void)c;
+  std::string error;
+  platform = engine::CreateWebPlatform(0, 0, &error);
+  if (!platform) std::cerr << "chaserun: " << error << "\n";
+#else
   const bool wantWindow = !c.headless && !c.playLevels() && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
   const bool shot = !c.player.screenshot.empty();
   if (wantWindow || shot) {
@@ -83,6 +94,7 @@ std::unique_ptr<engine::Platform> MakePlatform(const GameConfig& c) {
     if (!c.headless && !wantWindow) engine::Log::Info("no display: running headless (Ctrl-C stops)");
     platform = std::make_unique<engine::NullPlatform>();
   }
+#endif
   return platform;
 }
 

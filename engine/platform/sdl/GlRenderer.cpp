@@ -1,6 +1,6 @@
 #include "engine/platform/sdl/GlRenderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/platform/sdl/GlApi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,7 +146,7 @@ void main() {
 }
 )";
 
-const char* kUiVertex = R"(#version 330 core
+const char* kUiVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -181,7 +181,7 @@ void main() {
 )";
 
 std::string Variant(const char* body, bool a, const char* aName, bool b = false, const char* bName = nullptr) {
-  std::string s = "#version 330 core\n";
+  std::string s = GlslPrologue();
   if (a) s += std::string("#define ") + aName + "\n";
   if (b) s += std::string("#define ") + bName + "\n";
   return s + body;
@@ -359,7 +359,7 @@ struct GlRenderer::Impl {
     }
     for (int v = 0; v < 2; ++v) {
       UiProgram& p = uiPrograms[v];
-      p.name = Link(kUiVertex, Variant(kUiFragment, v == 1, "TEXTURED"), error);
+      p.name = Link(Variant(kUiVertex, false, nullptr), Variant(kUiFragment, v == 1, "TEXTURED"), error);
       if (!p.name) return false;
       p.screen = glGetUniformLocation(p.name, "uScreen");
       p.tex = glGetUniformLocation(p.name, "uTex");

@@ -1,10 +1,12 @@
 #include "src/nft/api/Wallet.h"
 
+#ifndef __EMSCRIPTEN__
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/param_build.h>
 #include <openssl/rsa.h>
+#endif
 
 #include <cctype>
 #include <ctime>
@@ -57,6 +59,7 @@ void KeepRecord(Wallet::WalletRegisterResult& r, const std::string& text) {
   NFTServer::StoreWalletRecord(text);
 }
 
+#ifndef __EMSCRIPTEN__
 std::string Between(const std::string& xml, const std::string& tag) {
   std::string open = "<" + tag + ">", close = "</" + tag + ">";
   size_t a = xml.find(open);
@@ -117,6 +120,8 @@ PkeyPtr PublicKeyFromXml(const std::string& xml) {
   return PkeyPtr(key);
 }
 
+#endif
+
 }  // namespace
 
 std::string Wallet::RegisterPayloadJson(const std::string& countryCode, const std::string& timezone) {
@@ -139,6 +144,13 @@ long Wallet::StandardOffsetSeconds() {
 }
 
 std::optional<std::string> Wallet::EncryptPayload(const std::string& json, const std::string& xmlKey) {
+#ifdef __EMSCRIPTEN__
+  // The browser build has no RSA yet: registration cannot be sent from a page.
+  (void)json;
+  (void)xmlKey;
+  engine::Log::Error("wallet:register: the browser build cannot encrypt the registration yet");
+  return std::nullopt;
+#else
   PkeyPtr key = PublicKeyFromXml(xmlKey);
   if (!key) return std::nullopt;
   EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr);
@@ -154,6 +166,7 @@ std::optional<std::string> Wallet::EncryptPayload(const std::string& json, const
   }
   EVP_PKEY_CTX_free(ctx);
   return out;
+#endif
 }
 
 void Wallet::Wallet_Register(int gid, ResultCallback<WalletRegisterResult> callback, engine::Component* host) {

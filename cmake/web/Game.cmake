@@ -1,0 +1,77 @@
+# The game for the browser: WebAssembly with WebGL 2, Web Audio and the browser's storage and
+# fetch. Bullet and SQLite come from their Debian source packages (tools/web/build fetches and
+# prepares them into CHASERUN_WEB_DEPS); the header-only libraries come from the system.
+set(CHASERUN_WEB_DEPS "${CMAKE_BINARY_DIR}/deps" CACHE PATH "unpacked Debian sources of Bullet and SQLite")
+file(GLOB BULLET_DIR LIST_DIRECTORIES true "${CHASERUN_WEB_DEPS}/bullet-*")
+set(SQLITE_DIR "${CHASERUN_WEB_DEPS}/sqlite-amalgamation")
+if(NOT BULLET_DIR OR NOT EXISTS "${SQLITE_DIR}/sqlite3.c")
+  message(FATAL_ERROR "the Bullet and SQLite sources are missing from ${CHASERUN_WEB_DEPS}: run tools/web/build")
+endif()
+
+# Only the system's header-only libraries: the rest of /usr/include is for the desktop.
+set(WEB_SYSTEM_HEADERS "${CMAKE_BINARY_DIR}/system-headers")
+file(MAKE_DIRECTORY "${WEB_SYSTEM_HEADERS}")
+foreach(h nlohmann CLI stb)
+  if(NOT EXISTS "${WEB_SYSTEM_HEADERS}/${h}")
+    file(CREATE_LINK "/usr/include/${h}" "${WEB_SYSTEM_HEADERS}/${h}" SYMBOLIC)
+  endif()
+endforeach()
+
+# The dynamics and collision parts of Bullet in their one-file forms; what the game does not
+# call is left out by the linker.
+add_library(web_bullet STATIC "${BULLET_DIR}/src/btLinearMathAll.cpp" "${BULLET_DIR}/src/btBulletCollisionAll.cpp"
+                              "${BULLET_DIR}/src/btBulletDynamicsAll.cpp")
+target_include_directories(web_bullet SYSTEM PUBLIC "${BULLET_DIR}/src")
+target_compile_options(web_bullet PRIVATE -w -Wno-error)
+
+# One connection, one thread; WAL needs shared memory the browser does not have.
+add_library(web_sqlite STATIC "${SQLITE_DIR}/sqlite3.c")
+target_include_directories(web_sqlite SYSTEM PUBLIC "${SQLITE_DIR}")
+target_compile_definitions(web_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_WAL SQLITE_OMIT_LOAD_EXTENSION
+                                              SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_OMIT_DEPRECATED)
+target_compile_options(web_sqlite PRIVATE -w -Wno-error)
+
+# The engine without what only the desktop has: the curl transfers and the keyring (the browser
+# has fetch and its own storage), the SDL window and its font renderer.
+file(GLOB_RECURSE WEB_ENGINE_SOURCES CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/engine/core/*.cpp ${CMAKE_SOURCE_DIR}/engine/render/*.cpp
+     ${CMAKE_SOURCE_DIR}/engine/tween/*.cpp ${CMAKE_SOURCE_DIR}/engine/timer/*.cpp
+     ${CMAKE_SOURCE_DIR}/engine/physics/*.cpp ${CMAKE_SOURCE_DIR}/engine/animation/*.cpp
+     ${CMAKE_SOURCE_DIR}/engine/audio/*.cpp ${CMAKE_SOURCE_DIR}/engine/ui/*.cpp
+     ${CMAKE_SOURCE_DIR}/engine/net/*.cpp ${CMAKE_SOURCE_DIR}/engine/platform/web/*.cpp
+     ${CMAKE_SOURCE_DIR}/engine/platform/null/*.cpp)
+file(GLOB WEB_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/platform/*.cpp)
+list(REMOVE_ITEM WEB_ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/engine/net/HttpSystem.cpp)
+list(APPEND WEB_ENGINE_SOURCES ${WEB_PLATFORM_SOURCES} ${CMAKE_SOURCE_DIR}/engine/platform/sdl/GlRenderer.cpp
+     ${CMAKE_SOURCE_DIR}/engine/platform/sdl/LetterBox.cpp ${CMAKE_SOURCE_DIR}/engine/platform/sdl/UiGeometry.cpp)
+file(GLOB_RECURSE WEB_GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
+file(GLOB WEB_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/apps/chaserun/*.cpp)
+
+add_executable(chaserun ${WEB_ENGINE_SOURCES} ${WEB_GAME_SOURCES} ${WEB_APP_SOURCES})
+target_include_directories(chaserun PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(chaserun SYSTEM BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/engine/platform/web/compat
+                           "${WEB_SYSTEM_HEADERS}")
+# The game catches what bad input throws (JSON, numbers), so exceptions stay on.
+target_compile_options(chaserun PRIVATE -fexceptions -Wno-deprecated-experimental-coroutine -Wno-unused-private-field)
+target_compile_definitions(chaserun PRIVATE CHASERUN_SOURCE_DIR="/chaserun")
+target_link_libraries(chaserun PRIVATE web_bullet web_sqlite)
+set_target_properties(chaserun PROPERTIES SUFFIX ".js")
+
+set(WEB_DIR ${CMAKE_SOURCE_DIR}/engine/platform/web)
+# The content sits in the packed file system where the desktop finds it beside the sources,
+# the fonts where the system keeps them.
+set(WEB_FONTS /usr/share/fonts/truetype/dejavu)
+target_link_options(chaserun PRIVATE
+  -fexceptions -sENVIRONMENT=web -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB -sFETCH=1 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+  -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
+  "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','IDBFS']" "-sEXPORTED_FUNCTIONS=['_main','_htons','_ntohs']"
+  --pre-js ${WEB_DIR}/shell/pre.js
+  "--preload-file=${CMAKE_SOURCE_DIR}/resources@/chaserun/resources"
+  "--preload-file=${WEB_FONTS}/DejaVuSans.ttf@${WEB_FONTS}/DejaVuSans.ttf"
+  "--preload-file=${WEB_FONTS}/DejaVuSans-Bold.ttf@${WEB_FONTS}/DejaVuSans-Bold.ttf")
+set_property(TARGET chaserun APPEND PROPERTY LINK_DEPENDS ${WEB_DIR}/shell/pre.js)
+
+# The page beside the program.
+add_custom_command(TARGET chaserun POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_DIR}/shell/index.html ${CMAKE_BINARY_DIR}/index.html)
