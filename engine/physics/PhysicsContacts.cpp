@@ -21,6 +21,30 @@ void ForEachReceiver(Collider& c, Fn&& fn) {
 
 }  // namespace
 
+uint32_t PhysicsSystem::Impl::MovedAt(const btCollisionObject* o) const {
+  if (o->getUserIndex() == kTagBody) {
+    const BodyRec* b = static_cast<const BodyRec*>(o->getUserPointer());
+    return Dynamic(b) ? steps : b->movedAt;
+  }
+  if (const ColliderRec* c = OwnCollider(o)) return c->movedAt;
+  return steps;
+}
+
+// A pair of objects that have not moved since its last narrow phase keeps its contacts: the
+// same poses give the same points, so only the cost is saved (sleeping objects save it too).
+// Dynamic bodies move themselves, and their contacts feed the solver: always tested.
+void PhysicsSystem::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+  const Impl& m = *static_cast<Dispatcher&>(d).impl;
+  auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (!d.needsCollision(o0, o1)) return;
+  // m_internalTmpValue is free for the user: the step of the pair's last test.
+  uint32_t tested = static_cast<uint32_t>(pair.m_internalTmpValue);
+  if (pair.m_algorithm && tested > 0 && m.MovedAt(o0) < tested && m.MovedAt(o1) < tested) return;
+  btCollisionDispatcher::defaultNearCallback(pair, d, info);
+  pair.m_internalTmpValue = static_cast<int>(m.steps);
+}
+
 Vector3 PhysicsSystem::Impl::VelocityOf(const btCollisionObject* o) {
   if (o->getUserIndex() != kTagBody) return {};
   return Ev(static_cast<const btRigidBody*>(o)->getLinearVelocity());

@@ -60,6 +60,7 @@ struct ColliderRec {
   Vector3 pos;  // last world placement (own object) or placement relative to the body (child)
   Quaternion rot;
   int layer = 0;
+  uint32_t movedAt = 0;  // the step count when its own object was last placed
 };
 
 struct BodyRec {
@@ -91,6 +92,7 @@ struct BodyRec {
   // Colliders met by the last carried sweep: still being passed through, not reported again.
   std::array<uint32_t, 16> touching{};
   int touchingCount = 0;
+  uint32_t movedAt = 0;  // the step count when it was last placed, reshaped or reconfigured
 };
 
 // A joint and the Bullet constraint made for it while both of its bodies are dynamic.
@@ -175,7 +177,10 @@ using physics_detail::TriggerPair;
 
 struct PhysicsSystem::Impl {
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  struct Dispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    Impl* impl = nullptr;
+  } dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -193,6 +198,8 @@ struct PhysicsSystem::Impl {
   std::vector<std::unique_ptr<JointRec>> joints;
   std::vector<std::pair<const GameObject*, BodyRec*>> bodyByObject;  // rigid bodies, sorted for lookup
   uint32_t nextSerial = 1;
+  // Fixed steps begun; what is placed now is first seen by the next step's narrow phase.
+  uint32_t steps = 0;
   uint32_t ignore[32] = {};
 
   std::vector<TriggerPair> triggers, triggersNow;
@@ -209,6 +216,9 @@ struct PhysicsSystem::Impl {
   static int LayerOf(const btCollisionObject* o);
   bool Ignored(int a, int b) const { return a >= 0 && a < 32 && b >= 0 && b < 32 && ((ignore[a] >> b) & 1u); }
   static bool Dynamic(const BodyRec* b) { return b && !b->kinematic; }
+  // The step count when `o` was last placed; the current count for an object that moves itself.
+  uint32_t MovedAt(const btCollisionObject* o) const;
+  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
   bool ShouldPair(const btCollisionObject* o0, const btCollisionObject* o1) const;
   BodyRec* FindOwner(const GameObject& go) const;
   void RebuildBodyIndex();

@@ -130,6 +130,7 @@ void PhysicsSystem::Impl::Attach(ColliderRec& c, BodyRec* owner, bool trigger, c
   c.pos = p;
   c.rot = q;
   c.placed = true;
+  c.movedAt = steps;
   world.addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   c.objectInWorld = true;
 }
@@ -161,6 +162,7 @@ bool PhysicsSystem::Impl::AtOrigin(const ColliderRec& c) {
 }
 
 void PhysicsSystem::Impl::RebuildCompound(BodyRec& b) {
+  b.movedAt = steps;
   btCompoundShape& cs = *b.compound;
   while (cs.getNumChildShapes() > 0) cs.removeChildShapeByIndex(cs.getNumChildShapes() - 1);
   for (size_t i = 0; i < b.solids.size(); ++i) {

@@ -48,6 +48,7 @@ void PhysicsSystem::Impl::SyncColliders() {
         world.updateSingleAabb(c.object.get());
         c.pos = p;
         c.rot = q;
+        c.movedAt = steps;
       }
     } else {
       c.layer = layer;
@@ -78,6 +79,7 @@ void PhysicsSystem::Impl::SyncBodies(bool stepping) {
         c.pos = p;
         c.rot = q;
         b.compound->updateChildTransform(c.childIndex, Pose(p, q), true);
+        b.movedAt = steps;
         if (b.direct != (b.solids.size() == 1 && AtOrigin(c))) RebuildCompound(b);
       }
     }
@@ -105,6 +107,7 @@ void PhysicsSystem::Impl::SyncBodies(bool stepping) {
       b.pos = p;
       b.rot = q;
       b.placed = true;
+      b.movedAt = steps;
     }
     if (!b.inWorld) {
       AddToWorld(b);
@@ -132,6 +135,7 @@ void PhysicsSystem::Impl::Configure(BodyRec& b) {
   if (b.configured && kin == b.kinematic && grav == b.gravity && mass == b.mass && drag == b.drag &&
       adrag == b.angularDrag && cons == b.constraints && ccd == b.ccd && b.go->layer() == b.layer)
     return;
+  b.movedAt = steps;
   bool reenter = b.inWorld && (!b.configured || kin != b.kinematic || b.go->layer() != b.layer);
   btRigidBody& body = *b.body;
   if (reenter) {

@@ -11,6 +11,8 @@ using namespace physics_detail;
 
 PhysicsSystem::Impl::Impl() {
   filter.impl = this;
+  dispatcher.impl = this;
+  dispatcher.setNearCallback(&Impl::NearCallback);
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
   world.setGravity(Bt(gravity));
   world.setForceUpdateAllAabbs(false);  // sleeping and static objects are updated when moved
@@ -78,6 +80,7 @@ void PhysicsSystem::SyncTransforms() { m->Sync(false); }
 void PhysicsSystem::FixedStep(float dt) {
   m->Sync(true);
   m->SyncJoints();
+  ++m->steps;
   m->world.stepSimulation(dt, 0);
   m->WriteBack();
   m->CollectPairs();

@@ -184,6 +184,71 @@ TEST(Trigger, BodyThatLeavesTheWorldGetsNoMoreCallbacks) {
   }
 }
 
+// Objects at rest keep their overlaps step after step without a new test of the pair; any
+// way either side can move must still end the overlap. The moves keep the bounding boxes
+// overlapping (diagonal, off the round gate), so the pair itself stays and must be tested.
+TEST(Trigger, AtRestStaysInsideUntilEitherSideMoves) {
+  struct RestCase {
+    const char* name;
+    std::function<GameObject*()> makeBody;  // put at the origin, inside the gate
+    std::function<void(GameObject* gate, GameObject* body)> move;
+  };
+  const Vector3 off{0.9f, 0.9f, 0};
+  auto kinematic = [](bool trigger) {
+    GameObject* go = KinematicWith(trigger);
+    go->transform().SetPosition({0, 0, 0});
+    return go;
+  };
+  // A body whose two parts lie apart: only the one named "mover" is inside the gate.
+  auto twoParts = [] {
+    GameObject* body = GameObject::Create("body");
+    body->AddComponent<Rigidbody>()->isKinematic = true;
+    GameObject* part = GameObject::Create("mover", &body->transform());
+    part->AddComponent<BoxCollider>();
+    GameObject* far = GameObject::Create("far", &body->transform());
+    far->transform().SetLocalPosition({0, 0, 20});
+    far->AddComponent<BoxCollider>();
+    return part;
+  };
+  auto controller = [] {
+    GameObject* go = GameObject::Create("mover");
+    go->AddComponent<engine::CharacterController>()->height = 1.0f;
+    return go;
+  };
+  const RestCase cases[] = {
+      {"body moved", [&] { return kinematic(false); },
+       [&](GameObject*, GameObject* body) { body->transform().SetPosition(off); }},
+      {"gate moved", [&] { return kinematic(false); },
+       [&](GameObject* gate, GameObject*) { gate->transform().SetPosition(off); }},
+      {"trigger body moved", [&] { return kinematic(true); },
+       [&](GameObject*, GameObject* body) { body->transform().SetPosition(off); }},
+      {"gate moved off a trigger body", [&] { return kinematic(true); },
+       [&](GameObject* gate, GameObject*) { gate->transform().SetPosition(off); }},
+      {"part moved inside its still body", twoParts,
+       // the far part keeps the body's box over the gate
+       [](GameObject*, GameObject* part) {
+         part->transform().SetLocalPosition({0, 0, 5});
+       }},
+      {"controller moved", controller,
+       [&](GameObject*, GameObject* cc) { cc->GetComponent<engine::CharacterController>()->Move(off); }},
+  };
+  for (const RestCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TestWorld t;
+    GameObject* gate = GameObject::Create("gate");
+    auto* round = gate->AddComponent<engine::SphereCollider>();
+    round->radius = 0.5f;
+    round->isTrigger = true;
+    auto* probe = gate->AddComponent<PhysicsProbe>();
+    GameObject* body = c.makeBody();
+    t.Frames(120);
+    EXPECT_EQ(probe->events, (Strings{"enter mover"}));
+    c.move(gate, body);
+    t.Frames(3);
+    EXPECT_EQ(probe->events, (Strings{"enter mover", "exit mover"}));
+  }
+}
+
 TEST(Trigger, ReactivatedBodyInsideEntersAgain) {
   testing_support::TestWorld t;
   GameObject* gate = Box("gate", {0, 0, 0}, true);
