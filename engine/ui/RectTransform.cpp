@@ -181,6 +181,10 @@ Canvas* RectTransform::canvas() const {
 }
 
 void RectTransform::OnHierarchyChanged() {
+  // The same parent: only the children changed (reordered, or one left). Nobody's place
+  // depends on the order, and a child that arrived lays itself out.
+  if (parent() == m_layoutParent) return;
+  m_layoutParent = parent();
   Vector3 lp = localPosition();
   if (Same(lp, m_syncedLocal)) {
     // Reparented keeping the local values: the anchored position stays, the place follows.

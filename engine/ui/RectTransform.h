@@ -86,7 +86,8 @@ class RectTransform : public Transform {
   Vector2 m_sizeDelta{100, 100};
   mutable Vector2 m_anchoredPosition;
   mutable Vector3 m_syncedLocal;
-  Canvas* m_rootCanvas = nullptr;  // set by a canvas that drives this rectangle
+  Canvas* m_rootCanvas = nullptr;             // set by a canvas that drives this rectangle
+  const Transform* m_layoutParent = nullptr;  // the parent it was last laid out in
 };
 
 // Conversions between screen points and UI rectangles. A null camera means an overlay

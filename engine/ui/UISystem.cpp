@@ -367,9 +367,10 @@ GameObject* UISystem::FindByPath(std::string_view path) {
     return t && t->gameObject().activeInHierarchy() ? &t->gameObject() : nullptr;
   };
   if (GameObject* g = below(FindUIRoot())) return g;
+  // The cheap name look-up first: most roots are not canvases, and most paths are not found.
   for (GameObject* r : roots)
-    if (r->GetComponent<Canvas>())
-      if (GameObject* g = below(r)) return g;
+    if (GameObject* g = below(r))
+      if (r->GetComponent<Canvas>()) return g;
   return GameObject::Find(path);  // a path that names its root too
 }
 

@@ -93,6 +93,31 @@ TEST(RectTransformTest, ReparentingKeepsEitherTheWorldPlaceOrTheAnchoredPosition
   ExpectNear(item->transform().position(), {170 - 190, 480 - 190, 0});
 }
 
+TEST(RectTransformTest, ReorderingOrRemovingChildrenMovesNobody) {
+  World world;
+  GameObject* canvas = ui_test::MakeCanvas();
+  GameObject* panel = ui_test::MakePanel("Panel", canvas, {0, 0}, {200, 200});
+  GameObject* a = ui_test::MakePanel("A", panel, {30, 40}, {10, 10});
+  GameObject* b = ui_test::MakePanel("B", panel, {-30, 0}, {10, 10});
+  GameObject* c = ui_test::MakePanel("C", panel, {0, -50}, {10, 10});
+  a->transform().SetPosition({100, 100, 0});  // a write in world space, not yet read back
+  Vector3 bBefore = b->transform().position();
+  a->transform().SetAsLastSibling();
+  panel->transform().SetAsFirstSibling();
+  DestroyImmediate(c);
+  ExpectNear(a->transform().position(), {100, 100, 0});
+  EXPECT_NEAR(RT(a)->anchoredPosition().x, -170, 1e-3f);
+  EXPECT_NEAR(RT(a)->anchoredPosition().y, -380, 1e-3f);
+  ExpectNear(b->transform().position(), bBefore);
+
+  // Moved to another parent and back, it is laid out in each.
+  GameObject* other = ui_test::MakePanel("Other", canvas, {100, 200}, {100, 100});
+  b->transform().SetParent(&other->transform(), false);
+  ExpectNear(b->transform().position(), {340, 680, 0});
+  b->transform().SetParent(&panel->transform(), false);
+  ExpectNear(b->transform().position(), bBefore);
+}
+
 TEST(RectTransformTest, ScreenPointsRoundTripThroughCanvasLocalPoints) {
   struct Case {
     const char* what;
