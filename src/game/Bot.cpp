@@ -349,22 +349,29 @@ void Bot::RoadFrame(Vector3 p, float& along, float& lateral, Vector3& forward) c
 
 float Bot::ChooseLateral(float along0, float lateral0, float speed, float radius) const {
   float horizon = std::max(4.0f, speed * lookAheadSeconds);
+  // Where each pickup lies does not depend on the lane tried: place the ones in reach once.
+  m_ahead.clear();
+  for (const Pickup& pk : m_pickups) {
+    engine::GameObject* go = pk.go.get();
+    if (!go || !go->activeInHierarchy()) continue;
+    float along, lateral;
+    Vector3 f;
+    RoadFrame(pk.center, along, lateral, f);
+    Vector3 r(f.z, 0, -f.x);
+    float halfW = std::abs(r.x) * pk.extents.x + std::abs(r.z) * pk.extents.z;
+    float halfL = std::abs(f.x) * pk.extents.x + std::abs(f.z) * pk.extents.z;
+    float nearEdge = along - halfL - along0, farEdge = along + halfL - along0;
+    if (farEdge < 0 || nearEdge > horizon) continue;
+    if (std::abs(lateral) - halfW > kRoadHalfWidth + radius) continue;
+    m_ahead.push_back({&pk, lateral, halfW, nearEdge});
+  }
   float best = lateral0, bestScore = -1e30f;
   for (int k = -12; k <= 12; ++k) {
     float d = k * (kRoadHalfWidth / 12);
     float score = -0.05f * std::abs(d - lateral0) - 0.02f * std::abs(d);  // stay calm, keep central
-    for (const Pickup& pk : m_pickups) {
-      engine::GameObject* go = pk.go.get();
-      if (!go || !go->activeInHierarchy()) continue;
-      float along, lateral;
-      Vector3 f;
-      RoadFrame(pk.center, along, lateral, f);
-      Vector3 r(f.z, 0, -f.x);
-      float halfW = std::abs(r.x) * pk.extents.x + std::abs(r.z) * pk.extents.z;
-      float halfL = std::abs(f.x) * pk.extents.x + std::abs(f.z) * pk.extents.z;
-      float nearEdge = along - halfL - along0, farEdge = along + halfL - along0;
-      if (farEdge < 0 || nearEdge > horizon) continue;
-      if (std::abs(lateral) - halfW > kRoadHalfWidth + radius) continue;
+    for (const Ahead& a : m_ahead) {
+      const Pickup& pk = *a.pickup;
+      float lateral = a.lateral, halfW = a.halfW, nearEdge = a.nearEdge;
       float overlap = std::min(d + radius, lateral + halfW) - std::max(d - radius, lateral - halfW);
       if (overlap <= 0) continue;
       // Something wanted must be reachable before it arrives; something to avoid counts anyway.

@@ -83,6 +83,11 @@ class Bot : public engine::Component {
     engine::Vector3 extents;
     bool needsStay = false;  // counts only while the player stays inside (areas)
   };
+  // A pickup within reach of the next steering choice, placed on the road.
+  struct Ahead {
+    const Pickup* pickup;
+    float lateral, halfW, nearEdge;
+  };
 
   void HookBus();
   void HandlerGameStart(EventMsgArgs* args);
@@ -123,6 +128,7 @@ class Bot : public engine::Component {
   int m_playing = 0;  // level id of the current run
 
   std::vector<Pickup> m_pickups;
+  mutable std::vector<Ahead> m_ahead;  // ChooseLateral's scratch, kept for its capacity
   float m_targetX = 0;
 
   bool m_fingerDown = false;
