@@ -204,9 +204,11 @@ class InterfaceFlags {
 };
 
 #ifdef __EMSCRIPTEN__
-// In a page the address opens in a new tab, which learns nothing of this one.
+// In a page the address opens in a new tab, which learns nothing of this one (and so gives
+// no handle back to tell whether a blocker stopped it).
 EM_JS(int, chaserun_web_open_url, (const char* url), {
-  return window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer') !== undefined ? 1 : 0;
+  window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
+  return 1;
 });
 EM_JS(int, chaserun_web_online, (), { return navigator.onLine ? 1 : 0; });
 

@@ -22,34 +22,20 @@
 
 // The page side lives in shell/pre.js (Module.chaserun): it queues the canvas's input events,
 // sizes the canvas to its device pixels, keeps the sound queue and syncs the storage.
-EM_JS(int, chaserun_web_canvas_size, (int* size), {
-  return Module.chaserun.canvasSize(size);
-});
-EM_JS(int, chaserun_web_take_events, (int* out, int max), {
-  return Module.chaserun.takeEvents(out, max);
-});
-EM_JS(int, chaserun_web_text_length, (), {
-  return lengthBytesUTF8(Module.chaserun.text);
-});
+EM_JS(int, chaserun_web_canvas_size, (int* size), { return Module.chaserun.canvasSize(size); });
+EM_JS(int, chaserun_web_take_events, (int* out, int max), { return Module.chaserun.takeEvents(out, max); });
+EM_JS(int, chaserun_web_text_length, (), { return lengthBytesUTF8(Module.chaserun.text); });
 EM_JS(void, chaserun_web_take_text, (char* out, int size), {
   stringToUTF8(Module.chaserun.text, out, size);
   Module.chaserun.text = "";
 });
-EM_JS(int, chaserun_web_audio_rate, (), {
-  return Module.chaserun.audioRate();
-});
-EM_JS(int, chaserun_web_audio_wanted, (), {
-  return Module.chaserun.audioWanted();
-});
-EM_JS(void, chaserun_web_audio_push, (const float* samples, int frames), {
-  Module.chaserun.audioPush(HEAPF32.subarray(samples >> 2, (samples >> 2) + frames * 2), frames);
-});
-EM_JS(void, chaserun_web_frame_done, (), {
-  Module.chaserun.frameDone();
-});
-EM_ASYNC_JS(void, chaserun_web_next_frame, (), {
-  await new Promise(resolve => requestAnimationFrame(resolve));
-});
+EM_JS(int, chaserun_web_audio_rate, (), { return Module.chaserun.audioRate(); });
+EM_JS(int, chaserun_web_audio_wanted, (), { return Module.chaserun.audioWanted(); });
+EM_JS(void, chaserun_web_audio_push, (const float* samples, int frames),
+      { Module.chaserun.audioPush(HEAPF32.subarray(samples >> 2, (samples >> 2) + frames * 2), frames); });
+EM_JS(void, chaserun_web_frame_done, (), { Module.chaserun.frameDone(); });
+EM_ASYNC_JS(void, chaserun_web_next_frame, (),
+            { await new Promise(function(resolve) { requestAnimationFrame(resolve); }); });
 
 namespace engine {
 

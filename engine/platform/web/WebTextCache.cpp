@@ -81,8 +81,8 @@ struct TextCache::Impl {
       tried[f] = true;
       std::ifstream in(kFontFiles[f], std::ios::binary);
       faces[f].data.assign(std::istreambuf_iterator<char>(in), {});
-      faces[f].ok = !faces[f].data.empty() &&
-                    stbtt_InitFont(&faces[f].info, faces[f].data.data(), stbtt_GetFontOffsetForIndex(faces[f].data.data(), 0));
+      faces[f].ok = !faces[f].data.empty() && stbtt_InitFont(&faces[f].info, faces[f].data.data(),
+                                                             stbtt_GetFontOffsetForIndex(faces[f].data.data(), 0));
       if (!faces[f].ok && !bold) Log::Error(std::string("cannot open the font ") + kFontFiles[f]);
     }
     if (faces[f].ok) return &faces[f];
@@ -180,8 +180,9 @@ struct TextCache::Impl {
     std::vector<uint8_t> alpha(static_cast<size_t>(w) * h, 0), glyph;
     for (int l = 0; l < n; ++l) {
       const auto& line = layout.lines[static_cast<size_t>(l)];
-      float x = align == 0 ? 0 : align == 1 ? (static_cast<float>(w) - layout.widths[static_cast<size_t>(l)]) * 0.5f
-                                             : static_cast<float>(w) - layout.widths[static_cast<size_t>(l)];
+      float x = align == 0   ? 0
+                : align == 1 ? (static_cast<float>(w) - layout.widths[static_cast<size_t>(l)]) * 0.5f
+                             : static_cast<float>(w) - layout.widths[static_cast<size_t>(l)];
       x = std::floor(x);
       int baseline = l * lineSkip + static_cast<int>(std::round(static_cast<float>(ascent) * scale));
       for (size_t i = 0; i < line.size(); ++i) {

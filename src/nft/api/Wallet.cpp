@@ -1,13 +1,5 @@
 #include "src/nft/api/Wallet.h"
 
-#ifndef __EMSCRIPTEN__
-#include <openssl/bn.h>
-#include <openssl/core_names.h>
-#include <openssl/evp.h>
-#include <openssl/param_build.h>
-#include <openssl/rsa.h>
-#endif
-
 #include <cctype>
 #include <ctime>
 #include <memory>
@@ -15,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "src/nft/api/NFTConfig.h"
 #include "src/nft/api/Request.h"
+#include "src/nft/api/Rsa.h"
 #include "src/nft/api/Utility.h"
 
 namespace NFT::API {
@@ -59,7 +52,6 @@ void KeepRecord(Wallet::WalletRegisterResult& r, const std::string& text) {
   NFTServer::StoreWalletRecord(text);
 }
 
-#ifndef __EMSCRIPTEN__
 std::string Between(const std::string& xml, const std::string& tag) {
   std::string open = "<" + tag + ">", close = "</" + tag + ">";
   size_t a = xml.find(open);
@@ -68,59 +60,6 @@ std::string Between(const std::string& xml, const std::string& tag) {
   size_t b = xml.find(close, a);
   return b == std::string::npos ? std::string() : xml.substr(a, b - a);
 }
-
-std::optional<std::string> Base64Decode(std::string text) {
-  std::erase_if(text, [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
-  if (text.empty() || text.size() % 4 != 0) return std::nullopt;
-  std::string out(text.size() / 4 * 3, '\0');
-  int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                          reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-  if (n < 0) return std::nullopt;
-  size_t pad = 0;
-  if (text.back() == '=') ++pad;
-  if (text.size() > 1 && text[text.size() - 2] == '=') ++pad;
-  out.resize(static_cast<size_t>(n) - pad);
-  return out;
-}
-
-std::string Base64Encode(const unsigned char* data, size_t size) {
-  std::string out(4 * ((size + 2) / 3), '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(size));
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
-
-struct PkeyFree {
-  void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
-};
-using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
-
-PkeyPtr PublicKeyFromXml(const std::string& xml) {
-  auto modulus = Base64Decode(Between(xml, "Modulus"));
-  auto exponent = Base64Decode(Between(xml, "Exponent"));
-  if (!modulus || !exponent) return nullptr;
-  BIGNUM* n =
-      BN_bin2bn(reinterpret_cast<const unsigned char*>(modulus->data()), static_cast<int>(modulus->size()), nullptr);
-  BIGNUM* e =
-      BN_bin2bn(reinterpret_cast<const unsigned char*>(exponent->data()), static_cast<int>(exponent->size()), nullptr);
-  OSSL_PARAM_BLD* bld = OSSL_PARAM_BLD_new();
-  OSSL_PARAM* params = nullptr;
-  EVP_PKEY_CTX* ctx = nullptr;
-  EVP_PKEY* key = nullptr;
-  if (n && e && bld && OSSL_PARAM_BLD_push_BN(bld, OSSL_PKEY_PARAM_RSA_N, n) &&
-      OSSL_PARAM_BLD_push_BN(bld, OSSL_PKEY_PARAM_RSA_E, e) && (params = OSSL_PARAM_BLD_to_param(bld)) &&
-      (ctx = EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr)) && EVP_PKEY_fromdata_init(ctx) > 0) {
-    if (EVP_PKEY_fromdata(ctx, &key, EVP_PKEY_PUBLIC_KEY, params) <= 0) key = nullptr;
-  }
-  EVP_PKEY_CTX_free(ctx);
-  OSSL_PARAM_free(params);
-  OSSL_PARAM_BLD_free(bld);
-  BN_free(n);
-  BN_free(e);
-  return PkeyPtr(key);
-}
-
-#endif
 
 }  // namespace
 
@@ -144,29 +83,13 @@ long Wallet::StandardOffsetSeconds() {
 }
 
 std::optional<std::string> Wallet::EncryptPayload(const std::string& json, const std::string& xmlKey) {
-#ifdef __EMSCRIPTEN__
-  // The browser build has no RSA yet: registration cannot be sent from a page.
-  (void)json;
-  (void)xmlKey;
-  engine::Log::Error("wallet:register: the browser build cannot encrypt the registration yet");
-  return std::nullopt;
-#else
-  PkeyPtr key = PublicKeyFromXml(xmlKey);
-  if (!key) return std::nullopt;
-  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr);
-  std::optional<std::string> out;
-  size_t size = 0;
-  const auto* in = reinterpret_cast<const unsigned char*>(json.data());
+  auto modulus = Base64Decode(Between(xmlKey, "Modulus"));
+  auto exponent = Base64Decode(Between(xmlKey, "Exponent"));
+  if (!modulus || !exponent) return std::nullopt;
   // PKCS #1 v1.5 is what the service decrypts; it is kept for that reason alone.
-  if (ctx && EVP_PKEY_encrypt_init(ctx) > 0 && EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) > 0 &&
-      EVP_PKEY_encrypt(ctx, nullptr, &size, in, json.size()) > 0) {
-    std::string cipher(size, '\0');
-    if (EVP_PKEY_encrypt(ctx, reinterpret_cast<unsigned char*>(cipher.data()), &size, in, json.size()) > 0)
-      out = Base64Encode(reinterpret_cast<const unsigned char*>(cipher.data()), size);
-  }
-  EVP_PKEY_CTX_free(ctx);
-  return out;
-#endif
+  auto cipher = RsaEncryptPkcs1(*modulus, *exponent, json);
+  if (!cipher) return std::nullopt;
+  return Base64Encode(*cipher);
 }
 
 void Wallet::Wallet_Register(int gid, ResultCallback<WalletRegisterResult> callback, engine::Component* host) {
