@@ -226,7 +226,8 @@ void TestAdDriver::ShowViews(TestAdNetwork& net) {
   auto set = [](engine::GameObject* view, bool on) {
     if (view && view->activeSelf() != on) view->SetActive(on);
   };
-  set(v->Banner.get(), net.bannerVisible());
+  // Both sit at the bottom centre, as the SDK places them; the MREC covers the banner.
+  set(v->Banner.get(), net.bannerVisible() && !net.mrecVisible());
   set(v->Mrec.get(), net.mrecVisible());
   set(v->Screen.get(), net.showing());
   if (engine::Button* close = v->CloseBtn.get()) set(&close->gameObject(), net.showingDisplayed());

@@ -71,10 +71,10 @@ TEST(DesktopScreenshotTest, TheWinScreenShowsTheMultiplierArrowAboveItsScale) {
   if (!fs::exists(BuildDir() / "chaserun")) GTEST_SKIP() << "the desktop game is not built here";
   auto shot = Screenshot("screens_win", "--bot --seed 1", 31.0);
   ASSERT_TRUE(shot) << "no screenshot from the desktop game";
-  // The arrow rides 71 units above the x3..x5 scale, 200 units above the screen's centre.
-  const int arrowY = Px(1280 - (640 + 200 + 71));
+  // The arrow rides 71 units above the x3..x5 scale, whose centre is 482 units under the top.
+  const int arrowY = Px(482 - 71);
   EXPECT_GT(Count(*shot, Px(110), arrowY - Px(30), Px(610), arrowY + Px(30), ArrowRed), 60) << "arrow";
-  EXPECT_GT(Count(*shot, Px(100), Px(300), Px(620), Px(420), DiamondCyan), 200) << "reward diamond";
+  EXPECT_GT(Count(*shot, Px(150), Px(270), Px(620), Px(380), DiamondCyan), 200) << "reward diamond";
 }
 
 bool MonsterGreen(engine::Color c) { return c.g > 0.7f && c.r < 0.75f && c.r > 0.35f && c.b < 0.6f; }

@@ -105,6 +105,19 @@ def label(name, value, size, pos=(0, 0), box=(300, 80), color=WHITE, anchor=(0.5
     return node(name, rect(anchor, pos, box), [text(value, size, color, **extra)], active=active)
 
 
+def fit(size, smallest=None):
+    """Best fit: drawn at `size` where the text fits its box, else smaller down to `smallest`."""
+    return {"resizeTextForBestFit": True, "resizeTextMaxSize": size,
+            "resizeTextMinSize": smallest if smallest is not None else max(12, round(size * 0.55))}
+
+
+def fit_label(name, value, size, pos=(0, 0), box=(300, 80), color=WHITE, anchor=(0.5, 0.5), active=True,
+              smallest=None, **extra):
+    """A label of the game screens: its text shrinks to fit the box (numbers grow, words are long)."""
+    extra.update(fit(size, smallest))
+    return label(name, value, size, pos, box, color, anchor, active, **extra)
+
+
 def gem(name, size, pos=(0, 0), anchor=(0.5, 0.5), active=True, components=()):
     """A diamond: a square on its corner with a bright facet."""
     return node(name, rect(anchor, pos, (size, size)), [image(DIAMOND)] + list(components), active=active,
@@ -134,30 +147,31 @@ def upgrade_button(name, title, color, x):
     return button(name, 200, 160, color, pos=(x, 200), anchor=(0.5, 0), extra=[
         {"type": "UpgradeButton", "gold": at + "Gold", "goldText": at + "Gold/Text", "video": at + "Video",
          "max": at + "Max", "progressText": at + "Progress"}], children=[
-        label("Title", title, 32, pos=(0, 48), box=(190, 46)),
-        label("Progress", "0%", 28, pos=(0, 10), box=(190, 36), color="#FFFFFFD0"),
+        fit_label("Title", title, 32, pos=(0, 48), box=(184, 46)),
+        fit_label("Progress", "0%", 28, pos=(0, 10), box=(184, 36), color="#FFFFFFD0"),
         node("Gold", rect((0.5, 0.5), (0, -42), (170, 54)), [image(roundbox(170, 54, "#00000055", radius=26))], [
-            gem("Icon", 30, pos=(-44, 0)),
-            label("Text", "1", 36, pos=(20, 0), box=(100, 50)),
+            gem("Icon", 30, pos=(-52, 0)),
+            fit_label("Text", "1", 36, pos=(22, 0), box=(104, 50)),
         ]),
         node("Video", rect((0.5, 0.5), (0, -42), (170, 54)), [image(roundbox(170, 54, "#00000055", radius=26))], [
-            label("Txt", "▶ VIDEO", 28, box=(170, 50), color=GOLD),
+            fit_label("Txt", "▶ VIDEO", 28, box=(156, 50), color=GOLD),
         ], active=False),
-        label("Max", "MAX", 40, pos=(0, -42), box=(170, 54), color=GOLD, active=False),
+        fit_label("Max", "MAX", 40, pos=(0, -42), box=(170, 54), color=GOLD, active=False),
     ])
 
 
 def main_ui():
     top = node("Top", rect(stretch=True), children=[
-        node("LevelProgress", rect((0.5, 1), (20, -70), (270, 84)),
-             [image(roundbox(270, 84, ORANGE, radius=42, border=4, border_color="#FFFFFFA0"))], [
-                 # A gap between the word and the number, so that "LEVEL 1" never runs together.
-                 label("Label", "LEVEL", 28, pos=(-45, 0), box=(160, 70), align=5),
-                 label("LevelTxt", "1", 54, pos=(100, 0), box=(110, 80), align=3),
+        node("LevelProgress", rect((0.5, 1), (20, -70), (280, 84)),
+             [image(roundbox(280, 84, ORANGE, radius=42, border=4, border_color="#FFFFFFA0"))], [
+                 # The word ends 16 units before the number starts, so that "LEVEL 1" never runs
+                 # together, and a three-digit level shrinks inside the pill.
+                 fit_label("Label", "LEVEL", 28, pos=(-62, 0), box=(124, 70), align=5),
+                 fit_label("LevelTxt", "1", 54, pos=(72, 0), box=(112, 76), align=3, smallest=28),
              ]),
         node("Diamond", rect((0, 1), (125, -70), (200, 72)), [image(roundbox(200, 72, "#00000070", radius=36))], [
             gem("Icon", 46, pos=(-64, 0)),
-            label("Txt", "0", 44, pos=(30, 0), box=(130, 70), align=3),
+            fit_label("Txt", "0", 44, pos=(34, 0), box=(116, 66), align=3, smallest=22),
         ]),
         node("SettingBtn", rect((1, 1), (-70, -70), (92, 92)),
              [image(circle(92, "#00000070"), raycast=True), {"type": "Button"}],
@@ -170,7 +184,7 @@ def main_ui():
         ], active=False),
         node("Buff", rect((0.5, 1), (0, -240), (90, 90)), [image(circle(90, "#00000070"))], [
             node("BuffImg", rect(stretch=True), [image(circle(90, GOLD), imageType=3, fillMethod=2, fillOrigin=2)]),
-            label("Txt", "x2", 34, box=(90, 90)),
+            fit_label("Txt", "x2", 34, box=(80, 80)),
         ], active=False),
     ])
     left = node("LeftCenter", rect(stretch=True), children=[
@@ -187,8 +201,8 @@ def main_ui():
     ])
     right = node("RightCenter", rect(stretch=True), children=[
         button("SkinBtn", 130, 130, PURPLE, pos=(-85, 320), anchor=(1, 0.5), children=[
-            label("Icon", "★", 60, pos=(0, 12), box=(120, 70), color=GOLD),
-            label("Txt", "SKIN", 30, pos=(0, -40), box=(120, 40)),
+            label("Icon", "★", 60, pos=(0, 14), box=(110, 72), color=GOLD),
+            fit_label("Txt", "SKIN", 30, pos=(0, -38), box=(112, 40)),
         ]),
     ])
     down = node("Down", rect(stretch=True), children=[
@@ -198,7 +212,7 @@ def main_ui():
             node("Track", rect((0.5, 0.5), (-120, 10), (420, 16)), [image(roundbox(420, 16, "#FFFFFF80", radius=8))]),
             node("Finger", rect((0.5, 0.5), (0, 10), (90, 90)), [image(circle(90, "#FFFFFFE0", 6, ORANGE))],
                  [label("Dot", "☝", 54, box=(90, 90), color=ORANGE)]),
-            label("Hint", "SWIPE TO START", 50, pos=(0, -90), box=(720, 80), color=WHITE),
+            fit_label("Hint", "SWIPE TO START", 50, pos=(0, -90), box=(660, 80), color=WHITE),
         ]),
         upgrade_button("AddSpeedBtn", "SPEED", GREEN, -240),
         upgrade_button("AddRewardBtn", "REWARD", BLUE, 240),
@@ -224,7 +238,25 @@ def main_ui():
 
 # ---- win and fail ----------------------------------------------------------------------
 
-def multiplier_bar():
+# The result screens share the screen with the MREC ad, 600 x 500 at the bottom centre (its top
+# 780 units under the screen's top edge), and with the HUD's top bar (down to 116): everything
+# on them lies between the two, so that the ad covers none of it.
+MREC_TOP = 780
+
+
+def from_top(y):
+    """The centred anchored y of a point `y` units under the top edge of the 1280-unit screen."""
+    return 640 - y
+
+
+def ribbon(y, w, h, colour, caption, ink):
+    # The caption keeps inside the ribbon's rounded ends and shrinks rather than touch them.
+    return node("Ribbon", rect((0.5, 0.5), (0, y), (w, h)),
+                [image(roundbox(w, h, colour, radius=50, border=6, border_color=WHITE))],
+                [fit_label("Txt", caption, 56, box=(w - 80, h - 24), color=ink, smallest=30)])
+
+
+def multiplier_bar(y):
     # Segments follow the arrow's table: x3 up to -155, x4 to -54, x5 to 50, x4 to 158, x3 beyond.
     edges = [-250, -155, -54, 50, 158, 250]
     colours = [ORANGE, "#FFB23F", GREEN, "#FFB23F", ORANGE]
@@ -235,35 +267,44 @@ def multiplier_bar():
         cx = (edges[i] + edges[i + 1]) / 2.0
         segs.append(node("X%d" % (i + 1), rect((0.5, 0.5), (cx, 0), (w - 4, 70)),
                          [image(roundbox(w - 4, 70, colours[i], radius=14))],
-                         [label("Txt", "×%d" % factors[i], 40, box=(w, 70))]))
+                         [fit_label("Txt", "×%d" % factors[i], 40, box=(w - 16, 60))]))
+    # The arrow swings from -220 to 220 at 71 units over the bar's centre (the code puts it there):
+    # nothing else lies in that band.
     arrow = node("Arrow", rect((0.5, 0.5), (-220, 71), (60, 60)), [image(circle(60, WHITE, 5, RED))],
                  [label("Tip", "▼", 40, box=(60, 60), color=RED)])
-    return node("Multiple", rect((0.5, 0.5), (0, 200), (500, 70)), children=segs + [arrow])
+    return node("Multiple", rect((0.5, 0.5), (0, y), (500, 70)), children=segs + [arrow])
 
 
 def succeed_ui():
     diamonds = [gem("D%d" % i, 44, active=False) for i in range(1, 11)]
+    # The panel reaches from the ribbon's middle down to 20 units over the MREC; its parts lie
+    # on it in the order they are read, placed by their distance from the panel's top edge.
+    top_y, bottom_y = 210, MREC_TOP - 20
+
+    def at(y):
+        return from_top(top_y + y)
+
+    h = bottom_y - top_y
     top = node("Top", rect(stretch=True), children=[
-        # Kept above the MREC ad, which covers the lower half of the screen on result screens.
-        node("Panel", rect((0.5, 0.5), (0, 200), (660, 500)), [image(roundbox(660, 500, "#2B2F55F0", radius=48,
-                                                                            border=6, border_color="#FFFFFF60"))]),
-        node("Ribbon", rect((0.5, 0.5), (0, 470), (520, 110)), [image(roundbox(520, 110, GOLD, radius=50, border=6,
-                                                                             border_color=WHITE))],
-             [label("Txt", "LEVEL CLEAR!", 50, box=(700, 110), color="#7A3B00")]),
-        node("DiamondImg", rect((0.5, 0.5), (-100, 360), (100, 100)), children=[
-            gem("Gem", 84),
-            label("Txt", "+0", 72, pos=(200, 0), box=(300, 100), color=GOLD, align=3),
+        node("Panel", rect((0.5, 0.5), (0, from_top((top_y + bottom_y) / 2.0)), (640, h)),
+             [image(roundbox(640, h, "#2B2F55F0", radius=48, border=6, border_color="#FFFFFF60"))]),
+        ribbon(at(0), 560, 110, GOLD, "LEVEL CLEAR!", "#7A3B00"),
+        # The diamonds burst from the gem; the amount reads beside it.
+        node("DiamondImg", rect((0.5, 0.5), (-110, at(112)), (90, 90)), children=[
+            gem("Gem", 64),
+            fit_label("Txt", "+0", 72, pos=(170, 0), box=(240, 90), color=GOLD, align=3, smallest=36),
         ]),
-        label("Hint", "WATCH A VIDEO TO MULTIPLY", 24, pos=(0, 280), box=(700, 40), color="#FFFFFFC0"),
-        multiplier_bar(),
-        button("LookBtn", 440, 120, GREEN, pos=(0, 95), children=[
-            label("Icon", "▶", 50, pos=(-160, 0), box=(90, 110)),
-            label("Txt", "+0", 64, pos=(10, 0), box=(300, 110)),
-            gem("Gem", 44, pos=(175, 0)),
+        multiplier_bar(at(272)),
+        fit_label("Hint", "WATCH A VIDEO TO MULTIPLY", 28, pos=(0, at(333)), box=(560, 40), color="#FFFFFFC0"),
+        button("LookBtn", 440, 100, GREEN, pos=(0, at(408)), children=[
+            label("Icon", "▶", 50, pos=(-160, 0), box=(80, 90)),
+            fit_label("Txt", "+0", 60, pos=(10, 0), box=(220, 90), smallest=30),
+            gem("Gem", 40, pos=(172, 0)),
         ]),
-        node("CancelBtn", rect((0.5, 0.5), (0, 0), (300, 60)),
-             [image(roundbox(300, 60, "#00000060", radius=30), raycast=True), {"type": "Button"}],
-             [label("Txt", "No, thanks", 32, box=(400, 60), color="#FFFFFFD0")], active=False),
+        node("CancelBtn", rect((0.5, 0.5), (0, at(500)), (300, 56)),
+             [image(roundbox(300, 56, "#00000060", radius=28), raycast=True), {"type": "Button"}],
+             [fit_label("Txt", "No, thanks", 32, box=(260, 50), color="#FFFFFFD0")], active=False),
+        # The diamonds fly to the HUD's counter at the top left.
         node("FlyEndPos", rect((0, 1), (72, -70), (10, 10))),
     ])
     return node("SucceedUI", rect(stretch=True),
@@ -276,47 +317,58 @@ def succeed_ui():
 
 
 def fail_ui():
+    def at(y):
+        return from_top(y)
+
     return node("FailUI", rect(stretch=True), [image(color="#0B0D1ACC", raycast=True),
                                                {"type": "FailUI", "m_RetryBtn": "RetryBtn", "m_LookBtn": "LookBtn"}], [
-        node("Ribbon", rect((0.5, 0.5), (0, 400), (600, 130)),
-             [image(roundbox(600, 130, RED, radius=50, border=6, border_color=WHITE))],
-             [label("Txt", "SHE GOT AWAY!", 50, box=(700, 130))]),
-        label("Sad", "☹", 180, pos=(0, 170), box=(300, 220), color=GOLD),
-        button("LookBtn", 440, 130, ORANGE, pos=(0, 20), children=[label("Txt", "TRY AGAIN", 54, box=(600, 130))]),
-        node("RetryBtn", rect((0.5, 0.5), (0, -80), (320, 90)),
-             [image(roundbox(320, 90, "#00000060", radius=45), raycast=True), {"type": "Button"}],
-             [label("Txt", "Retry", 40, box=(320, 90), color="#FFFFFFD0")]),
+        ribbon(at(215), 600, 120, RED, "SHE GOT AWAY!", WHITE),
+        label("Sad", "☹", 170, pos=(0, at(410)), box=(240, 220), color=GOLD),
+        button("LookBtn", 460, 120, ORANGE, pos=(0, at(600)),
+               children=[fit_label("Txt", "TRY AGAIN", 56, box=(400, 96), smallest=32)]),
+        node("RetryBtn", rect((0.5, 0.5), (0, at(715)), (320, 80)),
+             [image(roundbox(320, 80, "#00000060", radius=40), raycast=True), {"type": "Button"}],
+             [fit_label("Txt", "Retry", 40, box=(280, 70), color="#FFFFFFD0")]),
     ], active=False)
 
 
 # ---- lottery, settings, small panels ---------------------------------------------------
 
 def lottery_ui():
-    # Field centres between the stop angles 56, 41, 17.8, -15.4, -40.3, -56 (z turns to the left).
+    # The prize badges stand on an arc round the needle's hub, at the middles between the stop
+    # angles 56, 41, 17.8, -15.4, -40.3, -56 (z turns to the left). The arc is wide enough that
+    # even the closest two (19 degrees apart) stay clear of each other, and the needle ends short
+    # of the badges, so it points at a prize without hiding it.
     bounds = [56, 41, 17.8, -15.4, -40.3, -56]
     prizes = [3, 4, 5, 4, 3]
     colours = [ORANGE, "#FFB23F", GREEN, "#FFB23F", ORANGE]
+    badge, radius, needle = 84, 340, 250
+    hub = (0, from_top(680))
+    # The dial holds the badges, placed from the hub 175 units under its centre.
+    dial_y, hub_in_dial = hub[1] + 175, -175
     fields = []
     for i in range(5):
         a = math.radians((bounds[i] + bounds[i + 1]) / 2.0)
-        x, y = -math.sin(a) * 250, math.cos(a) * 250 - 150
-        fields.append(node("Text_%d" % (i + 1), rect((0.5, 0.5), (round(x, 1), round(y, 1)), (96, 96)),
-                           [image(circle(96, colours[i], 5, WHITE)), text("×%d" % prizes[i], 40)]))
+        x, y = -math.sin(a) * radius, math.cos(a) * radius + hub_in_dial
+        fields.append(node("Text_%d" % (i + 1), rect((0.5, 0.5), (round(x, 1), round(y, 1)), (badge, badge)),
+                           [image(circle(badge, colours[i], 5, WHITE)),
+                            text("×%d" % prizes[i], 38, **fit(38, 20))]))
     return node("LotteryUI", rect(stretch=True), [image(color="#0B0D1AAA", raycast=True), {
         "type": "LotteryUI", "m_Arrows": "Arrows", "m_textArr": ["LotteryBtn/Text_%d" % (i + 1) for i in range(5)]}], [
-        node("Panel", rect((0.5, 0.5), (0, 120), (660, 460)),
-             [image(roundbox(660, 460, "#2B2F55F0", radius=48, border=6, border_color="#FFFFFF60"))]),
-        label("Title", "TAP TO STOP!", 54, pos=(0, 420), box=(640, 80), color=GOLD),
-        node("LotteryBtn", rect((0.5, 0.5), (0, 100), (600, 400)), children=fields),
-        node("Arrows", rect((0.5, 0.5), (0, -50), (24, 230), pivot=(0.5, 0)),
-             [image(roundbox(24, 230, WHITE, radius=12, border=3, border_color=RED))]),
-        node("Hub", rect((0.5, 0.5), (0, -50), (60, 60)), [image(circle(60, RED, 5, WHITE))]),
+        node("Panel", rect((0.5, 0.5), (0, from_top(460)), (660, 600)),
+             [image(roundbox(660, 600, "#2B2F55F0", radius=48, border=6, border_color="#FFFFFF60"))]),
+        fit_label("Title", "TAP TO STOP!", 54, pos=(0, from_top(220)), box=(600, 80), color=GOLD),
+        node("LotteryBtn", rect((0.5, 0.5), (0, dial_y), (620, 450)), children=fields),
+        node("Arrows", rect((0.5, 0.5), hub, (24, needle), pivot=(0.5, 0)),
+             [image(roundbox(24, needle, WHITE, radius=12, border=3, border_color=RED))],
+             # The hub turns with the needle it holds; a circle looks the same at every angle.
+             [node("Hub", rect((0.5, 0), (0, 0), (60, 60)), [image(circle(60, RED, 5, WHITE))])]),
     ], active=False)
 
 
-def switch(name, symbol, y):
-    return node(name, rect((0.5, 1), (0, y), (100, 100)), [image(color="#FFFFFF01", raycast=True),
-                                                           {"type": "Button"}], [
+def switch(name, symbol, x):
+    return node(name, rect((0.5, 0.5), (x, 0), (100, 100)), [image(color="#FFFFFF01", raycast=True),
+                                                             {"type": "Button"}], [
         node("img_1", rect(stretch=True), [image(circle(100, GREEN, 5, WHITE))], [label("Txt", symbol, 50, box=(100, 100))]),
         node("img_2", rect(stretch=True), [image(circle(100, "#7A7F99", 5, "#C8CBD9"))],
              [label("Txt", symbol, 50, box=(100, 100), color="#C8CBD9"),
@@ -325,12 +377,14 @@ def switch(name, symbol, y):
 
 
 def setting_ui():
-    return node("SettingUI", rect((1, 1), (-70, -250), (130, 260)), [
-        image(roundbox(130, 260, "#00000080", radius=40)),
+    # A row that drops from the gear, right-aligned under the top bar: clear of the SKIN button
+    # below it and of the level pill beside the gear.
+    return node("SettingUI", rect((1, 1), (-135, -186), (250, 116)), [
+        image(roundbox(250, 116, "#00000080", radius=40)),
         {"type": "SettingUI", "m_SoundBtn": "TopLeft/Sound", "m_SoundOn": "TopLeft/Sound/img_1",
          "m_SoundOff": "TopLeft/Sound/img_2", "m_ShakeBtn": "TopLeft/Shake", "m_ShakeOn": "TopLeft/Shake/img_1",
          "m_ShakeOff": "TopLeft/Shake/img_2"}], [
-        node("TopLeft", rect(stretch=True), children=[switch("Sound", "♪", -65), switch("Shake", "≋", -190)]),
+        node("TopLeft", rect(stretch=True), children=[switch("Sound", "♪", -60), switch("Shake", "≋", 60)]),
     ], active=False)
 
 
@@ -386,53 +440,60 @@ def nested(path, **head):
 def pillar(name, title, colour):
     return nested("UI/SourcePillar", name=name, children=[
         node("Skin", rect((0.5, 0.5), (0, 50), (112, 112)), [image(circle(112, colour))]),
-        label("Name", title, 30, pos=(0, -115), box=(190, 44))])
+        fit_label("Name", title, 30, pos=(0, -115), box=(184, 44), smallest=18)])
 
 
 def source_pillar():
+    # The whole pillar takes the tap; the selection frame goes round it, and the gold stand lies
+    # in the white one and shows when the skin is chosen.
     return node("SourcePillar", rect((0, 1), (0, 0), (200, 300)), [
-        {"type": "SourcePillar", "SelectGo": "SelectGo", "Txt": "Txt", "Icon": "Icon", "Pillar": "Pillar",
-         "Btn": "Btn", "PillarSelect": "PillarSelect"}], [
+        {"type": "SourcePillar", "SelectGo": "SelectGo", "Txt": "Pillar/Txt", "Icon": "Icon", "Pillar": "Pillar",
+         "Btn": ".", "PillarSelect": "Pillar/PillarSelect"},
+        image(color="#FFFFFF01", raycast=True), {"type": "Button"}], [
         node("SelectGo", rect((0.5, 0.5), (0, 0), (196, 296)),
              [image(roundbox(196, 296, "#FFFFFF00", radius=30, border=6, border_color=GOLD))], active=False),
         node("Icon", rect((0.5, 0.5), (0, 50), (130, 130)), [image(circle(130, WHITE, 6, WHITE))]),
-        node("Pillar", rect((0.5, 0.5), (0, -60), (170, 50)), [image(roundbox(170, 50, "#FFFFFFB0", radius=25))]),
-        node("PillarSelect", rect((0.5, 0.5), (0, -60), (170, 50)), [image(roundbox(170, 50, GOLD, radius=25))]),
-        label("Txt", "", 30, pos=(0, -115), box=(190, 44)),
-        node("Btn", rect(stretch=True), [image(color="#FFFFFF01", raycast=True), {"type": "Button"}]),
+        node("Pillar", rect((0.5, 0.5), (0, -60), (170, 50)), [image(roundbox(170, 50, "#FFFFFFB0", radius=25))], [
+            node("PillarSelect", rect(stretch=True), [image(roundbox(170, 50, GOLD, radius=25))]),
+            fit_label("Txt", "", 30, box=(150, 44), smallest=16, color=DARK)]),
     ])
 
 
 def shop_ui():
     pillars = [pillar("Pillar_%d" % (i + 1), t, c) for i, (t, c) in
                enumerate([("MONSTER", PURPLE), ("LAVA", ORANGE), ("SLIME", GREEN), ("ICE", CYAN)])]
+    # Four pillars of 200 with 20 between and 20 at each end: the strip scrolls inside the view.
+    strip = 4 * 200 + 3 * 20 + 2 * 20
+    # From the top: the money pill and the close button, the title under them, the pillars, what
+    # a skin costs, and the two ways to get one; the banner ad keeps the bottom 100 units.
     return node("ShopUI", rect(stretch=True), [
         image(sprite("shop_bg", size=[8, 256], shape="gradient", color="#5B4BFF", to="#FF6FB5"), raycast=True),
         {"type": "ShopUI", "CloseBtn": "CloseBtn", "Btn1": "Btn1", "Btn2": "Btn2", "sourcePillar": "Scroll/Content/Pillar_1",
          "HorizontalGroup": "Scroll/Content", "ScrollRect": "Scroll", "MoneyTxt": "Money/Txt", "CostTxt": "Btn1/Cost/Txt",
          "CostMaxGO": "CostMax", "VideoGO": "Btn2", "ConvertText1": "Convert/Text1", "ConvertText2": "Convert/Text2",
          "ConvertIcon": "Convert/Icon", "ImgArr": ["UI/Sprites/diamond"]}], [
-        label("Title", "SKINS", 84, pos=(0, 500), box=(600, 120)),
+        fit_label("Title", "SKINS", 84, pos=(0, from_top(200)), box=(460, 110)),
         node("Money", rect((0, 1), (150, -70), (230, 72)), [image(roundbox(230, 72, "#00000070", radius=36))], [
-            gem("Icon", 48, pos=(-78, 0)), label("Txt", "0", 44, pos=(26, 0), box=(160, 70), align=3)]),
+            gem("Icon", 44, pos=(-80, 0)), fit_label("Txt", "0", 44, pos=(30, 0), box=(146, 66), align=3, smallest=22)]),
         button("CloseBtn", 92, 92, RED, pos=(-70, -70), anchor=(1, 1), children=[label("X", "✕", 48, box=(92, 92))]),
-        node("Scroll", rect((0.5, 0.5), (0, 120), (660, 340)), [
+        node("Scroll", rect((0.5, 0.5), (0, from_top(490)), (660, 340)), [
             image(roundbox(660, 340, "#00000040", radius=40), raycast=True), {"type": "Mask"},
             {"type": "ScrollRect", "content": "Scroll/Content", "horizontal": True, "vertical": False}], [
-            node("Content", rect((0, 1), (0, 0), (880, 320), pivot=(0, 1)), [
+            node("Content", rect((0, 1), (0, 0), (strip, 320), pivot=(0, 1)), [
                 {"type": "HorizontalLayoutGroup", "spacing": 20, "padding": [20, 20, 10, 10],
                  "childForceExpandWidth": False, "childForceExpandHeight": False}], pillars)]),
-        node("Convert", rect((0.5, 0.5), (0, -120), (500, 60)), children=[
-            label("Text1", "1 skin", 36, pos=(-150, 0), box=(200, 60)),
+        # "1 skin", the diamond, "= 5": the words close up to the diamond from either side.
+        node("Convert", rect((0.5, 0.5), (0, from_top(740)), (520, 60)), children=[
+            fit_label("Text1", "1 skin", 36, pos=(-146, 0), box=(200, 60), align=5),
             node("Icon", rect((0.5, 0.5), (0, 0), (44, 44)), [image(DIAMOND)], rotation=45),
-            label("Text2", "= 5", 36, pos=(140, 0), box=(200, 60))]),
-        button("Btn1", 300, 130, GREEN, pos=(-165, -290), children=[
-            label("Txt", "UNLOCK", 44, pos=(0, 22), box=(280, 60)),
-            node("Cost", rect((0.5, 0.5), (0, -30), (160, 50)), children=[
-                gem("Icon", 34, pos=(-40, 0)), label("Txt", "5", 38, pos=(20, 0), box=(80, 50))])]),
-        button("Btn2", 300, 130, ORANGE, pos=(165, -290), children=[
-            label("Txt", "▶ VIDEO", 44, box=(280, 120))]),
-        label("CostMax", "ALL UNLOCKED", 44, pos=(0, -290), box=(640, 80), color=GOLD, active=False),
+            fit_label("Text2", "= 5", 36, pos=(146, 0), box=(200, 60), align=3)]),
+        button("Btn1", 300, 130, GREEN, pos=(-165, from_top(900)), children=[
+            fit_label("Txt", "UNLOCK", 44, pos=(0, 24), box=(260, 56)),
+            node("Cost", rect((0.5, 0.5), (0, -30), (200, 50)), children=[
+                gem("Icon", 32, pos=(-34, 0)), fit_label("Txt", "5", 38, pos=(44, 0), box=(88, 48), align=3)])]),
+        button("Btn2", 300, 130, ORANGE, pos=(165, from_top(900)), children=[
+            fit_label("Txt", "▶ VIDEO", 44, box=(260, 100))]),
+        fit_label("CostMax", "ALL UNLOCKED", 44, pos=(0, from_top(900)), box=(640, 80), color=GOLD, active=False),
     ], active=False)
 
 
