@@ -105,6 +105,23 @@ def label(name, value, size, pos=(0, 0), box=(300, 80), color=WHITE, anchor=(0.5
     return node(name, rect(anchor, pos, box), [text(value, size, color, **extra)], active=active)
 
 
+def overlaps(*siblings, layers=False):
+    """Meant to lie over or under its siblings (only those named, when any are): a backdrop, a
+    badge, states shown in turn; with `layers` its children are layers of one picture too. The
+    layout check of content-check passes these overlaps."""
+    c = {"type": "IntendedOverlap"}
+    if siblings:
+        c["with"] = list(siblings)
+    if layers:
+        c["children"] = True
+    return c
+
+
+# On a parent whose children are layers of one picture; it names no sibling (a name none has),
+# so it may not overlap its own siblings.
+LAYERS = {"type": "IntendedOverlap", "with": [""], "children": True}
+
+
 def fit(size, smallest=None):
     """Best fit: drawn at `size` where the text fits its box, else smaller down to `smallest`."""
     return {"resizeTextForBestFit": True, "resizeTextMaxSize": size,
@@ -147,16 +164,19 @@ def upgrade_button(name, title, color, x):
     return button(name, 200, 160, color, pos=(x, 200), anchor=(0.5, 0), extra=[
         {"type": "UpgradeButton", "gold": at + "Gold", "goldText": at + "Gold/Text", "video": at + "Video",
          "max": at + "Max", "progressText": at + "Progress"}], children=[
-        fit_label("Title", title, 32, pos=(0, 48), box=(184, 46)),
-        fit_label("Progress", "0%", 28, pos=(0, 10), box=(184, 36), color="#FFFFFFD0"),
+        fit_label("Title", title, 32, pos=(0, 50), box=(184, 42)),
+        fit_label("Progress", "0%", 28, pos=(0, 10), box=(184, 34), color="#FFFFFFD0"),
         node("Gold", rect((0.5, 0.5), (0, -42), (170, 54)), [image(roundbox(170, 54, "#00000055", radius=26))], [
             gem("Icon", 30, pos=(-52, 0)),
             fit_label("Text", "1", 36, pos=(22, 0), box=(104, 50)),
         ]),
-        node("Video", rect((0.5, 0.5), (0, -42), (170, 54)), [image(roundbox(170, 54, "#00000055", radius=26))], [
+        # The price, the video offer and "MAX" take the same place in turn.
+        node("Video", rect((0.5, 0.5), (0, -42), (170, 54)),
+             [image(roundbox(170, 54, "#00000055", radius=26)), overlaps("Gold", "Max")], [
             fit_label("Txt", "▶ VIDEO", 28, box=(156, 50), color=GOLD),
         ], active=False),
-        fit_label("Max", "MAX", 40, pos=(0, -42), box=(170, 54), color=GOLD, active=False),
+        node("Max", rect((0.5, 0.5), (0, -42), (170, 54)), [text("MAX", 40, GOLD, **fit(40)), overlaps("Gold")],
+             active=False),
     ])
 
 
@@ -179,45 +199,56 @@ def main_ui():
         node("Progress", rect((0.5, 1), (0, -160), (360, 36)), [image(roundbox(360, 36, "#00000070", radius=18))], [
             node("ProgressImg", rect(stretch=True),
                  [image(roundbox(360, 36, "#7CFC5A", radius=18), imageType=3, fillMethod=0, fillAmount=0)]),
-            node("Monster", rect((0.5, 0.5), (-160, 0), (44, 44)), [image(circle(44, PINK, 4, WHITE))]),
-            node("Player", rect((0.5, 0.5), (-160, 0), (52, 52)), [image(circle(52, PURPLE, 4, WHITE))]),
+            # The two markers ride the bar and pass each other.
+            node("Monster", rect((0.5, 0.5), (-160, 0), (44, 44)), [image(circle(44, PINK, 4, WHITE)), overlaps()]),
+            node("Player", rect((0.5, 0.5), (-160, 0), (52, 52)), [image(circle(52, PURPLE, 4, WHITE)), overlaps()]),
         ], active=False),
-        node("Buff", rect((0.5, 1), (0, -240), (90, 90)), [image(circle(90, "#00000070"))], [
+        node("Buff", rect((0.5, 1), (0, -240), (90, 90)), [image(circle(90, "#00000070")), LAYERS], [
             node("BuffImg", rect(stretch=True), [image(circle(90, GOLD), imageType=3, fillMethod=2, fillOrigin=2)]),
             fit_label("Txt", "x2", 34, box=(80, 80)),
         ], active=False),
     ])
-    left = node("LeftCenter", rect(stretch=True), children=[
+    # The energy bar shows during the run, the swipe hint before it.
+    left = node("LeftCenter", rect(stretch=True), [overlaps("Down")], children=[
         node("Energy", rect((0, 0.5), (70, 60), (64, 420)), [image(roundbox(64, 420, "#00000070", radius=32))], [
             node("EnergyAmount", rect((0.5, 0.5), (0, 0), (48, 404)),
                  [image(roundbox(48, 404, "#FFC93C", radius=24), imageType=3, fillMethod=1, fillAmount=0)]),
+            # The icon caps the bar's top end.
             node("EnergyIcon", rect((0.5, 1), (0, 10), (96, 96)),
                  [image(sprite("energy_0", size=[96, 96], shape="circle", color=ORANGE, border=6, borderColor=WHITE)),
+                  overlaps("EnergyAmount"),
                   {"type": "SpriteArray", "SpriteArr": [
                       "UI/Sprites/energy_0",
                       sprite("energy_1", size=[110, 110], shape="circle", color=RED, border=8, borderColor=GOLD)]}],
                  [label("Txt", "⚡", 50, box=(96, 96))]),
         ], active=False, scale=0.7),
     ])
-    right = node("RightCenter", rect(stretch=True), children=[
+    # The SKIN button lies over the swipe area, which takes the taps that miss it.
+    right = node("RightCenter", rect(stretch=True), [overlaps("Down")], children=[
         button("SkinBtn", 130, 130, PURPLE, pos=(-85, 320), anchor=(1, 0.5), children=[
-            label("Icon", "★", 60, pos=(0, 14), box=(110, 72), color=GOLD),
+            label("Icon", "★", 54, pos=(0, 16), box=(110, 64), color=GOLD),
             fit_label("Txt", "SKIN", 30, pos=(0, -38), box=(112, 40)),
         ]),
     ])
     down = node("Down", rect(stretch=True), children=[
         # Over the road ahead, clear of the girl and the monster at the door.
         node("Guide_img", rect((0.5, 0), (0, 840), (720, 300)), children=[
-            node("StartGo", rect(stretch=True), [image(color="#FFFFFF01", raycast=True), {"type": "Button"}]),
+            # The whole area takes the swipe, under the hint drawn on it.
+            node("StartGo", rect(stretch=True),
+                 [image(color="#FFFFFF01", raycast=True), {"type": "Button"}, overlaps()]),
             node("Track", rect((0.5, 0.5), (-120, 10), (420, 16)), [image(roundbox(420, 16, "#FFFFFF80", radius=8))]),
-            node("Finger", rect((0.5, 0.5), (0, 10), (90, 90)), [image(circle(90, "#FFFFFFE0", 6, ORANGE))],
+            # The finger slides along the track.
+            node("Finger", rect((0.5, 0.5), (0, 10), (90, 90)), [image(circle(90, "#FFFFFFE0", 6, ORANGE)),
+                                                                 overlaps("Track")],
                  [label("Dot", "☝", 54, box=(90, 90), color=ORANGE)]),
             fit_label("Hint", "SWIPE TO START", 50, pos=(0, -90), box=(660, 80), color=WHITE),
         ]),
         upgrade_button("AddSpeedBtn", "SPEED", GREEN, -240),
         upgrade_button("AddRewardBtn", "REWARD", BLUE, 240),
     ])
-    game = node("Game", rect(stretch=True), children=[down, left, right, top])
+    # The NFT hub's buttons lie on the swipe area; the settings row opens before the run, where
+    # the run's progress bar shows during it.
+    game = node("Game", rect(stretch=True), [overlaps("NFT_Main", "SettingUI")], children=[down, left, right, top])
     # Panels are templates of their own so that their references start at their own roots.
     panels = [nested("UI/" + n) for n in ("SucceedUI", "FailUI", "LotteryUI", "SettingUI", "LookVideoUI", "FlyUI")]
     return node("MainUI", rect(stretch=True), [
@@ -276,7 +307,8 @@ def multiplier_bar(y):
 
 
 def succeed_ui():
-    diamonds = [gem("D%d" % i, 44, active=False) for i in range(1, 11)]
+    # The diamonds burst from one point and fly over the panel.
+    diamonds = [gem("D%d" % i, 44, active=False, components=[overlaps()]) for i in range(1, 11)]
     # The panel reaches from the ribbon's middle down to 20 units over the MREC; its parts lie
     # on it in the order they are read, placed by their distance from the panel's top edge.
     top_y, bottom_y = 210, MREC_TOP - 20
@@ -287,7 +319,7 @@ def succeed_ui():
     h = bottom_y - top_y
     top = node("Top", rect(stretch=True), children=[
         node("Panel", rect((0.5, 0.5), (0, from_top((top_y + bottom_y) / 2.0)), (640, h)),
-             [image(roundbox(640, h, "#2B2F55F0", radius=48, border=6, border_color="#FFFFFF60"))]),
+             [image(roundbox(640, h, "#2B2F55F0", radius=48, border=6, border_color="#FFFFFF60")), overlaps()]),
         ribbon(at(0), 560, 110, GOLD, "LEVEL CLEAR!", "#7A3B00"),
         # The diamonds burst from the gem; the amount reads beside it.
         node("DiamondImg", rect((0.5, 0.5), (-110, at(112)), (90, 90)), children=[
@@ -308,19 +340,19 @@ def succeed_ui():
         node("FlyEndPos", rect((0, 1), (72, -70), (10, 10))),
     ])
     return node("SucceedUI", rect(stretch=True),
-                [image(color="#0B0D1ACC", raycast=True),
+                [image(color="#0B0D1ACC", raycast=True), overlaps(),
                  {"type": "SucceedUI", "m_LookBtn": "Top/LookBtn", "m_CancelBtn": "Top/CancelBtn",
                   "m_Diamonds": ["D%d" % i for i in range(1, 11)], "m_DiamondRes": "DiamondRes",
                   "m_DiamondImg": "Top/DiamondImg", "m_ValueTxt": "Top/DiamondImg/Txt", "m_FlyEndPos": "Top/FlyEndPos",
                   "m_arrow": "Top/Multiple/Arrow", "m_LookTxt": "Top/LookBtn/Txt"}],
-                [top, gem("DiamondRes", 44)] + diamonds, active=False)
+                [top, gem("DiamondRes", 44, components=[overlaps()])] + diamonds, active=False)
 
 
 def fail_ui():
     def at(y):
         return from_top(y)
 
-    return node("FailUI", rect(stretch=True), [image(color="#0B0D1ACC", raycast=True),
+    return node("FailUI", rect(stretch=True), [image(color="#0B0D1ACC", raycast=True), overlaps(),
                                                {"type": "FailUI", "m_RetryBtn": "RetryBtn", "m_LookBtn": "LookBtn"}], [
         ribbon(at(215), 600, 120, RED, "SHE GOT AWAY!", WHITE),
         label("Sad", "☹", 170, pos=(0, at(410)), box=(240, 220), color=GOLD),
@@ -353,10 +385,10 @@ def lottery_ui():
         fields.append(node("Text_%d" % (i + 1), rect((0.5, 0.5), (round(x, 1), round(y, 1)), (badge, badge)),
                            [image(circle(badge, colours[i], 5, WHITE)),
                             text("×%d" % prizes[i], 38, **fit(38, 20))]))
-    return node("LotteryUI", rect(stretch=True), [image(color="#0B0D1AAA", raycast=True), {
+    return node("LotteryUI", rect(stretch=True), [image(color="#0B0D1AAA", raycast=True), overlaps(), {
         "type": "LotteryUI", "m_Arrows": "Arrows", "m_textArr": ["LotteryBtn/Text_%d" % (i + 1) for i in range(5)]}], [
         node("Panel", rect((0.5, 0.5), (0, from_top(460)), (660, 600)),
-             [image(roundbox(660, 600, "#2B2F55F0", radius=48, border=6, border_color="#FFFFFF60"))]),
+             [image(roundbox(660, 600, "#2B2F55F0", radius=48, border=6, border_color="#FFFFFF60")), overlaps()]),
         fit_label("Title", "TAP TO STOP!", 54, pos=(0, from_top(220)), box=(600, 80), color=GOLD),
         node("LotteryBtn", rect((0.5, 0.5), (0, dial_y), (620, 450)), children=fields),
         node("Arrows", rect((0.5, 0.5), hub, (24, needle), pivot=(0.5, 0)),
@@ -370,7 +402,8 @@ def switch(name, symbol, x):
     return node(name, rect((0.5, 0.5), (x, 0), (100, 100)), [image(color="#FFFFFF01", raycast=True),
                                                              {"type": "Button"}], [
         node("img_1", rect(stretch=True), [image(circle(100, GREEN, 5, WHITE))], [label("Txt", symbol, 50, box=(100, 100))]),
-        node("img_2", rect(stretch=True), [image(circle(100, "#7A7F99", 5, "#C8CBD9"))],
+        # Switched off: shown instead of img_1, its symbol crossed out.
+        node("img_2", rect(stretch=True), [image(circle(100, "#7A7F99", 5, "#C8CBD9")), overlaps("img_1", layers=True)],
              [label("Txt", symbol, 50, box=(100, 100), color="#C8CBD9"),
               node("Cross", rect((0.5, 0.5), (0, 0), (86, 10)), [image(color=RED)], rotation=45)], active=False),
     ])
@@ -389,16 +422,17 @@ def setting_ui():
 
 
 def look_video_ui():
-    return node("LookVideoUI", rect(stretch=True), [image(color="#0B0D1AAA", raycast=True),
+    return node("LookVideoUI", rect(stretch=True), [image(color="#0B0D1AAA", raycast=True), overlaps(),
                                                    {"type": "LookVideoUI", "m_Txt": "LookBtn/Txt", "m_LookBtn": "LookBtn",
                                                     "m_CloseBtn": "CloseBtn"}], [
         node("Panel", rect((0.5, 0.5), (0, 60), (600, 420)),
-             [image(roundbox(600, 420, "#2B2F55F0", radius=48, border=6, border_color="#FFFFFF60"))]),
-        label("Title", "FREE DIAMOND", 56, pos=(0, 190), box=(560, 80), color=GOLD),
+             [image(roundbox(600, 420, "#2B2F55F0", radius=48, border=6, border_color="#FFFFFF60")), overlaps()]),
+        # Clear of the close button at the panel's corner.
+        fit_label("Title", "FREE DIAMOND", 56, pos=(0, 190), box=(440, 80), color=GOLD),
         gem("Gem", 110, pos=(0, 70)),
         button("LookBtn", 380, 120, GREEN, pos=(0, -70), children=[
             label("Icon", "▶", 50, pos=(-120, 0), box=(80, 110)),
-            label("Txt", "+1", 60, pos=(30, 0), box=(220, 110))]),
+            fit_label("Txt", "+1", 60, pos=(30, 0), box=(220, 110))]),
         button("CloseBtn", 84, 84, RED, pos=(270, 250), children=[label("X", "✕", 44, box=(84, 84))]),
     ], active=False)
 
@@ -410,9 +444,10 @@ def fly_ui():
 def suck_ui():
     return node("SuckUI", rect(stretch=True), [
         {"type": "SuckUI", "btn": "TapArea", "FillAmountImg": "Gauge/FillAmountImg", "Txt": "Txt"}], [
-        node("TapArea", rect(stretch=True), [image(color="#FFFFFF01", raycast=True), {"type": "Button"}]),
+        # Taps anywhere count, on the gauge and the timer too.
+        node("TapArea", rect(stretch=True), [image(color="#FFFFFF01", raycast=True), {"type": "Button"}, overlaps()]),
         label("Title", "TAP FAST!", 80, pos=(0, 260), box=(700, 110), color=GOLD, anchor=(0.5, 0)),
-        node("Gauge", rect((0.5, 0), (0, 150), (600, 70)), [image(roundbox(600, 70, "#00000090", radius=35))], [
+        node("Gauge", rect((0.5, 0), (0, 150), (600, 70)), [image(roundbox(600, 70, "#00000090", radius=35)), LAYERS], [
             node("Colour", rect((0.5, 0.5), (0, 0), (584, 54)),
                  [image(sprite("gauge_colour", size=[584, 54], shape="gradient", color="#FFE14D", to="#FF3B6B",
                                vertical=False))]),
@@ -420,7 +455,8 @@ def suck_ui():
                  [image(color="#1E2235", imageType=3, fillMethod=0, fillOrigin=1, fillAmount=1)]),
         ]),
         node("Timer", rect((0.5, 0), (0, 410), (150, 150)), [image(circle(150, "#00000090", 6, GOLD))]),
-        label("Txt", "3", 96, pos=(0, 410), box=(150, 150), anchor=(0.5, 0)),
+        # The seconds left, on the timer's disc.
+        node("Txt", rect((0.5, 0), (0, 410), (150, 150)), [text("3", 96, **fit(96)), overlaps("Timer")]),
     ])
 
 
@@ -439,7 +475,7 @@ def nested(path, **head):
 
 def pillar(name, title, colour):
     return nested("UI/SourcePillar", name=name, children=[
-        node("Skin", rect((0.5, 0.5), (0, 50), (112, 112)), [image(circle(112, colour))]),
+        node("Skin", rect((0.5, 0.5), (0, 50), (112, 112)), [image(circle(112, colour)), overlaps("Icon")]),
         fit_label("Name", title, 30, pos=(0, -115), box=(184, 44), smallest=18)])
 
 
@@ -451,9 +487,9 @@ def source_pillar():
          "Btn": ".", "PillarSelect": "Pillar/PillarSelect"},
         image(color="#FFFFFF01", raycast=True), {"type": "Button"}], [
         node("SelectGo", rect((0.5, 0.5), (0, 0), (196, 296)),
-             [image(roundbox(196, 296, "#FFFFFF00", radius=30, border=6, border_color=GOLD))], active=False),
+             [image(roundbox(196, 296, "#FFFFFF00", radius=30, border=6, border_color=GOLD)), overlaps()], active=False),
         node("Icon", rect((0.5, 0.5), (0, 50), (130, 130)), [image(circle(130, WHITE, 6, WHITE))]),
-        node("Pillar", rect((0.5, 0.5), (0, -60), (170, 50)), [image(roundbox(170, 50, "#FFFFFFB0", radius=25))], [
+        node("Pillar", rect((0.5, 0.5), (0, -60), (170, 50)), [image(roundbox(170, 50, "#FFFFFFB0", radius=25)), LAYERS], [
             node("PillarSelect", rect(stretch=True), [image(roundbox(170, 50, GOLD, radius=25))]),
             fit_label("Txt", "", 30, box=(150, 44), smallest=16, color=DARK)]),
     ])
@@ -493,7 +529,9 @@ def shop_ui():
                 gem("Icon", 32, pos=(-34, 0)), fit_label("Txt", "5", 38, pos=(44, 0), box=(88, 48), align=3)])]),
         button("Btn2", 300, 130, ORANGE, pos=(165, from_top(900)), children=[
             fit_label("Txt", "▶ VIDEO", 44, box=(260, 100))]),
-        fit_label("CostMax", "ALL UNLOCKED", 44, pos=(0, from_top(900)), box=(640, 80), color=GOLD, active=False),
+        # Takes the buttons' place once every skin is unlocked.
+        node("CostMax", rect((0.5, 0.5), (0, from_top(900)), (640, 80)),
+             [text("ALL UNLOCKED", 44, GOLD, **fit(44)), overlaps("Btn1", "Btn2")], active=False),
     ], active=False)
 
 
