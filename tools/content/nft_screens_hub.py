@@ -190,7 +190,8 @@ def email_tips():
         panel(620, 520, 0),
         label("Title", "E-MAIL", 50, pos=(0, 180), box=(460, 80), color=s.GOLD),
         node("TitelText", rect((0.5, 0.5), (0, 40), (540, 160)),
-             [s.text("", 30, INK, False, 4, resizeTextForBestFit=True, resizeTextMinSize=12, resizeTextMaxSize=30)]),
+             # A tip of a few lines: drawn wrapped at the minimum size, which reads well.
+             [s.text("", 30, INK, False, 4, resizeTextForBestFit=True, resizeTextMinSize=20, resizeTextMaxSize=30)]),
         caption_button("LoginBtn", "BIND NOW", 340, 100, s.GREEN, (0, -160), 40),
         close_button((270, 220)),
     ])

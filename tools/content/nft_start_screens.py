@@ -243,7 +243,9 @@ def question_mark_tips():
         label("TitelText", "", 46, pos=(0, 200), box=(480, 70), color=s.GOLD, resizeTextForBestFit=True,
               resizeTextMinSize=20, resizeTextMaxSize=46),
         node("ContextText", rect((0.5, 0.5), (0, 40), (580, 220)),
-             [text("", 28, color="#FFFFFFE0", bold=False, resizeTextForBestFit=True, resizeTextMinSize=12,
+             # Best fit does not wrap: a tip longer than a line is drawn at the minimum size and
+             # wrapped, so the minimum is one that reads well.
+             [text("", 28, color="#FFFFFFE0", bold=False, resizeTextForBestFit=True, resizeTextMinSize=20,
                    resizeTextMaxSize=28)]),
         caption_button("FuncBtn", "JOIN US", 320, 96, s.PURPLE, (0, -180), 38),
         close_button((280, 240)),

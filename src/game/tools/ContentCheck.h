@@ -47,6 +47,15 @@ class ContentCheck {
   // Every template under the root, loaded; their resource paths, sorted.
   std::vector<std::string> LoadAllTemplates();
 
+  // Texts the game fills in at run time from its tables (the NFT tips), checked in the labels
+  // that show them as the template's own texts are.
+  struct FilledText {
+    std::string templatePath;  // the screen's resource path
+    std::string object;        // the label, a path from the screen's root
+    std::vector<std::string> texts;
+  };
+  static std::vector<FilledText> FilledTexts();  // the resource roots must point at the content
+
   // Screen sizes, in pixels, that every screen is laid out at.
   static const std::vector<std::pair<int, int>>& CanvasSizes();
 

@@ -20,7 +20,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Transform.h"
 #include "src/game/tools/ContentCheck.h"
+#include "src/nft/api/NFTTips.h"
 #include "src/ui/ImageText.h"
 
 namespace {
@@ -198,6 +201,19 @@ class LayoutWalk {
     for (size_t i = 0; i < go.childCount() && i < kids.size(); ++i) Visit(go.child(i), kids[i]);
   }
 
+  // The texts the game puts into `object` (a path from the root) at run time, one by one.
+  void CheckFilled(const std::string& object, const std::vector<std::string>& texts) {
+    engine::Transform* t = m_root.transform().Find(object);
+    auto* text = t ? t->gameObject().GetComponent<engine::Text>() : nullptr;
+    if (!text) return;
+    const std::string before = text->text;
+    for (const std::string& s : texts) {
+      text->SetText(s);
+      CheckText(t->gameObject());
+    }
+    text->SetText(before);
+  }
+
  private:
   void CheckText(const GameObject& go) {
     auto* text = go.GetComponent<engine::Text>();
@@ -278,6 +294,25 @@ class LayoutWalk {
 
 }  // namespace
 
+std::vector<ContentCheck::FilledText> ContentCheck::FilledTexts() {
+  std::vector<FilledText> out;
+  auto text = engine::Resources::LoadText(NFT::NFTTips::kResource);
+  auto tips = text ? engine::JsonMap::Read<NFT::NFTTips>(text->text) : std::nullopt;
+  if (!tips) return out;
+  FilledText titles{"UI/NFT_QuestionMarkTips", "TitelText", {}}, contexts{"UI/NFT_QuestionMarkTips", "ContextText", {}};
+  for (const auto& tip : tips->TipsList) {
+    titles.texts.push_back(tip.titel);
+    contexts.texts.push_back(tip.context);
+  }
+  out.push_back(std::move(titles));
+  out.push_back(std::move(contexts));
+  // The e-mail notice and the account's e-mail line show one tip each.
+  for (auto [path, object, id] :
+       {std::tuple{"UI/NFT_EmailTips", "TitelText", 1002}, std::tuple{"UI/NFT_User", "EmailBtn/EmailText", 1004}})
+    if (const auto* tip = tips->Find(id)) out.push_back({path, object, {tip->context}});
+  return out;
+}
+
 const std::vector<std::pair<int, int>>& ContentCheck::CanvasSizes() {
   static const std::vector<std::pair<int, int>> s = {{540, 960}, {720, 1280}};
   return s;
@@ -295,6 +330,7 @@ void ContentCheck::CheckLayouts() {
   std::unique_ptr<engine::World> own;
   if (!engine::World::HasCurrent()) own = std::make_unique<engine::World>();
 
+  std::vector<FilledText> filled = FilledTexts();
   // Findings by file and text, with the sizes each was seen at.
   std::vector<std::pair<Finding, std::vector<std::string>>> found;
   for (auto [w, h] : CanvasSizes()) {
@@ -319,9 +355,11 @@ void ContentCheck::CheckLayouts() {
       LayOut(*go);
       LayOut(*go);  // groups inside fitted boxes settle on the second pass, as over two frames
       std::vector<Finding> out;
-      LayoutWalk(FileOf(path, engine::ResourceExtensions(engine::ResourceKind::Template)), size, *t, *go,
-                 canvas->scaleFactor(), out)
-          .Visit(*go, 0);
+      LayoutWalk walk(FileOf(path, engine::ResourceExtensions(engine::ResourceKind::Template)), size, *t, *go,
+                      canvas->scaleFactor(), out);
+      walk.Visit(*go, 0);
+      for (const FilledText& f : filled)
+        if (f.templatePath == path) walk.CheckFilled(f.object, f.texts);
       for (Finding& f : out) {
         auto same = std::find_if(found.begin(), found.end(),
                                  [&](const auto& e) { return e.first.file == f.file && e.first.key == f.key; });

@@ -71,10 +71,22 @@ TEST(ContentCheckLayoutTest, TheLayoutCheckAloneFailsOnFindingsAndNamesFileObjec
             std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find("LayoutFine"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("content-check: 6 problem(s)"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("content-check: 7 problem(s)"), std::string::npos) << run.output;
 }
 
-// The check builds the screens without running their components (which would log, open
+// The tips the game puts into the tip dialog at run time are checked in its labels: the long
+// one is reported, the short one and the empty text of the template are not.
+TEST(ContentCheckLayoutTest, TipsFilledInAtRunTimeMustFitTheirLabels) {
+  ContentCheck check(kFixture);
+  check.RunLayout();
+  EXPECT_EQ(FindingsOf(check, "UI/NFT_QuestionMarkTips.prefab.json"),
+            std::vector<std::string>{"at 540x960 and 720x1280: NFT_QuestionMarkTips/ContextText: text \"A long tip that "
+                                     "needs far more room than this small box has to give.\" does not fit its box "
+                                     "300x60: it needs 265.1x69.8 (3 lines at size 20, 15 px at 540x960, best fit "
+                                     "20..28)"});
+}
+
+// The check builds the screens without waking their components (which would log, open
 // services, make singletons), inside a world a caller already has, and leaves that world, the
 // screen size and the resource roots as they were.
 TEST(ContentCheckLayoutTest, TheShippedScreensAreLaidOutWithoutRunningThem) {
