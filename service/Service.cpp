@@ -1215,7 +1215,9 @@ struct Service::Impl {
         r.set_redirect("/play/");
         return;
       }
-      if (!ServeWebFile(opt.webRoot.value_or(DefaultWebRoot()), rel.substr(1), q, r)) {
+      // The page reads the client settings of the service that serves it (its own origin).
+      const bool settings = rel == "/client/NFT_Config.json";
+      if (!ServeWebFile(settings ? opt.dataDir : opt.webRoot.value_or(DefaultWebRoot()), rel.substr(1), q, r)) {
         r.status = 404;
         r.set_content("not found", "text/plain");
       }

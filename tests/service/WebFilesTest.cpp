@@ -77,6 +77,27 @@ TEST(WebFiles, EachFileComesWithTheTypeABrowserNeeds) {
   EXPECT_EQ(bare->get_header_value("Location"), "/play/");
 }
 
+// The page asks the service that served it for the client settings; nothing else of the data
+// folder is reachable that way.
+TEST(WebFiles, ThePageReadsTheClientSettingsOfItsOwnService) {
+  WebSite site;
+  Write(site.root / "client" / "NFT_Config.json", "{\"stale\": true}");
+  auto r = site.Get("/play/client/NFT_Config.json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->get_header_value("Content-Type"), "application/json");
+  auto cfg = json::parse(r->body, nullptr, false);
+  ASSERT_TRUE(cfg.is_object()) << r->body;
+  EXPECT_EQ(cfg.value("ProductionUrl", ""), site.h->service().BaseUrl());
+  EXPECT_NE(cfg.value("TrustedCertificate", "").find("BEGIN CERTIFICATE"), std::string::npos);
+  EXPECT_EQ(r->body.find("PRIVATE KEY"), std::string::npos);
+  for (const char* other : {"/play/client/../ca.key", "/play/client/ca.key", "/play/client/../service.json"}) {
+    auto o = site.Get(other);
+    ASSERT_TRUE(o) << other;
+    EXPECT_EQ(o->status, 404) << other;
+  }
+}
+
 TEST(WebFiles, APreCompressedTwinIsServedOnlyToABrowserThatTakesIt) {
   WebSite site;
   struct Case {
