@@ -4,6 +4,7 @@
 // turns a check off is ever passed.
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import https from 'node:https';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
@@ -59,6 +60,10 @@ export async function startService(bin, { webRoot, args = [] } = {}) {
       clearTimeout(timer);
       reject(new Error(`the NFT service ended with ${code}: ${err}`));
     });
+    child.on('error', (e) => {
+      clearTimeout(timer);
+      reject(new Error(`the NFT service cannot start: ${e.message}`));
+    });
   });
   return {
     origin,
@@ -71,6 +76,18 @@ export async function startService(bin, { webRoot, args = [] } = {}) {
         child.kill('SIGTERM');
       }),
   };
+}
+
+// The status of GET `url`, trusting only the service's authority.
+export function statusOf(url, ca) {
+  return new Promise((resolve, reject) => {
+    https
+      .get(url, { ca: fs.readFileSync(ca) }, (res) => {
+        res.resume();
+        resolve(res.statusCode);
+      })
+      .on('error', reject);
+  });
 }
 
 // A HOME whose NSS database trusts `ca` (when given) as an issuer of server certificates.
@@ -137,6 +154,23 @@ export function watchConsole(page) {
   page.on('console', (m) => lines.push(m.text()));
   page.on('pageerror', (e) => lines.push(`pageerror: ${e.message}`));
   return lines;
+}
+
+// The desktop game's frame at game time `at` in a virtual display (the same 540 x 960 window),
+// after the timed input of `script` (pointer positions from the bottom left, as the desktop's
+// scripts take them). A PNG buffer.
+export function desktopShot(game, { at, script, args = [] }) {
+  if (!game || !fs.existsSync(game)) throw new Skip('the desktop game is not built here');
+  if (!which('xvfb-run')) throw new Skip('xvfb-run is not installed');
+  const dir = tempDir('desktop');
+  const png = path.join(dir, 'shot.png');
+  const argv = ['-a', game, '--data-dir', path.join(dir, 'data'), ...args, '--screenshot', png, '--at', String(at)];
+  if (script) {
+    fs.writeFileSync(path.join(dir, 'script.json'), JSON.stringify(script));
+    argv.push('--script', path.join(dir, 'script.json'));
+  }
+  execFileSync('xvfb-run', argv, { stdio: 'pipe', env: { ...process.env, ASAN_OPTIONS: 'detect_leaks=0' }, timeout: 60000 });
+  return fs.readFileSync(png);
 }
 
 export function assert(cond, message) {
