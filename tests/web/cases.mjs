@@ -57,14 +57,35 @@ class Game {
     return out;
   }
 
-  async waitEvent(name, timeout, after = 0) {
-    const until = Date.now() + timeout;
-    while (Date.now() < until) {
-      const found = this.events(name).slice(after);
-      if (found.length) return found[0];
+  frames() {
+    return this.page.evaluate(() => window.chaserun.frames);
+  }
+
+  // Game time passes at most 0.1 s a frame (a slow frame is cut short), so `seconds` of it
+  // have passed once that much wall time and ten frames a second have: a loaded machine's
+  // software renderer may show only a few frames a second.
+  async budget(seconds) {
+    const start = Date.now();
+    const first = await this.frames();
+    const cap = start + Math.max(240000, seconds * 4000);
+    return async () =>
+      (Date.now() - start >= seconds * 1000 && (await this.frames()) - first >= seconds * 10) || Date.now() > cap;
+  }
+
+  // Waits `seconds` of game time, or less when `until()` comes true; whether it did.
+  async settle(seconds, until = () => false) {
+    const spent = await this.budget(seconds);
+    for (;;) {
+      if (until()) return true;
+      if (await spent()) return until();
       await this.page.waitForTimeout(50);
     }
-    throw new Error(`no "${name}" event within ${timeout / 1000} s: ${this.tail()}`);
+  }
+
+  // The first `name` event, waiting up to `seconds` of game time.
+  async waitEvent(name, seconds) {
+    if (await this.settle(seconds, () => this.events(name).length > 0)) return this.events(name)[0];
+    throw new Error(`no "${name}" event within ${seconds} s of game time (${await this.frames()} frames shown): ${this.tail()}`);
   }
 
   tail() {
@@ -73,6 +94,28 @@ class Game {
 
   async tap({ x, y }) {
     await this.page.touchscreen.tap(x, y);
+  }
+
+  // Taps the start hint until the game answers (a slow software renderer may take a while to
+  // bring the start screen up): the run's intro then begins.
+  async startGame() {
+    await this.waitEvent('Money', 10);  // the HUD is up
+    for (let tries = 0; !this.events('GameStart').length; ++tries) {
+      assert(tries < 30, `no tap started the game: ${this.tail()}`);
+      await this.tap(START_TAP);
+      await this.settle(0.4, () => this.events('GameStart').length > 0);
+    }
+  }
+
+  // Screenshots until `pass(measured)` holds, for up to `seconds` of game time; the last
+  // measure either way.
+  async waitPicture(measureShot, options, pass, seconds) {
+    const spent = await this.budget(seconds);
+    for (;;) {
+      const m = await measureShot(await this.shot(), options);
+      if (pass(m) || (await spent())) return m;
+      await this.page.waitForTimeout(200);
+    }
   }
 
   // A finger put down, moved in steps a frame or two apart, and lifted.
@@ -95,14 +138,23 @@ class Game {
 }
 
 // A service serving the browser build, a browser trusting it, and one game page.
-async function withGame(ctx, body, before = () => {}) {
-  return withBrowser(ctx, { webRoot: ctx.webRoot }, async ({ service, browser }) => {
+// `desktop(service)` starts the desktop pictures the case compares with (promises), once the
+// browser build is known to be there; they are made while the browser plays.
+async function withGame(ctx, body, desktop = () => ({})) {
+  const service = await startService(ctx.service, { webRoot: ctx.webRoot });
+  let browser;
+  try {
     if ((await statusOf(`${service.origin}/play/`, service.ca)) === 404)
       throw new Skip('the web build is missing: build-web/ has no page (tools/web/build makes it)');
-    await before(service);
+    const pictures = desktop(service);
+    for (const p of Object.values(pictures)) p.catch(() => {});  // awaited by the case
+    browser = await launch({ home: homeTrusting(service.ca) });
     const game = new Game(await browser.newPage(), service.origin);
-    return body({ service, browser, game });
-  });
+    return await body({ service, browser, game, pictures });
+  } finally {
+    if (browser) await browser.close();
+    await service.stop();
+  }
 }
 
 // A blank page to decode and measure pictures in.
@@ -121,19 +173,6 @@ const DESKTOP_START = [
   { at: 2.0, pointer: 'down', x: 270, y: 630 },
   { at: 2.05, pointer: 'up', x: 270, y: 630 },
 ];
-
-// Runs `body` with a service and a browser that trusts it, and stops both whatever happens.
-async function withBrowser(ctx, options, body) {
-  const service = await startService(ctx.service, options);
-  let browser;
-  try {
-    browser = await launch({ home: homeTrusting(service.ca) });
-    return await body({ service, browser });
-  } finally {
-    if (browser) await browser.close();
-    await service.stop();
-  }
-}
 
 export const cases = {
   // The harness itself, on a page of its own: trust through the NSS store, WebGL 2 in software,
@@ -190,7 +229,7 @@ export const cases = {
       assert(state.frames > 0 && typeof state.firstFrameMs === 'number', `no first frame: ${JSON.stringify(state)}`);
       assert(!game.log.some((l) => l.startsWith('pageerror')), `page errors: ${game.tail()}`);
       // The first frames show the start screen: the HUD's colours, no blank canvas.
-      await game.page.waitForTimeout(1500);
+      await game.settle(1.5);
       const m = await (await measurer(browser))(await game.shot());
       assert(m.width === 540 && m.height === 960, `the page's picture is ${m.width}x${m.height}`);
       const dark = m.cells.filter((c) => Math.max(...c) < 20).length;
@@ -198,15 +237,17 @@ export const cases = {
     });
   },
 
-  // A tap on the start hint starts the game, and the run follows its intro.
+  // A tap on the start hint starts the game, and the run follows its intro. Nothing starts
+  // before the tap.
   async tap_starts_run(ctx) {
     await withGame(ctx, async ({ game }) => {
       await game.open('no-nft&events=1');
-      await game.page.waitForTimeout(2000);
+      await game.waitEvent('Money', 10);
+      await game.settle(2.5);
       assert(!game.events('GameStart').length, 'the game started before the tap');
-      await game.tap(START_TAP);
-      await game.waitEvent('GameStart', 5000);
-      await game.waitEvent('GameStartRun', 15000);
+      await game.startGame();
+      await game.waitEvent('GameStartRun', 10);
+      assert(game.events('GameStart').length === 1, `one start, not ${game.events('GameStart').length}`);
     });
   },
 
@@ -217,26 +258,24 @@ export const cases = {
     const drag = [{ at: 8.0, pointer: 'down', x: 270, y: 300 }];
     for (let i = 1; i <= 5; ++i) drag.push({ at: 8.0 + 0.1 * i, pointer: 'move', x: 270 + 52 * i, y: 300 });
     drag.push({ at: 8.8, pointer: 'up', x: 530, y: 300 });
-    let desktop, centre;
-    const shoot = () => {
-      desktop = desktopShot(ctx.game, { at: 9.5, script: [...DESKTOP_START, ...drag], args: ['--no-nft'] });
-      centre = desktopShot(ctx.game, { at: 9.5, script: DESKTOP_START, args: ['--no-nft'] });
-    };
-    await withGame(ctx, async ({ browser, game }) => {
+    const shoot = () => ({
+      right: desktopShot(ctx.game, { at: 10.8, script: [...DESKTOP_START, ...drag], args: ['--no-nft'] }),
+      centre: desktopShot(ctx.game, { at: 10.8, script: DESKTOP_START, args: ['--no-nft'] }),
+    });
+    await withGame(ctx, async ({ browser, game, pictures }) => {
       const measureShot = await measurer(browser);
-      const want = (await measureShot(desktop, { tests: { monster: test } })).counts.monster;
-      const still = (await measureShot(centre, { tests: { monster: test } })).counts.monster;
-      assert(want.n > 2000 && still.n > 2000 && want.meanX - still.meanX > 40, `desktop pictures: ${JSON.stringify({ want, still })}`);
-
       await game.open('no-nft&events=1');
-      await game.page.waitForTimeout(1000);
-      await game.tap(START_TAP);
-      await game.waitEvent('GameStartRun', 15000);
-      await game.page.waitForTimeout(1000);
+      await game.startGame();
+      await game.waitEvent('GameStartRun', 10);
+      await game.settle(1);
       await game.drag({ x: 270, y: 660 }, { x: 530, y: 660 });
-      await game.page.waitForTimeout(700);
+      await game.settle(2);  // the camera settles behind the monster
       const got = (await measureShot(await game.shot(), { tests: { monster: test } })).counts.monster;
+      const want = (await measureShot(await pictures.right, { tests: { monster: test } })).counts.monster;
+      const still = (await measureShot(await pictures.centre, { tests: { monster: test } })).counts.monster;
+      assert(want.n > 2000 && still.n > 2000 && want.meanX - still.meanX > 40, `desktop pictures: ${JSON.stringify({ want, still })}`);
       assert(got.n > 2000, `no monster in the browser's picture: ${JSON.stringify(got)}`);
+      console.log(`monster at ${Math.round(got.meanX)} px; the desktop: ${Math.round(want.meanX)} px at +1.5, ${Math.round(still.meanX)} px centred`);
       assert(Math.abs(got.meanX - want.meanX) < 15,
         `the monster is at x ${Math.round(got.meanX)} px, the desktop draws it at +1.5 at ${Math.round(want.meanX)} px (centred: ${Math.round(still.meanX)})`);
     }, shoot);
@@ -246,17 +285,17 @@ export const cases = {
   async saved_level_survives_reload(ctx) {
     await withGame(ctx, async ({ game }) => {
       await game.open('no-nft&events=1&bot=1&seed=1');
-      const result = await game.waitEvent('Result', 90000);
+      const result = await game.waitEvent('Result', 60);
       assert(result.Win === true, `the bot lost level 1: ${JSON.stringify(result)}`);
       const money = result.Value;
-      await game.waitEvent('EnterGame', 10000);
-      await game.page.waitForTimeout(1500);  // the storage syncs after the frame that wrote it
+      await game.waitEvent('EnterGame', 10);
+      await game.settle(1.5);  // the storage syncs after the frame that wrote it
 
       game.log.length = 0;
       await game.open('no-nft&events=1');
-      const first = await game.waitEvent('Money', 15000);
+      const first = await game.waitEvent('Money', 10);
       assert(first.Value === money, `the reloaded page has ${first.Value} diamonds, the won level left ${money}`);
-      await game.page.waitForTimeout(1000);
+      await game.settle(1);
       assert(game.log.some((l) => /levelID\s+2\b/.test(l)), `the reloaded page is not at level 2: ${game.tail()}`);
     });
   },
@@ -264,29 +303,30 @@ export const cases = {
   // The start screen and a running level laid out as the desktop lays them out: the same
   // 540 x 960 picture, compared cell by cell (the road's moving parts differ by a few cells).
   async layout_matches_desktop(ctx) {
-    let deskStart, deskRun;
-    const shoot = () => {
-      deskStart = desktopShot(ctx.game, { at: 1.5, args: ['--no-nft'] });
-      deskRun = desktopShot(ctx.game, { at: 9.5, script: DESKTOP_START, args: ['--no-nft'] });
-    };
-    await withGame(ctx, async ({ browser, game }) => {
+    const shoot = () => ({
+      start: desktopShot(ctx.game, { at: 2.5, args: ['--no-nft'] }),
+      run: desktopShot(ctx.game, { at: 9.5, script: DESKTOP_START, args: ['--no-nft'] }),
+    });
+    await withGame(ctx, async ({ browser, game, pictures }) => {
       const measureShot = await measurer(browser);
       await game.open('no-nft&events=1');
-      await game.page.waitForTimeout(1500);
+      await game.waitEvent('Money', 10);
+      await game.settle(1.5);
       const start = await game.shot();
-      await game.tap(START_TAP);
-      await game.waitEvent('GameStartRun', 15000);
-      await game.page.waitForTimeout(3000);
+      await game.startGame();
+      await game.waitEvent('GameStartRun', 10);
+      await game.settle(3);
       const run = await game.shot();
       const hud = (col, row) => row < 3 || row >= 18;  // the top bar, the banner
       for (const [name, a, b, whole] of [
-        ['start screen', start, deskStart, 0.85],
-        ['running level', run, deskRun, 0.7],
+        ['start screen', start, await pictures.start, 0.9],
+        ['running level', run, await pictures.run, 0.8],
       ]) {
         const ma = await measureShot(a);
         const mb = await measureShot(b);
         const all = likeness(ma, mb, { tolerance: 40 });
         const top = likeness(ma, mb, { tolerance: 30, where: hud });
+        console.log(`${name}: ${Math.round(all.share * 100)} % of the cells as the desktop's, the HUD ${Math.round(top.share * 100)} %`);
         assert(all.share >= whole, `${name}: ${Math.round(all.share * 100)} % of the cells match the desktop's, worst ${JSON.stringify(all.worst)}`);
         assert(top.share >= 0.9, `${name}: the HUD matches the desktop's in ${Math.round(top.share * 100)} % of its cells, worst ${JSON.stringify(top.worst)}`);
       }
@@ -296,20 +336,21 @@ export const cases = {
   // A fresh player's page talks to the service that served it and reaches the wallet creation,
   // laid out as the desktop shows it.
   async nft_onboarding(ctx) {
-    await withGame(ctx, async ({ service, browser, game }) => {
+    await withGame(ctx, async ({ service, browser, game, pictures }) => {
       const measureShot = await measurer(browser);
       await game.open('events=1');
-      await game.page.waitForTimeout(7000);  // the opening screen stays 4 s
-      const got = await measureShot(await game.shot(), { tests: { create: { box: [100, 500, 440, 590], test: CREATE_GREEN } } });
+      // The opening screen stays 4 s of game time, then the wallet creation comes.
+      const tests = { create: { box: [100, 500, 440, 590], test: CREATE_GREEN } };
+      const got = await game.waitPicture(measureShot, { tests }, (m) => m.counts.create.n > 10000, 15);
       assert(got.counts.create.n > 10000, `no create button in the browser's picture: ${JSON.stringify(got.counts)} ${game.tail()}`);
       const paths = game.requests.map((u) => u.replace(service.origin, ''));
       assert(paths.includes('/play/client/NFT_Config.json'), `the page did not read its service's settings: ${paths}`);
       assert(paths.some((p) => p.startsWith('/api/v1/server:status')), `the page did not ask its service: ${paths}`);
       const foreign = game.requests.filter((u) => !u.startsWith(service.origin + '/'));
       assert(!foreign.length, `requests off the page's origin: ${foreign}`);
-      const desktop = desktopShot(ctx.game, { at: 6.5, args: ['--resources', path.join(service.dataDir, 'client')] });
-      const all = likeness(got, await measureShot(desktop), { tolerance: 40 });
+      const all = likeness(got, await measureShot(await pictures.wallet), { tolerance: 40 });
+      console.log(`wallet creation: ${Math.round(all.share * 100)} % of the cells as the desktop's`);
       assert(all.share >= 0.85, `the wallet creation matches the desktop's in ${Math.round(all.share * 100)} % of the cells, worst ${JSON.stringify(all.worst)}`);
-    });
+    }, (service) => ({ wallet: desktopShot(ctx.game, { at: 6.5, args: ['--resources', path.join(service.dataDir, 'client')] }) }));
   },
 };

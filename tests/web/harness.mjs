@@ -2,7 +2,7 @@
 // trusts the service's certificate authority through its own certificate store: a fresh NSS
 // database in a temporary HOME with the authority added as a trusted issuer. No switch that
 // turns a check off is ever passed.
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import https from 'node:https';
 import os from 'node:os';
@@ -32,6 +32,7 @@ export function tempDir(tag) {
   return d;
 }
 export function removeTemps() {
+  stopDesktops();
   for (const d of temps.splice(0)) fs.rmSync(d, { recursive: true, force: true });
 }
 
@@ -158,10 +159,11 @@ export function watchConsole(page) {
 
 // The desktop game's frame at game time `at` in a virtual display (the same 540 x 960 window),
 // after the timed input of `script` (pointer positions from the bottom left, as the desktop's
-// scripts take them). A PNG buffer.
+// scripts take them). A promise of the PNG's bytes: it runs beside the browser.
+const running = new Set();
 export function desktopShot(game, { at, script, args = [] }) {
-  if (!game || !fs.existsSync(game)) throw new Skip('the desktop game is not built here');
-  if (!which('xvfb-run')) throw new Skip('xvfb-run is not installed');
+  if (!game || !fs.existsSync(game)) return Promise.reject(new Skip('the desktop game is not built here'));
+  if (!which('xvfb-run')) return Promise.reject(new Skip('xvfb-run is not installed'));
   const dir = tempDir('desktop');
   const png = path.join(dir, 'shot.png');
   const argv = ['-a', game, '--data-dir', path.join(dir, 'data'), ...args, '--screenshot', png, '--at', String(at)];
@@ -169,8 +171,29 @@ export function desktopShot(game, { at, script, args = [] }) {
     fs.writeFileSync(path.join(dir, 'script.json'), JSON.stringify(script));
     argv.push('--script', path.join(dir, 'script.json'));
   }
-  execFileSync('xvfb-run', argv, { stdio: 'pipe', env: { ...process.env, ASAN_OPTIONS: 'detect_leaks=0' }, timeout: 60000 });
-  return fs.readFileSync(png);
+  return new Promise((resolve, reject) => {
+    // A process group of its own, so that the display and the game stop with the case.
+    const child = spawn('xvfb-run', argv, {
+      stdio: 'ignore',
+      detached: true,
+      env: { ...process.env, ASAN_OPTIONS: 'detect_leaks=0' },
+    });
+    running.add(child);
+    child.on('error', (e) => reject(e));
+    child.on('exit', (code) => {
+      running.delete(child);
+      if (code === 0 && fs.existsSync(png)) resolve(fs.readFileSync(png));
+      else reject(new Error(`the desktop game gave no picture at ${at} s (exit ${code})`));
+    });
+  });
+}
+export function stopDesktops() {
+  for (const child of running) {
+    try {
+      process.kill(-child.pid, 'SIGKILL');
+    } catch {}
+  }
+  running.clear();
 }
 
 export function assert(cond, message) {
