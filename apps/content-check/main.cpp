@@ -24,11 +24,7 @@ int main(int argc, char** argv) {
   for (const ContentProblem& p : problems) std::cout << p.Line() << "\n";
   const auto& layout = check.layoutFindings();
   for (const ContentProblem& p : layout) std::cout << p.Line() << "\n";
-  // The layout findings fail the check when asked for alone; in the whole check they are
-  // reported until every screen is laid out clean.
-  size_t failing = problems.size() + (layoutOnly ? layout.size() : 0);
-  if (!layout.empty() && !layoutOnly)
-    std::cout << "content-check: " << layout.size() << " layout finding(s), reported (not failing the check)\n";
+  size_t failing = problems.size() + layout.size();
   if (failing == 0) {
     std::cout << "content-check: no problems in " << root << "\n";
     return 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -86,6 +87,21 @@ TEST(ContentCheckLayoutTest, TipsFilledInAtRunTimeMustFitTheirLabels) {
                                      "20..28)"});
 }
 
+// In the whole check a layout finding fails the content as any problem does: the shipped
+// content with one faulty screen added.
+TEST(ContentCheckLayoutTest, TheWholeCheckFailsOnALayoutFinding) {
+  if (!testing_support::HaveBuildDir()) GTEST_SKIP() << "no build tree";
+  testing_support::TempDir dir;
+  std::filesystem::copy(engine::Resources::DefaultRoot(), dir.path(), std::filesystem::copy_options::recursive);
+  std::filesystem::copy_file(ProjectRoot() / "tests/fixtures/layout/UI/LayoutFaults.prefab.json",
+                             dir / "UI/LayoutFaults.prefab.json");
+  auto run = testing_support::RunBuilt("content-check", "'" + dir.path().string() + "'", testing_support::Stream::Out);
+  EXPECT_EQ(run.code, 1) << run.output;
+  EXPECT_NE(run.output.find("UI/LayoutFaults.prefab.json: at 540x960 and 720x1280: LayoutFaults/OkBtn"),
+            std::string::npos)
+      << run.output;
+}
+
 // The check builds the screens without waking their components (which would log, open
 // services, make singletons), inside a world a caller already has, and leaves that world, the
 // screen size and the resource roots as they were.
@@ -106,6 +122,8 @@ TEST(ContentCheckLayoutTest, TheShippedScreensAreLaidOutWithoutRunningThem) {
   EXPECT_EQ(engine::Resources::roots(), roots);
   for (const auto& line : log.lines()) ADD_FAILURE() << line.text;
   for (const ContentProblem& p : check.problems()) ADD_FAILURE() << p.Line();
+  // And every shipped screen is laid out clean.
+  for (const ContentProblem& p : check.layoutFindings()) ADD_FAILURE() << p.Line();
 }
 
 }  // namespace
