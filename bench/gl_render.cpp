@@ -3,7 +3,6 @@
 // Without a display it runs itself again under xvfb-run (software OpenGL); it skips with a
 // message when no display can be had. Also measures the headless draw-list fill.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +13,7 @@
 
 #include "bench/common/AllocCounter.h"
 #include "bench/common/Smoke.h"
+#include "bench/common/Xvfb.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/World.h"
@@ -160,16 +160,7 @@ BENCHMARK(BM_DrawListFill300Renderers)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   Log::SetStderr(false);
-  // No display: run again inside a virtual one, once.
-  if (!std::getenv("DISPLAY") && !std::getenv("CHASERUN_BENCH_IN_XVFB")) {
-    setenv("CHASERUN_BENCH_IN_XVFB", "1", 1);
-    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                               const_cast<char*>("-screen 0 1280x1024x24")};
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execvp("xvfb-run", args.data());
-    std::fprintf(stderr, "xvfb-run is not available; the GL benchmark will skip\n");
-  }
+  bench::RunUnderXvfbWithoutDisplay(argc, argv);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

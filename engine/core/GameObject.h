@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/core/Tags.h"
 
 namespace engine {
@@ -70,7 +71,8 @@ class GameObject final : public Object {
   GameObject& child(size_t i) const;
   GameObject* parentObject() const;
 
-  const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
+  using ComponentList = std::vector<std::unique_ptr<Component>, PoolAllocator<std::unique_ptr<Component>>>;
+  const ComponentList& components() const { return m_components; }
 
  private:
   friend class World;
@@ -94,7 +96,7 @@ class GameObject final : public Object {
   bool m_destroyQueued = false;
   int m_worldIndex = -1;
   Transform* m_transform = nullptr;  // also m_components[0]
-  std::vector<std::unique_ptr<Component>> m_components;
+  ComponentList m_components;
 };
 
 // Destroys at the end of the frame (or after `delay` seconds of game time).

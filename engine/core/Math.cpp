@@ -4,32 +4,13 @@
 
 namespace engine {
 
-Vector3 Quaternion::operator*(Vector3 v) const {
-  // v' = v + 2w(u×v) + 2u×(u×v)
-  Vector3 u{x, y, z};
-  Vector3 t = Vector3::Cross(u, v) * 2.0f;
-  return v + t * w + Vector3::Cross(u, t);
-}
-
-Quaternion Quaternion::normalized() const {
-  float n = std::sqrt(Dot(*this, *this));
-  if (n < 1e-12f) return identity();
-  return {x / n, y / n, z / n, w / n};
-}
-
 Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
-  Vector3 a = axis.normalized();
+  // A unit axis normalizes to itself exactly.
+  Vector3 a = axis.sqrMagnitude() == 1.0f ? axis : axis.normalized();
   if (a.sqrMagnitude() == 0.0f) return identity();
   float h = degrees * Mathf::Deg2Rad * 0.5f;
   float s = std::sin(h);
   return {a.x * s, a.y * s, a.z * s, std::cos(h)};
-}
-
-Quaternion Quaternion::Euler(float ex, float ey, float ez) {
-  Quaternion qx = AngleAxis(ex, Vector3::right());
-  Quaternion qy = AngleAxis(ey, Vector3::up());
-  Quaternion qz = AngleAxis(ez, Vector3::forward());
-  return qy * qx * qz;
 }
 
 static float WrapDegrees(float a) {
@@ -141,28 +122,6 @@ Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDe
   float angle = Angle(from, to);
   if (angle == 0.0f) return to;
   return SlerpUnclamped(from, to, std::fmin(1.0f, maxDegrees / angle));
-}
-
-Matrix4x4 Matrix4x4::TRS(Vector3 t, Quaternion r, Vector3 s) {
-  Matrix4x4 M;
-  Vector3 cx = r * Vector3{s.x, 0, 0}, cy = r * Vector3{0, s.y, 0}, cz = r * Vector3{0, 0, s.z};
-  M.m[0] = cx.x;
-  M.m[1] = cx.y;
-  M.m[2] = cx.z;
-  M.m[3] = 0;
-  M.m[4] = cy.x;
-  M.m[5] = cy.y;
-  M.m[6] = cy.z;
-  M.m[7] = 0;
-  M.m[8] = cz.x;
-  M.m[9] = cz.y;
-  M.m[10] = cz.z;
-  M.m[11] = 0;
-  M.m[12] = t.x;
-  M.m[13] = t.y;
-  M.m[14] = t.z;
-  M.m[15] = 1;
-  return M;
 }
 
 Matrix4x4 Matrix4x4::Perspective(float fovY, float aspect, float n, float f) {

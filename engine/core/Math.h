@@ -205,7 +205,11 @@ struct Quaternion {
   bool operator==(Quaternion o) const { return std::fabs(Dot(*this, o)) > 1.0f - 1e-6f; }
   bool operator!=(Quaternion o) const { return !(*this == o); }
 
-  Quaternion normalized() const;
+  Quaternion normalized() const {
+    float n = std::sqrt(Dot(*this, *this));
+    if (n < 1e-12f) return identity();
+    return {x / n, y / n, z / n, w / n};
+  }
   Vector3 eulerAngles() const;  // each in [0, 360)
   static float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
   static Quaternion Inverse(Quaternion q) { return {-q.x, -q.y, -q.z, q.w}; }
@@ -221,13 +225,26 @@ struct Quaternion {
   static Quaternion Lerp(Quaternion a, Quaternion b, float t);
 };
 
+inline Vector3 Quaternion::operator*(Vector3 v) const {
+  // v' = v + 2w(u×v) + 2u×(u×v)
+  Vector3 u{x, y, z};
+  Vector3 t = Vector3::Cross(u, v) * 2.0f;
+  return v + t * w + Vector3::Cross(u, t);
+}
+
 // Column-major 4x4 matrix: m[col * 4 + row].
 struct Matrix4x4 {
   float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   float& at(int row, int col) { return m[col * 4 + row]; }
   float at(int row, int col) const { return m[col * 4 + row]; }
   static Matrix4x4 identity() { return {}; }
-  static Matrix4x4 TRS(Vector3 t, Quaternion r, Vector3 s);
+  static Matrix4x4 TRS(Vector3 t, Quaternion r, Vector3 s) {
+    Matrix4x4 M;
+    M.SetTRS(t, r, s);
+    return M;
+  }
+  // In place: a matrix built on the stack and copied stalls the copy on its own stores.
+  void SetTRS(Vector3 t, Quaternion r, Vector3 s);
   // Left-handed perspective looking along +z; depth mapped to [-1, 1].
   static Matrix4x4 Perspective(float fovYDegrees, float aspect, float zNear, float zFar);
   static Matrix4x4 Ortho(float left, float right, float bottom, float top, float zNear, float zFar);
@@ -239,5 +256,51 @@ struct Matrix4x4 {
   Matrix4x4 inverse() const;
   Matrix4x4 transpose() const;
 };
+
+namespace detail {
+// Half-angle sine and cosine; no trigonometry for the zero angles most turns have.
+inline void HalfTurn(float degrees, float& s, float& c) {
+  float h = degrees * Mathf::Deg2Rad * 0.5f;
+  if (h == 0.0f) {
+    s = h;
+    c = 1.0f;
+  } else {
+    s = std::sin(h);
+    c = std::cos(h);
+  }
+}
+}  // namespace detail
+
+// qy * qx * qz, each as AngleAxis makes it about its unit axis (zero terms and their signs
+// included), without the trigonometry for zero angles: the same values, bit for bit.
+inline Quaternion Quaternion::Euler(float ex, float ey, float ez) {
+  float sx, cx, sy, cy, sz, cz;
+  detail::HalfTurn(ex, sx, cx);
+  detail::HalfTurn(ey, sy, cy);
+  detail::HalfTurn(ez, sz, cz);
+  Quaternion qx{sx, 0.0f * sx, 0.0f * sx, cx}, qy{0.0f * sy, sy, 0.0f * sy, cy}, qz{0.0f * sz, 0.0f * sz, sz, cz};
+  return qy * qx * qz;
+}
+
+inline void Matrix4x4::SetTRS(Vector3 t, Quaternion r, Vector3 s) {
+  Vector3 cx = r * Vector3{s.x, 0, 0}, cy = r * Vector3{0, s.y, 0}, cz = r * Vector3{0, 0, s.z};
+  float* M = m;
+  M[0] = cx.x;
+  M[1] = cx.y;
+  M[2] = cx.z;
+  M[3] = 0;
+  M[4] = cy.x;
+  M[5] = cy.y;
+  M[6] = cy.z;
+  M[7] = 0;
+  M[8] = cz.x;
+  M[9] = cz.y;
+  M[10] = cz.z;
+  M[11] = 0;
+  M[12] = t.x;
+  M[13] = t.y;
+  M[14] = t.z;
+  M[15] = 1;
+}
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -19,6 +20,9 @@ class Object {
   virtual ~Object();
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
+  // Scene objects come and go by the thousand: their memory is recycled by the object pool.
+  static void* operator new(size_t bytes);
+  static void operator delete(void* p, size_t bytes) noexcept;
 
   int64_t GetInstanceID() const { return m_id; }
   const std::shared_ptr<LifeToken>& lifeToken() const { return m_life; }

@@ -295,6 +295,8 @@ std::shared_ptr<Template> Template::Parse(std::string_view text, std::string_vie
     if (error) *error = std::string(file) + ": empty template";
     return nullptr;
   }
+  for (const Node& n : t->m_nodes)
+    if (n.parent >= 0) ++t->m_nodes[static_cast<size_t>(n.parent)].childCount;
   return t;
 }
 
@@ -376,7 +378,7 @@ static void ApplyAssigns(Component& c, const std::vector<Template::Assign>& assi
   }
 }
 
-GameObject* Template::Build(int rootNode, Transform* parent, std::vector<GameObject*>& made) const {
+GameObject* Template::Build(int rootNode, Transform* parent, Made& made) const {
   GameObject* root = BuildObjects(rootNode, parent, made);
   ApplyFields(rootNode, made);
   return root;
@@ -389,7 +391,7 @@ std::pair<size_t, size_t> Template::Span(int rootNode) const {
   return {static_cast<size_t>(rootNode), end};
 }
 
-GameObject* Template::BuildObjects(int rootNode, Transform* parent, std::vector<GameObject*>& made) const {
+GameObject* Template::BuildObjects(int rootNode, Transform* parent, Made& made) const {
   World& w = World::Current();
   auto [begin, end] = Span(rootNode);
   if (made.size() != m_nodes.size()) made.assign(m_nodes.size(), nullptr);
@@ -398,6 +400,9 @@ GameObject* Template::BuildObjects(int rootNode, Transform* parent, std::vector<
   for (size_t i = begin; i < end; ++i) {
     const Node& n = m_nodes[i];
     GameObject* go = w.Adopt(std::unique_ptr<GameObject>(new GameObject(n.name, n.rect)));
+    // Lists at their final size at once, rather than grown a step at a time.
+    go->m_components.reserve(1 + n.components.size());
+    go->transform().m_children.reserve(static_cast<size_t>(n.childCount));
     go->m_tag = n.tag;
     go->m_layer = n.layer;
     go->m_activeSelf = i == begin ? false : n.active;
@@ -430,7 +435,7 @@ GameObject* Template::BuildObjects(int rootNode, Transform* parent, std::vector<
   return made[begin];
 }
 
-void Template::ApplyFields(int rootNode, std::vector<GameObject*>& made) const {
+void Template::ApplyFields(int rootNode, Made& made) const {
   auto [begin, end] = Span(rootNode);
   for (size_t i = begin; i < end; ++i) {
     const Node& n = m_nodes[i];
@@ -446,14 +451,14 @@ void Template::ApplyFields(int rootNode, std::vector<GameObject*>& made) const {
 }
 
 GameObject* Template::Instantiate(Transform* parent) const {
-  std::vector<GameObject*> made;
+  Made made;
   GameObject* root = Build(m_roots.front(), parent, made);
   root->SetActive(m_nodes[static_cast<size_t>(m_roots.front())].active);
   return root;
 }
 
 GameObject* Template::Instantiate(Vector3 position, Quaternion rotation, Transform* parent) const {
-  std::vector<GameObject*> made;
+  Made made;
   GameObject* root = Build(m_roots.front(), parent, made);
   root->transform().SetPositionAndRotation(position, rotation);
   root->SetActive(m_nodes[static_cast<size_t>(m_roots.front())].active);
@@ -462,7 +467,7 @@ GameObject* Template::Instantiate(Vector3 position, Quaternion rotation, Transfo
 
 void Template::InstantiateScene() const {
   std::vector<GameObject*> roots;
-  std::vector<GameObject*> made;
+  Made made;
   // Every root first, so that "/Root/child" references may point at any root of the scene.
   for (int r : m_roots) roots.push_back(BuildObjects(r, nullptr, made));
   for (int r : m_roots) ApplyFields(r, made);

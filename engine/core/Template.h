@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/core/Tags.h"
 #include "engine/core/TypeInfo.h"
 
@@ -47,6 +48,7 @@ class Template {
     bool active = true;
     int parent = -1;  // index into the node list; -1 for a root
     int refRoot = 0;  // root of the template that wrote this node; reference paths start there
+    int childCount = 0;
     bool rect = false;
     Vector3 position;
     Quaternion rotation;
@@ -73,9 +75,11 @@ class Template {
 
  private:
   friend class TemplateParser;
-  GameObject* Build(int rootNode, Transform* parent, std::vector<GameObject*>& made) const;
-  GameObject* BuildObjects(int rootNode, Transform* parent, std::vector<GameObject*>& made) const;
-  void ApplyFields(int rootNode, std::vector<GameObject*>& made) const;
+  // The objects made for each node, by node index.
+  using Made = std::vector<GameObject*, PoolAllocator<GameObject*>>;
+  GameObject* Build(int rootNode, Transform* parent, Made& made) const;
+  GameObject* BuildObjects(int rootNode, Transform* parent, Made& made) const;
+  void ApplyFields(int rootNode, Made& made) const;
   std::pair<size_t, size_t> Span(int rootNode) const;
   std::string m_path;
   std::vector<Node> m_nodes;

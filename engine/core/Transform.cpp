@@ -16,14 +16,29 @@ void Transform::MarkDirty() {
   for (Transform* c : m_children) c->MarkDirty();
 }
 
+namespace {
+// out = a * b, written in place (a product returned and copied stalls on its own stores), with
+// the sums in the order of Matrix4x4's product.
+inline void MultiplyInto(const Matrix4x4& a, const Matrix4x4& b, Matrix4x4& out) {
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) {
+      float s = 0;
+      for (int k = 0; k < 4; ++k) s += a.m[k * 4 + r] * b.m[c * 4 + k];
+      out.m[c * 4 + r] = s;
+    }
+}
+}  // namespace
+
 void Transform::Recompute() const {
   if (!m_dirty) return;
-  Matrix4x4 local = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
   if (m_parent) {
-    m_localToWorld = m_parent->localToWorldMatrix() * local;
-    m_worldRotation = (m_parent->rotation() * m_localRotation).normalized();
+    const Matrix4x4& parent = m_parent->localToWorldMatrix();
+    Matrix4x4 local;
+    local.SetTRS(m_localPosition, m_localRotation, m_localScale);
+    MultiplyInto(parent, local, m_localToWorld);
+    m_worldRotation = (m_parent->m_worldRotation * m_localRotation).normalized();
   } else {
-    m_localToWorld = local;
+    m_localToWorld.SetTRS(m_localPosition, m_localRotation, m_localScale);
     m_worldRotation = m_localRotation;
   }
   m_dirty = false;
@@ -34,11 +49,12 @@ void Transform::SetLocalPosition(Vector3 p) {
   m_dirty = false;  // force the walk below even when already dirty
   MarkDirty();
 }
-void Transform::SetLocalRotation(Quaternion q) {
+inline void Transform::AssignLocalRotation(Quaternion q) {
   m_localRotation = q.normalized();
   m_dirty = false;
   MarkDirty();
 }
+void Transform::SetLocalRotation(Quaternion q) { AssignLocalRotation(q); }
 void Transform::SetLocalScale(Vector3 s) {
   m_localScale = s;
   m_dirty = false;
@@ -88,7 +104,7 @@ void Transform::LookAt(Vector3 worldPoint, Vector3 worldUp) {
 void Transform::Rotate(Vector3 euler, Space space) {
   Quaternion q = Quaternion::Euler(euler);
   if (space == Space::Self)
-    SetLocalRotation(m_localRotation * q);
+    AssignLocalRotation(m_localRotation * q);
   else
     SetRotation(q * rotation());
 }

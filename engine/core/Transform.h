@@ -79,6 +79,7 @@ class Transform : public Component {
   friend class World;
   friend class Template;
   void Recompute() const;
+  void AssignLocalRotation(Quaternion q);
   Transform* m_parent = nullptr;
   std::vector<Transform*> m_children;
   Vector3 m_localPosition;

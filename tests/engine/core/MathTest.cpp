@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 using engine::Quaternion;
@@ -110,6 +112,31 @@ TEST(MatrixTest, TrsInverseAndPointsAgree) {
   EXPECT_TRUE(Near(m.inverse().MultiplyPoint3x4(m.MultiplyPoint3x4(p)), p));
   EXPECT_TRUE(Near(m.MultiplyPoint3x4({0, 0, 0}), {1, 2, 3}));
   EXPECT_TRUE(Near(m.MultiplyVector({0, 0, 1}), Quaternion::Euler(10, 20, 30) * Vector3{0, 0, 4}));
+}
+
+// Euler angles skip the trigonometry of zero angles and TRS fills its matrix in place; a level
+// plays and exports the same only if they give the general products' values bit for bit (the
+// sign of a zero included: an exported -0 is a changed file).
+TEST(MathTest, EulerAndTrsShortcutsGiveExactlyTheGeneralProducts) {
+  const float angles[] = {0.0f, -0.0f, 1e-3f, 0.75f, -17.5f, 45, 90, 180, 270, 359.9f, 360, -720, 12345.6f};
+  const Vector3 scales[] = {{1, 1, 1}, {2, 0.5f, -3}, {0, 1, 1e-6f}};
+  auto same = [](Vector3 a, Vector3 b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  int i = 0;
+  for (float x : angles)
+    for (float y : angles)
+      for (float z : angles) {
+        Quaternion general = Quaternion::AngleAxis(y, Vector3::up()) * Quaternion::AngleAxis(x, Vector3::right()) *
+                             Quaternion::AngleAxis(z, Vector3::forward());
+        Quaternion q = Quaternion::Euler(x, y, z);
+        ASSERT_EQ(std::memcmp(&q, &general, sizeof q), 0)
+            << x << "," << y << "," << z;
+        Vector3 s = scales[i++ % 3];
+        engine::Matrix4x4 m = engine::Matrix4x4::TRS({1, 2, 3}, q.normalized(), s);
+        Quaternion r = q.normalized();
+        ASSERT_TRUE(same({m.m[0], m.m[1], m.m[2]}, r * Vector3{s.x, 0, 0})) << x << "," << y << "," << z;
+        ASSERT_TRUE(same({m.m[4], m.m[5], m.m[6]}, r * Vector3{0, s.y, 0})) << x << "," << y << "," << z;
+        ASSERT_TRUE(same({m.m[8], m.m[9], m.m[10]}, r * Vector3{0, 0, s.z})) << x << "," << y << "," << z;
+      }
 }
 
 }  // namespace
