@@ -106,9 +106,9 @@ def label(name, value, size, pos=(0, 0), box=(300, 80), color=WHITE, anchor=(0.5
 
 
 def overlaps(*siblings, layers=False):
-    """Meant to lie over or under its siblings (only those named, when any are): a backdrop, a
-    badge, states shown in turn; with `layers` its children are layers of one picture too. The
-    layout check of content-check passes these overlaps."""
+    """Meant to lie over or under its siblings: those named (a badge, states shown in turn), or
+    any of them when none is named and `layers` is off (a backdrop); with `layers` its children
+    are layers of one picture too. The layout check of content-check passes these overlaps."""
     c = {"type": "IntendedOverlap"}
     if siblings:
         c["with"] = list(siblings)
@@ -117,9 +117,9 @@ def overlaps(*siblings, layers=False):
     return c
 
 
-# On a parent whose children are layers of one picture; it names no sibling (a name none has),
-# so it may not overlap its own siblings.
-LAYERS = {"type": "IntendedOverlap", "with": [""], "children": True}
+# On a parent whose children are layers of one picture; a mark for its children only, so the
+# parent itself may not overlap its siblings.
+LAYERS = {"type": "IntendedOverlap", "children": True}
 
 
 def fit(size, smallest=None):
