@@ -30,9 +30,9 @@ const ms1 = (x) => (Number.isFinite(x) ? `${x.toFixed(1)} ms` : 'n/a');
 const mib = (n) => `${(n / 1048576).toFixed(2)} MiB`;
 
 // Stamps, in the page's own clock (ms since navigation start), the frames at which the game
-// printed the event lines the figures need, and times each frame's own work.
+// printed the event lines the figures need.
 const PAGE_PROBE = () => {
-  window.__bench = { marks: {}, costs: [] };
+  window.__bench = { marks: {} };
   const log = console.log.bind(console);
   console.log = (...a) => {
     const line = String(a[0]);
@@ -41,13 +41,6 @@ const PAGE_PROBE = () => {
       window.__bench.marks[m[1]] = { at: performance.now(), frame: window.chaserun ? window.chaserun.frames : 0 };
     log(...a);
   };
-  const raf = window.requestAnimationFrame.bind(window);
-  window.requestAnimationFrame = (cb) =>
-    raf((t) => {
-      const s = performance.now();
-      cb(t);
-      window.__bench.costs.push(performance.now() - s);
-    });
 };
 
 async function browserFigures(service) {
@@ -91,9 +84,9 @@ async function browserFigures(service) {
     await page.goto(`${service.origin}/play/?no-nft&events=1&bot=1&seed=1`);
     await page.waitForFunction(() => window.__bench.marks.Result, null, { timeout: 180000, polling: 200 });
     const r = await page.evaluate(() => {
-      const { marks, costs } = window.__bench;
+      const { marks } = window.__bench;
       const n = marks.Result.frame - marks.GameStartRun.frame;
-      return { intervals: window.chaserun.frameTimes.slice(-n), costs: costs.slice(-n), seconds: (marks.Result.at - marks.GameStartRun.at) / 1000 };
+      return { intervals: window.chaserun.frameTimes.slice(-n), seconds: (marks.Result.at - marks.GameStartRun.at) / 1000 };
     });
     out.level = r;
   } finally {
@@ -178,7 +171,7 @@ if (!which('chromium') || !which('xvfb-run')) {
 }
 const service = await startService(values.service, { webRoot: values['web-root'] });
 try {
-  const none = { transfer: [], decoded: 0, first: [], interactive: [], level: { intervals: [], costs: [] } };
+  const none = { transfer: [], decoded: 0, first: [], interactive: [], level: { intervals: [] } };
   const web = values.only === 'desktop' ? none : await browserFigures(service);
   const desk = values.only === 'browser' ? none : await desktopFigures();
   const when = new Date().toISOString().slice(0, 16).replace('T', ' ');
@@ -189,7 +182,6 @@ try {
   console.log(`| time to the first frame | ${ms(median(web.first))} | ${ms(median(desk.first))} |`);
   console.log(`| time to the first interactive frame (a tap starts the game) | ${ms(median(web.interactive))} | ${ms(median(desk.interactive))} |`);
   console.log(`| frame time p50 / p95, bot on level 1 (${web.level.intervals.length} / ${desk.level.intervals.length} frames) | ${ms1(pct(web.level.intervals, 0.5))} / ${ms1(pct(web.level.intervals, 0.95))} | ${ms1(pct(desk.level.intervals, 0.5))} / ${ms1(pct(desk.level.intervals, 0.95))} |`);
-  console.log(`| the browser frame's own work p50 / p95 | ${ms1(pct(web.level.costs, 0.5))} / ${ms1(pct(web.level.costs, 0.95))} | — |`);
 } finally {
   await service.stop();
   removeTemps();
