@@ -56,6 +56,10 @@ target_compile_options(chaserun PRIVATE -fexceptions -Wno-deprecated-experimenta
 target_compile_definitions(chaserun PRIVATE CHASERUN_SOURCE_DIR="/chaserun")
 target_link_libraries(chaserun PRIVATE web_bullet web_sqlite)
 set_target_properties(chaserun PROPERTIES SUFFIX ".js")
+# The heavy headers most files read, parsed once for the whole program: it keeps the build
+# within its CPU budget. (Unlike a batch build, no two files' file-local names can meet.)
+target_precompile_headers(chaserun PRIVATE <nlohmann/json.hpp> <algorithm> <functional> <map> <memory> <optional>
+                          <string> <unordered_map> <vector> "${CMAKE_SOURCE_DIR}/engine/core/Component.h")
 
 set(WEB_DIR ${CMAKE_SOURCE_DIR}/engine/platform/web)
 # The content sits in the packed file system where the desktop finds it beside the sources,

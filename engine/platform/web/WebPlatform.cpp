@@ -34,8 +34,10 @@ EM_JS(int, chaserun_web_audio_wanted, (), { return Module.chaserun.audioWanted()
 EM_JS(void, chaserun_web_audio_push, (const float* samples, int frames),
       { Module.chaserun.audioPush(HEAPF32.subarray(samples >> 2, (samples >> 2) + frames * 2), frames); });
 EM_JS(void, chaserun_web_frame_done, (), { Module.chaserun.frameDone(); });
-EM_ASYNC_JS(void, chaserun_web_next_frame, (),
-            { await new Promise(function(resolve) { requestAnimationFrame(resolve); }); });
+EM_ASYNC_JS(void, chaserun_web_next_frame, (), {
+  await new Promise(function(resolve) { requestAnimationFrame(resolve); });
+  Module.chaserun.frameStart();
+});
 
 namespace engine {
 

@@ -8,6 +8,7 @@
   page.log = [];           // everything the game printed
   page.frames = 0;         // frames shown
   page.frameTimes = [];    // milliseconds between the last shown frames
+  page.workTimes = [];     // milliseconds of the game's own work (step and drawing) in those frames
   page.firstFrameMs = null;
   page.ready = false;      // the program runs
 
@@ -208,7 +209,7 @@
     },
   };
 
-  let lastFrame = null;
+  let lastFrame = null, workStart = null;
   Module.chaserun = {
     get text() { return text; },
     set text(v) { text = v; },
@@ -233,8 +234,13 @@
     audioRate() { return audio.open(); },
     audioWanted() { return audio.wanted(); },
     audioPush(samples, frames) { audio.push(samples, frames); },
+    frameStart() { workStart = performance.now(); },
     frameDone() {
       const now = performance.now();
+      if (workStart !== null) {
+        page.workTimes.push(now - workStart);
+        if (page.workTimes.length > 3600) page.workTimes.shift();
+      }
       if (page.frames === 0) {
         page.firstFrameMs = now;
         console.log('chaserun: first frame after ' + Math.round(now) + ' ms');
