@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -56,6 +57,9 @@ void* Allocate(size_t bytes) {
   std::lock_guard<std::mutex> hold(p.lock);
   if (FreeBlock* b = p.free[c]) {
     p.free[c] = b->next;
+    // Handed out zeroed, as fresh memory from the system mostly is: a member someone forgot to
+    // initialise then reads the same as it always did, not what the block held before.
+    std::memset(static_cast<void*>(b), 0, (c + 1) * kGrain);
     return b;
   }
   size_t size = (c + 1) * kGrain;
@@ -70,6 +74,7 @@ void* Allocate(size_t bytes) {
       p.slabLeft -= tsize;
     }
     p.slab = static_cast<char*>(::operator new(kSlabBytes));  // aligned to 16 at least
+    std::memset(p.slab, 0, kSlabBytes);
     p.slabs.push_back(p.slab);
     p.slabLeft = kSlabBytes;
   }

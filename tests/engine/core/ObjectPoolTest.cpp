@@ -26,6 +26,12 @@ TEST(ObjectPoolTest, FreedBlocksComeBackForTheirOwnSizeOnly) {
   void* other = Pool::Allocate(64);  // another size does not take it
   EXPECT_NE(other, a);
   EXPECT_EQ(Pool::Allocate(48), a);  // 33..48 bytes share a size
+  // Back zeroed, whatever it held: a member left uninitialised reads as it would in fresh memory.
+  std::memset(a, 0xAB, 48);
+  Pool::Free(a, 48);
+  auto* again = static_cast<unsigned char*>(Pool::Allocate(48));
+  ASSERT_EQ(static_cast<void*>(again), a);
+  EXPECT_EQ(std::count(again, again + 48, 0), 48);
   Pool::Free(a, 48);
   Pool::Free(other, 64);
 }
