@@ -17,6 +17,11 @@ const TypeInfo& Component::StaticType() {
 
 const TypeInfo& Component::GetType() const { return StaticType(); }
 
+Component* MarkFrameCalls(Component* c, bool needed) {
+  c->m_frameCalls = needed;
+  return c;
+}
+
 Transform& Component::transform() const { return m_gameObject->transform(); }
 const std::string& Component::name() const { return m_gameObject->name(); }
 bool Component::CompareTag(std::string_view tag) const { return m_gameObject->CompareTag(tag); }

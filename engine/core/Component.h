@@ -76,12 +76,14 @@ class Component : public Object {
   friend class GameObject;
   friend class World;
   friend class Template;
+  friend Component* MarkFrameCalls(Component* c, bool needed);
   GameObject* m_gameObject = nullptr;
   bool m_enabled = true;
   bool m_awoken = false;
   bool m_started = false;
   bool m_enabledCalled = false;  // OnEnable ran and OnDisable has not yet
   bool m_destroying = false;
+  bool m_frameCalls = true;  // in the frame's update loops (unless its type is known not to need them)
   int m_updateIndex = -1;
 };
 

@@ -115,7 +115,8 @@ namespace engine {
 
 template <class T>
 T* GameObject::AddComponent() {
-  return static_cast<T*>(Attach(std::make_unique<T>()));
+  std::unique_ptr<Component> c(MarkFrameCalls(new T(), HasFrameCalls<T>()));
+  return static_cast<T*>(Attach(std::move(c)));
 }
 
 template <class T>

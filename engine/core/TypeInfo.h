@@ -157,12 +157,33 @@ void FieldTable<T>::Describe(FieldInfo& f) {
   }
 }
 
+// Whether a component of type T needs the frame's FixedUpdate/Update/LateUpdate calls: most
+// (transforms, renderers, colliders) keep the empty ones and stay out of the frame's loops.
+// An override the engine cannot see from here (a private one) counts as one.
+template <class T>
+constexpr bool HasFrameCalls() {
+  if constexpr (requires {
+                  &T::Update;
+                  &T::FixedUpdate;
+                  &T::LateUpdate;
+                }) {
+    using Empty = void (Component::*)();
+    return !std::is_same_v<decltype(&T::Update), Empty> || !std::is_same_v<decltype(&T::FixedUpdate), Empty> ||
+           !std::is_same_v<decltype(&T::LateUpdate), Empty>;
+  } else {
+    return true;
+  }
+}
+// Records on a new component whether its type needs the frame calls; returns it.
+Component* MarkFrameCalls(Component* c, bool needed);
+
 template <class T, class Base>
 TypeInfo MakeTypeInfo(const char* name, void (*describe)(FieldTable<T>&)) {
   TypeInfo info;
   info.name = name;
   if constexpr (!std::is_same_v<T, Base>) info.base = &Base::StaticType();
-  if constexpr (!std::is_abstract_v<T>) info.create = []() -> Component* { return new T(); };
+  if constexpr (!std::is_abstract_v<T>)
+    info.create = []() -> Component* { return MarkFrameCalls(new T(), HasFrameCalls<T>()); };
   info.isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
   FieldTable<T> table(info);
   if (describe) describe(table);

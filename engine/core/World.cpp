@@ -66,6 +66,7 @@ GameObject* World::FindRoot(std::string_view name, bool includeInactive) const {
 }
 
 void World::RegisterComponent(Component* c) {
+  if (!c->m_frameCalls) return;
   c->m_updateIndex = static_cast<int>(m_behaviours.size());
   m_behaviours.push_back(c);
 }

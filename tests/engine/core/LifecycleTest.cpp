@@ -215,6 +215,58 @@ TEST_F(LifecycleTest, FixedStepsRunFiftyTimesASecondOfGameTimeBeforeUpdate) {
   engine::Time::timeScale = 1;
 }
 
+// Components that keep the empty frame calls stay out of the frame's loops; every kind of
+// override must still be called, in creation order.
+class CoreNoCalls : public engine::Component {
+  ENGINE_COMPONENT(CoreNoCalls)
+};
+ENGINE_REGISTER_COMPONENT(CoreNoCalls, engine::Component) {}
+class CoreLateOnly : public engine::Component {
+  ENGINE_COMPONENT(CoreLateOnly)
+ public:
+  void LateUpdate() override { g_events.push_back("late"); }
+};
+ENGINE_REGISTER_COMPONENT(CoreLateOnly, engine::Component) {}
+class CoreFixedOnly : public engine::Component {
+  ENGINE_COMPONENT(CoreFixedOnly)
+ public:
+  void FixedUpdate() override { g_events.push_back("fixed"); }
+};
+ENGINE_REGISTER_COMPONENT(CoreFixedOnly, engine::Component) {}
+class CorePrivateUpdate : public engine::Component {
+  ENGINE_COMPONENT(CorePrivateUpdate)
+ private:
+  void Update() override { g_events.push_back("private"); }
+};
+ENGINE_REGISTER_COMPONENT(CorePrivateUpdate, engine::Component) {}
+// Derived without a type record of its own: made by AddComponent<T> only.
+class CoreDerivedUpdate : public CoreNoCalls {
+ public:
+  void Update() override { g_events.push_back("derived"); }
+};
+
+TEST(FrameCalls, ReachEveryComponentThatOverridesOneInCreationOrder) {
+  for (bool byType : {false, true}) {
+    SCOPED_TRACE(byType ? "made from the type record" : "made by AddComponent<T>");
+    g_events.clear();
+    engine::World w;
+    GameObject* go = GameObject::Create("calls");
+    auto add = [&](const engine::TypeInfo& t, auto* typed) {
+      if (byType)
+        go->AddComponent(t);
+      else
+        go->AddComponent<std::remove_pointer_t<decltype(typed)>>();
+    };
+    add(CoreNoCalls::StaticType(), static_cast<CoreNoCalls*>(nullptr));
+    add(CoreLateOnly::StaticType(), static_cast<CoreLateOnly*>(nullptr));
+    add(CorePrivateUpdate::StaticType(), static_cast<CorePrivateUpdate*>(nullptr));
+    go->AddComponent<CoreDerivedUpdate>();
+    add(CoreFixedOnly::StaticType(), static_cast<CoreFixedOnly*>(nullptr));
+    w.StepFrames(2, 0.02f);  // fixed steps begin with the second frame, once started
+    EXPECT_EQ(g_events, (std::vector<std::string>{"private", "derived", "late", "fixed", "private", "derived", "late"}));
+  }
+}
+
 TEST_F(LifecycleTest, LoadingASceneDestroysEverythingNotKeptAcrossLoads) {
   engine::Resources::SetRoots({testing_support::ProjectRoot() / "tests/fixtures/core"});
   ASSERT_TRUE(world.LoadSceneNow("Scenes/First"));
