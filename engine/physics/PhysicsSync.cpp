@@ -123,8 +123,11 @@ void PhysicsSystem::Impl::Configure(BodyRec& b) {
   int cons = 0;
   CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
   if (Rigidbody* rb = b.rb) {
-    CharacterController* cc = b.go->GetComponent<CharacterController>();
-    kin = rb->isKinematic || (cc && cc->isActiveAndEnabled());
+    kin = rb->isKinematic;
+    if (!kin) {  // the look-up only when it can matter: most bodies are kinematic
+      CharacterController* cc = b.go->GetComponent<CharacterController>();
+      kin = cc && cc->isActiveAndEnabled();
+    }
     grav = rb->useGravity;
     mass = rb->mass;
     drag = rb->drag;
