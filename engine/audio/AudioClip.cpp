@@ -97,9 +97,36 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::string_view bytes, std::strin
   return Create(std::move(name), std::move(samples), channels, rate);
 }
 
+namespace {
+bool g_unheard = false;
+}  // namespace
+
+void AudioClip::SetUnheard(bool on) { g_unheard = on; }
+bool AudioClip::unheard() { return g_unheard; }
+
+const std::vector<float>& AudioClip::samples() const {
+  if (m_recipe.empty()) return m_samples;
+  int rate = 0;
+  std::string error;
+  if (!SynthesizeRecipe(m_recipe, m_recipeFile, m_samples, rate, &error)) Log::Error(error);
+  m_samples.resize(static_cast<size_t>(m_frames) * static_cast<size_t>(m_channels));  // silence if it failed
+  m_recipe.clear();
+  m_recipeFile.clear();
+  return m_samples;
+}
+
 std::shared_ptr<AudioClip> AudioClip::FromRecipe(std::string_view json, std::string name, std::string_view file,
                                                  std::string* error) {
   int rate = 0;
+  if (g_unheard) {
+    size_t frames = 0;
+    if (!MeasureRecipe(json, file, frames, rate, error)) return nullptr;
+    auto c = Create(std::move(name), {}, 1, rate);
+    c->m_frames = static_cast<int>(frames);
+    c->m_recipe = std::string(json);
+    c->m_recipeFile = std::string(file);
+    return c;
+  }
   std::vector<float> samples;
   if (!SynthesizeRecipe(json, file, samples, rate, error)) return nullptr;
   return Create(std::move(name), std::move(samples), 1, rate);
@@ -122,15 +149,16 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& file
 
 float AudioClip::Peak() const {
   float p = 0;
-  for (float s : m_samples) p = std::fmax(p, std::fabs(s));
+  for (float s : samples()) p = std::fmax(p, std::fabs(s));
   return p;
 }
 
 float AudioClip::Rms() const {
-  if (m_samples.empty()) return 0;
+  const std::vector<float>& all = samples();
+  if (all.empty()) return 0;
   double sum = 0;
-  for (float s : m_samples) sum += static_cast<double>(s) * s;
-  return static_cast<float>(std::sqrt(sum / static_cast<double>(m_samples.size())));
+  for (float s : all) sum += static_cast<double>(s) * s;
+  return static_cast<float>(std::sqrt(sum / static_cast<double>(all.size())));
 }
 
 bool AudioClip::WriteWav(const std::filesystem::path& file) const {
@@ -143,7 +171,8 @@ bool AudioClip::WriteWav(const std::filesystem::path& file) const {
     out.put(static_cast<char>(v & 0xFF));
     out.put(static_cast<char>(v >> 8));
   };
-  const uint32_t dataBytes = static_cast<uint32_t>(m_samples.size() * 2);
+  const std::vector<float>& all = samples();
+  const uint32_t dataBytes = static_cast<uint32_t>(all.size() * 2);
   out.write("RIFF", 4);
   u32(36 + dataBytes);
   out.write("WAVEfmt ", 8);
@@ -156,7 +185,7 @@ bool AudioClip::WriteWav(const std::filesystem::path& file) const {
   u16(16);
   out.write("data", 4);
   u32(dataBytes);
-  for (float s : m_samples) {
+  for (float s : all) {
     float c = s < -1.0f ? -1.0f : (s > 1.0f ? 1.0f : s);
     u16(static_cast<uint16_t>(static_cast<int16_t>(std::lrint(c * 32767.0f))));
   }

@@ -29,7 +29,15 @@ class AudioClip {
   int frequency() const { return m_frequency; }
   int frames() const { return m_frames; }
   float length() const { return static_cast<float>(m_frames) / static_cast<float>(m_frequency); }
-  const std::vector<float>& samples() const { return m_samples; }
+  // A recipe loaded while nothing is heard is rendered here, on the first read.
+  const std::vector<float>& samples() const;
+  bool rendered() const { return m_recipe.empty(); }
+
+  // Nothing will be heard (a headless run): recipes are only read and measured when they load
+  // (same length, same errors for a broken file) and rendered if something reads their
+  // samples; the mixer leaves them unrendered. Rendering is most of a headless start-up.
+  static void SetUnheard(bool on);
+  static bool unheard();
   float Peak() const;
   float Rms() const;
 
@@ -38,7 +46,8 @@ class AudioClip {
 
  private:
   std::string m_name;
-  std::vector<float> m_samples;
+  mutable std::vector<float> m_samples;
+  mutable std::string m_recipe, m_recipeFile;  // a recipe not rendered yet
   int m_channels = 1;
   int m_frequency = 44100;
   int m_frames = 0;

@@ -29,7 +29,8 @@ VoiceHandle Mixer::Start(const std::shared_ptr<const AudioClip>& clip, double at
   {
     std::lock_guard<std::mutex> g(m_lock);
     Voice& v = m_voices[slot];
-    v.data = clip->samples().data();
+    // Nothing is heard: an unrendered recipe stays so (a voice without data is silent).
+    v.data = AudioClip::unheard() && !clip->rendered() ? nullptr : clip->samples().data();
     v.frames = clip->frames();
     v.channels = clip->channels();
     v.rate = clip->frequency();

@@ -332,8 +332,11 @@ void Render(const Layer& l, const Note& n, int rate, uint32_t& noise, std::vecto
 
 }  // namespace
 
-bool SynthesizeRecipe(std::string_view text, std::string_view file, std::vector<float>& samples, int& sampleRate,
-                      std::string* error) {
+namespace {
+
+// Reads and checks a recipe; renders it unless `samples` is null. `frames` is the length.
+bool Synthesize(std::string_view text, std::string_view file, std::vector<float>* samples, size_t& frames,
+                int& sampleRate, std::string* error) {
   RecipeReader r{std::string(file)};
   return r.Read(text, error, [&](const json& j) {
     r.Object(j, "");
@@ -372,6 +375,9 @@ bool SynthesizeRecipe(std::string_view text, std::string_view file, std::vector<
 
     const size_t total = static_cast<size_t>(std::ceil(duration * rate));
     if (total == 0) r.Fail("", "the sound has no length");
+    frames = total;
+    sampleRate = rate;
+    if (!samples) return;
     std::vector<double> mix(total, 0.0);
     for (const Layer& l : layers)
       for (const Note& n : l.notes) Render(l, n, rate, seed, mix, total, loop);
@@ -379,11 +385,22 @@ bool SynthesizeRecipe(std::string_view text, std::string_view file, std::vector<
     for (double s : mix) maxAbs = std::max(maxAbs, std::fabs(s));
     if (!std::isfinite(maxAbs)) r.Fail("", "the recipe does not render to finite samples");
     if (maxAbs < 1e-6) r.Fail("", "the recipe renders silence");
-    samples.resize(total);
+    samples->resize(total);
     const double gain = peak / maxAbs;
-    for (size_t i = 0; i < total; ++i) samples[i] = static_cast<float>(mix[i] * gain);
-    sampleRate = rate;
+    for (size_t i = 0; i < total; ++i) (*samples)[i] = static_cast<float>(mix[i] * gain);
   });
+}
+
+}  // namespace
+
+bool SynthesizeRecipe(std::string_view text, std::string_view file, std::vector<float>& samples, int& sampleRate,
+                      std::string* error) {
+  size_t frames = 0;
+  return Synthesize(text, file, &samples, frames, sampleRate, error);
+}
+
+bool MeasureRecipe(std::string_view text, std::string_view file, size_t& frames, int& sampleRate, std::string* error) {
+  return Synthesize(text, file, nullptr, frames, sampleRate, error);
 }
 
 }  // namespace engine

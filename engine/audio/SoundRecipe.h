@@ -21,5 +21,8 @@ namespace engine {
 // up to at most 120 s of rendering.
 bool SynthesizeRecipe(std::string_view json, std::string_view file, std::vector<float>& samples, int& sampleRate,
                       std::string* error);
+// Reads and checks a recipe as SynthesizeRecipe does, without rendering it: its length in
+// frames and its rate. A recipe that renders silence or non-finite samples passes here.
+bool MeasureRecipe(std::string_view json, std::string_view file, size_t& frames, int& sampleRate, std::string* error);
 
 }  // namespace engine

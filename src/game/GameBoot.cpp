@@ -4,6 +4,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -93,6 +94,7 @@ std::unique_ptr<engine::Platform> MakePlatform(const GameConfig& c) {
   if (!platform) {
     if (!c.headless && !wantWindow) engine::Log::Info("no display: running headless (Ctrl-C stops)");
     platform = std::make_unique<engine::NullPlatform>();
+    engine::AudioClip::SetUnheard(true);
   }
 #endif
   return platform;

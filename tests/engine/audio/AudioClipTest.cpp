@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "tests/common/TestWorld.h"
@@ -275,3 +276,47 @@ TEST(AudioClipTest, MalformedJsonOfThePublicCorpusIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nothing heard for the life of one test.
+struct Unheard {
+  Unheard() { AudioClip::SetUnheard(true); }
+  ~Unheard() { AudioClip::SetUnheard(false); }
+};
+
+}  // namespace
+
+TEST(AudioClipTest, UnheardRecipesKeepLengthAndErrorsAndRenderOnlyWhenRead) {
+  for (const auto& e : std::filesystem::directory_iterator(engine::Resources::DefaultRoot() / "Sound")) {
+    SCOPED_TRACE(e.path().string());
+    std::string text, error;
+    ASSERT_TRUE(engine::Resources::ReadFile(e.path(), text));
+    auto heard = AudioClip::FromRecipe(text, "x", e.path().string(), &error);
+    std::shared_ptr<AudioClip> quiet;
+    {
+      Unheard u;
+      quiet = AudioClip::FromRecipe(text, "x", e.path().string(), &error);
+      ASSERT_TRUE(heard && quiet) << error;
+      EXPECT_EQ(quiet->frames(), heard->frames());
+      EXPECT_EQ(quiet->frequency(), heard->frequency());
+      EXPECT_EQ(quiet->length(), heard->length());
+      engine::VoiceHandle v = engine::Mixer::Instance().Start(quiet, 0, 1, false, false);
+      engine::Mixer::Instance().Stop(v);
+      EXPECT_FALSE(quiet->rendered()) << "a voice nobody hears needs no samples";
+    }
+    EXPECT_EQ(quiet->samples(), heard->samples());
+    EXPECT_TRUE(quiet->rendered());
+  }
+  // A broken file is refused at load all the same, with the same reason.
+  Unheard u;
+  for (const char* json : {R"({"wave":"sine","frequency":440,"duration":0.2,)", R"({"wave":"sqare","frequency":440})",
+                           R"({"wave":"sine","melody":"- - -","step":0.1})"}) {
+    std::string heardError, quietError;
+    AudioClip::SetUnheard(false);
+    EXPECT_FALSE(AudioClip::FromRecipe(json, "x", "r.json", &heardError));
+    AudioClip::SetUnheard(true);
+    EXPECT_FALSE(AudioClip::FromRecipe(json, "x", "r.json", &quietError));
+    EXPECT_EQ(quietError, heardError);
+  }
+}
