@@ -1,9 +1,16 @@
 // A running level: the frame with the player, the girl and the camera, a whole level played
-// by the bot headless, and the heap allocations of a frame of the run.
+// by the bot headless, the heap allocations of a frame of the run, and all 30 levels played
+// by the program on one core.
 #include <benchmark/benchmark.h>
+
+#include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -171,6 +178,57 @@ void BM_AllocationsPerRunFrame(benchmark::State& state) {
   state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
 }
 BENCHMARK(BM_AllocationsPerRunFrame)->Iterations(bench::Iterations(600));
+
+// The program itself, as `--play-levels 1-30` runs it, pinned to the one core this benchmark
+// runs on: wall seconds for all 30 levels and the game seconds they took (the target: 1000x
+// real time, under 2 s). Start-up is included, as a player of the command line sees it.
+void BM_PlayLevels1To30OneCore(benchmark::State& state) {
+  fs::path game = fs::read_symlink("/proc/self/exe").parent_path() / "chaserun";
+  if (!fs::exists(game)) {
+    state.SkipWithError("no chaserun beside the benchmark");
+    return;
+  }
+  int cpu = sched_getcpu();
+  // The sanitizer smoke run only checks that it works: one level.
+  const bool smoke = std::getenv("CHASERUN_BENCH_SMOKE") != nullptr;
+  const int want = smoke ? 1 : 30;
+  fs::path data = fs::temp_directory_path() / ("chaserun-bench-levels-" + std::to_string(getpid()));
+  double wall = 0, game_s = 0;
+  int levels = 0, won = 0;
+  for (auto _ : state) {
+    fs::remove_all(data);
+    std::string cmd = "taskset -c " + std::to_string(cpu < 0 ? 0 : cpu) + " '" + game.string() +
+                      "' --headless --no-nft --bot --seed 1 --play-levels 1-" + std::to_string(want) + " --data-dir '" + data.string() +
+                      "' 2>/dev/null";
+    auto w0 = Clock::now();
+    FILE* out = popen(cmd.c_str(), "r");
+    if (!out) {
+      state.SkipWithError("cannot start chaserun");
+      break;
+    }
+    levels = won = 0;
+    game_s = 0;
+    char line[512];
+    while (fgets(line, sizeof line, out)) {
+      if (const char* sec = std::strstr(line, "\"seconds\":")) game_s += std::atof(sec + 10);
+      ++levels;
+      if (std::strstr(line, "\"win\":true")) ++won;
+    }
+    int rc = pclose(out);
+    wall += std::chrono::duration<double>(Clock::now() - w0).count();
+    if (rc != 0 || levels != want) {
+      state.SkipWithError("chaserun did not play every level");
+      break;
+    }
+  }
+  fs::remove_all(data);
+  double per = wall / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  state.counters["wall_s"] = per;
+  state.counters["game_s"] = game_s;
+  state.counters["x_realtime"] = per > 0 ? game_s / per : 0;
+  state.counters["won"] = won;
+}
+BENCHMARK(BM_PlayLevels1To30OneCore)->Iterations(bench::Iterations(3) > 2 ? 3 : 1)->Unit(benchmark::kSecond);
 
 }  // namespace
 int main(int argc, char** argv) {
