@@ -86,7 +86,8 @@ async function browserFigures(service) {
     const r = await page.evaluate(() => {
       const { marks } = window.__bench;
       const n = marks.Result.frame - marks.GameStartRun.frame;
-      return { intervals: window.chaserun.frameTimes.slice(-n), seconds: (marks.Result.at - marks.GameStartRun.at) / 1000 };
+      const c = window.chaserun;
+      return { intervals: c.frameTimes.slice(-n), work: (c.workTimes || []).slice(-n), seconds: (marks.Result.at - marks.GameStartRun.at) / 1000 };
     });
     out.level = r;
   } finally {
@@ -171,7 +172,7 @@ if (!which('chromium') || !which('xvfb-run')) {
 }
 const service = await startService(values.service, { webRoot: values['web-root'] });
 try {
-  const none = { transfer: [], decoded: 0, first: [], interactive: [], level: { intervals: [] } };
+  const none = { transfer: [], decoded: 0, first: [], interactive: [], level: { intervals: [], work: [] } };
   const web = values.only === 'desktop' ? none : await browserFigures(service);
   const desk = values.only === 'browser' ? none : await desktopFigures();
   const when = new Date().toISOString().slice(0, 16).replace('T', ' ');
@@ -182,6 +183,7 @@ try {
   console.log(`| time to the first frame | ${ms(median(web.first))} | ${ms(median(desk.first))} |`);
   console.log(`| time to the first interactive frame (a tap starts the game) | ${ms(median(web.interactive))} | ${ms(median(desk.interactive))} |`);
   console.log(`| frame time p50 / p95, bot on level 1 (${web.level.intervals.length} / ${desk.level.intervals.length} frames) | ${ms1(pct(web.level.intervals, 0.5))} / ${ms1(pct(web.level.intervals, 0.95))} | ${ms1(pct(desk.level.intervals, 0.5))} / ${ms1(pct(desk.level.intervals, 0.95))} |`);
+  console.log(`| the browser frame's own work (step and drawing calls) p50 / p95 | ${ms1(pct(web.level.work, 0.5))} / ${ms1(pct(web.level.work, 0.95))} | — |`);
 } finally {
   await service.stop();
   removeTemps();
