@@ -8,7 +8,7 @@ namespace engine {
 
 using json = nlohmann::json;
 
-bool InputRecorder::Open(const std::string& file, uint64_t seed, std::string* error) {
+bool InputRecorder::Open(const std::string& file, uint64_t seed, bool window, std::string* error) {
   m_out.open(file, std::ios::binary | std::ios::trunc);
   if (!m_out) {
     if (error) *error = "cannot write the recording " + file;
@@ -16,7 +16,9 @@ bool InputRecorder::Open(const std::string& file, uint64_t seed, std::string* er
   }
   m_file = file;
   m_out << "[\n";
-  Line(json{{"at", 0}, {"seed", seed}}.dump());
+  json first = {{"at", 0}, {"seed", seed}};
+  if (window) first["window"] = true;
+  Line(first.dump());
   Input::SetObserver(this);
   InputScript::SetRecorder(this);
   m_observing = true;

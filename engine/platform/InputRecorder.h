@@ -7,13 +7,14 @@
 
 namespace engine {
 
-// Writes a session as an input script that replays it: the seed, then for each frame its time
-// step and every input queued before it, each at its game time. One step a line, flushed each
-// frame, so a run that ends badly still leaves its frames behind.
+// Writes a session as an input script that replays it: the seed (and whether the session ran in
+// a window), then for each frame every input queued before it, each at its game time, and the
+// frame's time step. One step a line, flushed each frame, so a run that ends badly still leaves
+// its frames behind (the script reader takes such a recording without its closing bracket).
 class InputRecorder : public Input::Observer {
  public:
   // False with `error` set when the file cannot be written.
-  bool Open(const std::string& file, uint64_t seed, std::string* error);
+  bool Open(const std::string& file, uint64_t seed, bool window, std::string* error);
   ~InputRecorder() override;
   // The game time the next inputs happen at (the frame about to be stepped).
   void SetTime(double now) { m_now = now; }

@@ -1,6 +1,8 @@
 #include "engine/platform/InputScript.h"
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/JsonDepth.h"
@@ -32,6 +34,27 @@ static bool KeyByName(const std::string& n, int& out) {
   return false;
 }
 
+// The recorder writes "[", then one step a line with ",\n" between them, and the "]" only at a
+// clean end. A recording that a crash cut off is made whole again: its last line goes when it
+// is half written, and the list is closed. Only a recording's own start is taken so, so that a
+// hand-written script with a missing bracket is still refused.
+static std::optional<std::string> CutOffRecording(const std::string& text) {
+  if (text.rfind("[\n{\"at\":0,\"seed\":", 0) != 0) return std::nullopt;
+  std::string whole = text;
+  auto trim = [&whole] {
+    while (!whole.empty() && (whole.back() == ',' || std::isspace(static_cast<unsigned char>(whole.back()))))
+      whole.pop_back();
+  };
+  trim();
+  if (whole.back() == ']') return std::nullopt;  // closed, so broken some other way
+  size_t lastLine = whole.rfind('\n');
+  if (!json::accept(whole.substr(lastLine + 1))) {
+    whole.erase(lastLine);  // half a last line
+    trim();
+  }
+  return whole + "\n]";
+}
+
 const char* InputScript::KeyName(Key k) {
   for (auto& [name, key] : kKeys)
     if (key == k) return name;
@@ -48,6 +71,13 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
     return false;
   }
   json j = json::parse(text, nullptr, false);
+  bool cutOff = false;
+  if (j.is_discarded()) {
+    if (auto whole = CutOffRecording(text)) {
+      j = json::parse(*whole, nullptr, false);
+      cutOff = !j.is_discarded();
+    }
+  }
   if (j.is_discarded() || !j.is_array()) {
     if (error) *error = "script: expected a JSON list of steps";
     return false;
@@ -55,6 +85,8 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
   m_steps.clear();
   m_frames.clear();
   m_seed.reset();
+  m_window = false;
+  m_cutOff = cutOff;
   m_next = 0;
   for (size_t i = 0; i < j.size(); ++i) {
     const json& s = j[i];
@@ -63,6 +95,7 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
     if (at == s.end() || !at->is_number() || at->get<double>() < 0) return fail(i, "needs \"at\": seconds of game time");
     Step st;
     st.at = at->get<double>();
+    st.frame = m_frames.size();
     auto num = [&](const char* k, float& out) {
       auto it = s.find(k);
       if (it == s.end()) return true;
@@ -74,6 +107,10 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
     if (auto sd = s.find("seed"); sd != s.end()) {
       if (!sd->is_number_unsigned()) return fail(i, "seed must be a whole number");
       m_seed = sd->get<uint64_t>();
+      if (auto w = s.find("window"); w != s.end()) {
+        if (!w->is_boolean()) return fail(i, "window must be true or false");
+        m_window = w->get<bool>();
+      }
       continue;
     }
     if (auto d = s.find("dt"); d != s.end()) {
@@ -110,7 +147,13 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
     }
     m_steps.push_back(std::move(st));
   }
-  std::stable_sort(m_steps.begin(), m_steps.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
+  // A recording is in frame order already; a hand-written script may list its steps in any order.
+  if (m_frames.empty())
+    std::stable_sort(m_steps.begin(), m_steps.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
+  if (m_cutOff && m_frames.empty()) {
+    if (error) *error = "script: the recording was cut off before its first frame";
+    return false;
+  }
   return true;
 }
 
@@ -125,34 +168,39 @@ bool InputScript::LoadFile(const std::string& file, std::string* error) {
 }
 
 void InputScript::Feed(double now) {
-  while (m_next < m_steps.size() && m_steps[m_next].at <= now + 1e-9) {
-    const Step& s = m_steps[m_next++];
-    switch (s.kind) {
-      case Step::PointerDown:
-      case Step::PointerMove:
-      case Step::PointerUp: {
-        // A step without coordinates keeps the pointer where it is.
-        float x = s.x, y = s.y;
-        if (s.kind == Step::PointerUp && x == 0 && y == 0) {
-          x = m_lastX;
-          y = m_lastY;
-        }
-        m_lastX = x;
-        m_lastY = y;
-        Input::QueuePointer(s.kind == Step::PointerDown   ? PointerPhase::Down
-                            : s.kind == Step::PointerMove ? PointerPhase::Move
-                                                          : PointerPhase::Up,
-                            x, y);
-        break;
+  while (m_next < m_steps.size() && m_steps[m_next].at <= now + 1e-9) Run(m_steps[m_next++]);
+}
+
+void InputScript::FeedFrame(size_t frame) {
+  while (m_next < m_steps.size() && m_steps[m_next].frame <= frame) Run(m_steps[m_next++]);
+}
+
+void InputScript::Run(const Step& s) {
+  switch (s.kind) {
+    case Step::PointerDown:
+    case Step::PointerMove:
+    case Step::PointerUp: {
+      // A step without coordinates keeps the pointer where it is.
+      float x = s.x, y = s.y;
+      if (s.kind == Step::PointerUp && x == 0 && y == 0) {
+        x = m_lastX;
+        y = m_lastY;
       }
-      case Step::KeyDown: Input::QueueKey(static_cast<Key>(s.key), true); break;
-      case Step::KeyUp: Input::QueueKey(static_cast<Key>(s.key), false); break;
-      case Step::Text: Input::QueueText(s.path); break;
-      case Step::Tap:
-        if (g_recorder) g_recorder->Tap(s.path);
-        if (!g_tap || !g_tap(s.path, m_lastX, m_lastY)) Log::Error("script: cannot tap " + s.path);
-        break;
+      m_lastX = x;
+      m_lastY = y;
+      Input::QueuePointer(s.kind == Step::PointerDown   ? PointerPhase::Down
+                          : s.kind == Step::PointerMove ? PointerPhase::Move
+                                                        : PointerPhase::Up,
+                          x, y);
+      break;
     }
+    case Step::KeyDown: Input::QueueKey(static_cast<Key>(s.key), true); break;
+    case Step::KeyUp: Input::QueueKey(static_cast<Key>(s.key), false); break;
+    case Step::Text: Input::QueueText(s.path); break;
+    case Step::Tap:
+      if (g_recorder) g_recorder->Tap(s.path);
+      if (!g_tap || !g_tap(s.path, m_lastX, m_lastY)) Log::Error("script: cannot tap " + s.path);
+      break;
   }
 }
 

@@ -10,8 +10,10 @@ namespace engine {
 
 // Timed inputs from a JSON list: {"at":1.0,"pointer":"down","x":270,"y":300},
 // {"at":1.2,"pointer":"up"}, {"at":2,"key":"left","down":true}, {"at":3,"tap":"MainUI/..."},
-// {"at":4,"text":"abc"}. A recorded session also has {"at":0,"seed":N} and one {"at":t,"dt":S}
-// per frame: its replay steps those frames and then ends.
+// {"at":4,"text":"abc"}. A recorded session also has {"at":0,"seed":N} (with "window":true
+// when it ran in a window) and one {"at":t,"dt":S} per frame: its replay steps those frames,
+// each with the inputs recorded in it, and then ends. A recording cut off by a crash (no
+// closing bracket, perhaps half a last line) replays the frames it holds.
 class InputRecorder;
 class InputScript {
  public:
@@ -21,6 +23,7 @@ class InputScript {
     float x = 0, y = 0;
     int key = 0;
     std::string path;  // for taps: a UI object's path under the UI root; for text: the text
+    size_t frame = 0;  // in a recording: the frame it came in
   };
 
   // False with `error` set for a malformed script.
@@ -28,10 +31,15 @@ class InputScript {
   bool LoadFile(const std::string& file, std::string* error);
   // Queues every step due by game time `now`; taps go to the tap handler.
   void Feed(double now);
+  // A recording's replay: queues the steps recorded in frame `frame`. Game time stands still
+  // while a full-screen ad shows, so only the frame says when such an input came.
+  void FeedFrame(size_t frame);
   bool finished() const { return m_next >= m_steps.size(); }
   // A recorded session's seed and frame steps (none for a hand-written script).
   const std::optional<uint64_t>& seed() const { return m_seed; }
   const std::vector<float>& frameSteps() const { return m_frames; }
+  bool recordedInWindow() const { return m_window; }
+  bool cutOff() const { return m_cutOff; }
 
   // The script name of a key; null for one a script cannot name.
   static const char* KeyName(Key k);
@@ -43,9 +51,11 @@ class InputScript {
   static void SetTapHandler(TapHandler h);
 
  private:
+  void Run(const Step& s);
   std::vector<Step> m_steps;
   std::vector<float> m_frames;
   std::optional<uint64_t> m_seed;
+  bool m_window = false, m_cutOff = false;
   size_t m_next = 0;
   float m_lastX = 0, m_lastY = 0;
 };

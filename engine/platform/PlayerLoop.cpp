@@ -25,6 +25,9 @@ int RunPlayer(const PlayerOptions& o, Platform& platform) {
       return 1;
     }
   }
+  if (script.cutOff())
+    Log::Warning("the recording " + o.script + " was cut off; replaying the " +
+                 std::to_string(script.frameSteps().size()) + " frames it holds");
   // A recorded session plays with its own seed and frame steps, and ends where it ended.
   if (script.seed()) Random::InitState(*script.seed());
   const std::vector<float>& replaySteps = script.frameSteps();
@@ -32,7 +35,7 @@ int RunPlayer(const PlayerOptions& o, Platform& platform) {
   InputRecorder recorder;
   if (!o.record.empty()) {
     std::string error;
-    if (!recorder.Open(o.record, Random::seed(), &error)) {
+    if (!recorder.Open(o.record, Random::seed(), !platform.headless(), &error)) {
       Log::Error(error);
       return 1;
     }
@@ -60,7 +63,10 @@ int RunPlayer(const PlayerOptions& o, Platform& platform) {
     if (replay && static_cast<size_t>(frame) >= replaySteps.size()) break;
     recorder.SetTime(Time::timeAsDouble);
     if (!platform.PumpEvents()) break;
-    script.Feed(Time::timeAsDouble);
+    if (replay)
+      script.FeedFrame(static_cast<size_t>(frame));
+    else
+      script.Feed(Time::timeAsDouble);
     float dt = o.dt;
     if (replay) {
       dt = replaySteps[static_cast<size_t>(frame)];

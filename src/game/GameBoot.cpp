@@ -15,6 +15,7 @@
 #include "engine/core/World.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/InputScript.h"
 #include "engine/platform/null/NullPlatform.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/platform/web/WebPlatform.h"
@@ -134,6 +135,11 @@ struct ScratchDataDir {
   }
 };
 
+bool RecordedInWindow(const std::string& script) {
+  engine::InputScript s;
+  return !script.empty() && s.LoadFile(script, nullptr) && s.recordedInWindow();
+}
+
 }  // namespace
 
 int RunGame(GameConfig c) {
@@ -158,8 +164,9 @@ int RunGame(GameConfig c) {
   std::unique_ptr<engine::Platform> platform = MakePlatform(c);
   if (!platform) return 1;
   engine::Application::isHeadless = platform->headless();
-  // A window shows test ads and waits for the player, unless the answer is scripted.
-  c.ads.interactive = !platform->headless() && !c.adAnswerScripted;
+  // A window shows test ads and waits for the player, unless the answer is scripted. So does the
+  // replay of a session recorded in a window: the recording holds the player's close.
+  c.ads.interactive = (!platform->headless() || RecordedInWindow(c.player.script)) && !c.adAnswerScripted;
   int code;
   {
     GameBoot boot(c);

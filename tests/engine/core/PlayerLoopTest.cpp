@@ -116,6 +116,25 @@ TEST_F(PlayerLoopTest, ScriptedInputArrivesOnTheFrameOfItsTime) {
   EXPECT_TRUE(engine::Input::mousePosition() == engine::Vector3(10, 20, 0));
 }
 
+// Game time stands still behind a full-screen ad, so a recording's inputs keep their frame:
+// here all of them came at game time 0, in frames 1 and 3.
+TEST_F(PlayerLoopTest, ARecordingsInputsArriveInTheFrameTheyWereRecordedIn) {
+  dir.Write("session.json", R"([
+{"at":0,"seed":5},
+{"at":0,"dt":0.1},
+{"at":0,"pointer":"down","x":1,"y":2},
+{"at":0,"dt":0.1},
+{"at":0,"pointer":"up","x":1,"y":2},
+{"at":0,"dt":0.1},
+{"at":0,"pointer":"down","x":3,"y":4},
+{"at":0,"dt":0.1}
+])");
+  options.script = (dir / "session.json").string();
+  EXPECT_EQ(engine::RunPlayer(options, platform), 0);
+  EXPECT_EQ(platform.framesPresented(), 4);
+  EXPECT_EQ(CorePlayerProbe::pressedFrames, (std::vector<int>{2, 4}));
+}
+
 TEST_F(PlayerLoopTest, MissingSceneOrBadScriptEndsTheRunWithAnError) {
   engine::LogCapture log;
   options.startScene = "Scenes/Nowhere";
@@ -168,6 +187,48 @@ TEST(InputScriptTest, MalformedScriptsAreRefusedNamingTheStep) {
   std::string error;
   EXPECT_FALSE(script.LoadFile("/nonexistent/chaserun/script.json", &error));
   EXPECT_EQ(error, "the script: cannot read /nonexistent/chaserun/script.json");
+}
+
+// The recorder closes its list only at a clean end; a crash leaves the frames flushed so far,
+// perhaps with half a line after them.
+TEST(InputScriptTest, ARecordingCutOffByACrashReplaysTheFramesItHolds) {
+  const std::string start =
+      "[\n{\"at\":0,\"seed\":3,\"window\":true},\n{\"at\":0,\"dt\":0.02},\n"
+      "{\"at\":0.02,\"pointer\":\"down\",\"x\":5,\"y\":6},\n{\"at\":0.02,\"dt\":0.02}";
+  struct Case {
+    std::string text;
+    bool read, cutOff;
+  };
+  const Case cases[] = {
+      {start, true, true},
+      {start + ",\n", true, true},
+      {start + ",\n{\"at\":0.04,\"poin", true, true},                                             // half a line
+      {start + ",\n{\"at\":0.04,\"pointer\":\"up\",\"x\":5,\"y\":6}", true, true},                // its frame never ran
+      {start + "\n]\n", true, false},                                                             // a clean end
+      {"[\n{\"at\":0,\"seed\":3},\n{\"at\":0,\"dt\":0.02},\n{\"at\":0,\"x\"}\n]", false, false},  // closed
+      {"[\n{\"at\":0,\"seed\":3},\n{\"at\",\n{\"at\":0,\"dt\":0.02}", false, false},              // broken inside
+      {"[{\"at\":1,\"pointer\":\"down\"}", false, false},  // not a recording: refused as before
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    engine::InputScript script;
+    std::string error;
+    ASSERT_EQ(script.Parse(c.text, &error), c.read) << error;
+    if (!c.read) {
+      EXPECT_EQ(error, "script: expected a JSON list of steps");
+      continue;
+    }
+    EXPECT_EQ(script.cutOff(), c.cutOff);
+    EXPECT_EQ(script.frameSteps(), (std::vector<float>{0.02f, 0.02f}));
+    EXPECT_EQ(script.seed(), std::optional<uint64_t>(3));
+    EXPECT_TRUE(script.recordedInWindow());
+    script.FeedFrame(1);
+    EXPECT_EQ(script.finished(), c.text.find("\"up\"") == std::string::npos);
+  }
+  engine::InputScript script;
+  std::string error;
+  EXPECT_FALSE(script.Parse("[\n{\"at\":0,\"seed\":3},\n{\"at\":0,\"d", &error));
+  EXPECT_EQ(error, "script: the recording was cut off before its first frame");
 }
 
 TEST(InputScriptTest, EveryMalformedJsonOfTheTestSuiteIsRefused) {
