@@ -13,11 +13,14 @@ if(CHASERUN_FUZZ)
       target_compile_options(${module} PRIVATE -fsanitize=fuzzer-no-link)
     endif()
   endforeach()
-  # clang 14's coverage pass fails on the NFT layer's coroutines ("Cannot represent a difference
-  # across sections"); its records are fuzzed through the headers the targets include.
+  # clang 14 cannot put coverage and UBSan's function-type check into the same coroutine ("Cannot
+  # represent a difference across sections"): the NFT layer's coroutines go without that check.
   set(covered ${GAME_SOURCES})
   list(FILTER covered EXCLUDE REGEX "/src/nft/")
+  set(coroutines ${GAME_SOURCES})
+  list(FILTER coroutines INCLUDE REGEX "/src/nft/")
   set_source_files_properties(${covered} PROPERTIES COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
+  set_source_files_properties(${coroutines} PROPERTIES COMPILE_OPTIONS "-fsanitize=fuzzer-no-link;-fno-sanitize=function")
   if(TARGET nftservice)
     target_compile_options(nftservice PRIVATE -fsanitize=fuzzer-no-link)
   endif()
