@@ -197,6 +197,7 @@ struct PhysicsSystem::Impl {
   std::vector<std::unique_ptr<BodyRec>> bodies;
   std::vector<std::unique_ptr<JointRec>> joints;
   std::vector<std::pair<const GameObject*, BodyRec*>> bodyByObject;  // rigid bodies, sorted for lookup
+  std::vector<const GameObject*> controllerObjects;                  // objects with a registered character controller
   uint32_t nextSerial = 1;
   // Fixed steps begun; what is placed now is first seen by the next step's narrow phase.
   uint32_t steps = 0;

@@ -101,6 +101,7 @@ ColliderRec* PhysicsSystem::Impl::AddCollider(Collider& c) {
   ColliderRec* raw = rec.get();
   colliders.push_back(std::move(rec));
   if (raw->controller) {
+    controllerObjects.push_back(&c.gameObject());
     BodyRec* own = AddBody(nullptr, static_cast<CharacterController*>(&c), c.gameObject());
     raw->owner = nullptr;
     (void)own;
@@ -117,8 +118,11 @@ BodyRec* PhysicsSystem::Impl::ControllerBody(const ColliderRec& c) const {
 void PhysicsSystem::Impl::RemoveCollider(ColliderRec* c) {
   Detach(*c);
   ForgetPairs(c, nullptr);
-  if (c->controller)
+  if (c->controller) {
+    auto it = std::find(controllerObjects.begin(), controllerObjects.end(), &c->collider->gameObject());
+    if (it != controllerObjects.end()) controllerObjects.erase(it);
     if (BodyRec* own = ControllerBody(*c)) RemoveBody(own);
+  }
   colliders.erase(std::find_if(colliders.begin(), colliders.end(), [c](const auto& p) { return p.get() == c; }));
 }
 

@@ -124,7 +124,9 @@ void PhysicsSystem::Impl::Configure(BodyRec& b) {
   CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
   if (Rigidbody* rb = b.rb) {
     kin = rb->isKinematic;
-    if (!kin) {  // the look-up only when it can matter: most bodies are kinematic
+    // The look-up only when it can matter: most bodies are kinematic, and an enabled controller
+    // of an active object is registered.
+    if (!kin && std::find(controllerObjects.begin(), controllerObjects.end(), b.go) != controllerObjects.end()) {
       CharacterController* cc = b.go->GetComponent<CharacterController>();
       kin = cc && cc->isActiveAndEnabled();
     }
