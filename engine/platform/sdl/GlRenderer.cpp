@@ -308,6 +308,7 @@ struct GlRenderer::Impl {
   std::unordered_map<uint64_t, GpuMesh> meshes;
   std::unordered_map<uint64_t, GpuTexture> textures;
   std::vector<uint32_t> order;
+  std::vector<float> depth;  // view depth of each draw, by its index in the list
   std::vector<Instance> instances;
   std::vector<UiVertex> uiVertices;
   std::vector<UiSegment> uiSegments;
@@ -387,6 +388,7 @@ struct GlRenderer::Impl {
     glSamplerParameteri(uiSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     order.reserve(1024);
+    depth.reserve(1024);
     instances.reserve(1024);
     uiVertices.reserve(4096);
     uiSegments.reserve(512);
@@ -510,8 +512,19 @@ struct GlRenderer::Impl {
     for (uint32_t i = 0; i < draws.size(); ++i)
       if (draws[i].mesh && !draws[i].mesh->indices.empty()) order.push_back(i);
     if (order.empty()) return false;
-    std::sort(order.begin(), order.end(),
-              [&](uint32_t a, uint32_t b) { return BatchKey(draws[a]) < BatchKey(draws[b]); });
+    // Within a batch, opaque instances go nearest first: the software rasteriser then skips
+    // shading the pixels that nearer ones already cover.
+    const Matrix4x4& view = list.camera.view;
+    depth.resize(draws.size());
+    for (uint32_t i : order) {
+      const float* m = draws[i].model.m;
+      depth[i] = view.at(2, 0) * m[12] + view.at(2, 1) * m[13] + view.at(2, 2) * m[14] + view.at(2, 3);
+    }
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      auto ka = BatchKey(draws[a]), kb = BatchKey(draws[b]);
+      if (ka != kb) return ka < kb;
+      return !draws[a].blend && depth[a] < depth[b];
+    });
     firstBlended = static_cast<size_t>(
         std::find_if(order.begin(), order.end(), [&](uint32_t i) { return draws[i].blend; }) - order.begin());
 
