@@ -5,13 +5,10 @@
 #include <SDL2/SDL_ttf.h>
 #include <epoxy/gl.h>
 #include <malloc.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <thread>
 
 #include "engine/core/Input.h"
@@ -101,7 +98,6 @@ struct SdlPlatform::Impl {
     // again; handed back to the system each time, every page would be faulted in anew each
     // frame (a quarter of the frame). Keep freed memory for reuse instead.
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    SoftwareRasterThreads();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("no display: ") + SDL_GetError());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -152,19 +148,6 @@ struct SdlPlatform::Impl {
     Screen::height = height;
     Application::isHeadless = false;
     return true;
-  }
-
-  // The software GL driver starts one raster thread per core of the machine, not per core this
-  // process may run on: pinned to two of fifteen cores, fifteen threads would take turns on two
-  // and each frame would wait for the slowest. One per usable core, unless set from outside.
-  static void SoftwareRasterThreads() {
-    if (std::getenv("LP_NUM_THREADS")) return;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return;
-    int cores = CPU_COUNT(&set);
-    if (cores < 1 || cores >= static_cast<int>(std::thread::hardware_concurrency())) return;
-    setenv("LP_NUM_THREADS", std::to_string(cores).c_str(), 0);
   }
 
   void OpenAudio() {
