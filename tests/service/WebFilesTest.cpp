@@ -180,12 +180,18 @@ TEST(WebFiles, NoPathLeavesTheRoot) {
 
 TEST(WebFiles, WithoutAWebRootThePagesAreMissingNotBroken) {
   nftservice::ServiceOptions o;
-  o.webRoot = TempDir("absent") / "no-such-folder";
-  Harness h(o);
-  auto r = h.Raw("/play/");
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->status, 404);
-  EXPECT_TRUE(h.Get("server:status").ok());
+  const fs::path parent = TempDir("absent");
+  o.webRoot = parent / "no-such-folder";
+  {
+    Harness h(o);
+    auto r = h.Raw("/play/");
+    EXPECT_TRUE(r);
+    if (r) {
+      EXPECT_EQ(r->status, 404);
+    }
+    EXPECT_TRUE(h.Get("server:status").ok());
+  }
+  RemoveTree(parent);
 }
 
 // A phone dials the machine's network address: the certificate must name it, and it must stay

@@ -127,7 +127,8 @@ export async function launch({ home, viewport = { width: 540, height: 960 }, tou
     headless: true,
     chromiumSandbox: !root,
     args,
-    env: { ...process.env, HOME: home },
+    // Its own temp folder too: the browser and its sound client leave files there.
+    env: { ...process.env, HOME: home, TMPDIR: tempDir('tmp') },
     viewport,
     deviceScaleFactor: 1,
     hasTouch: touch,
