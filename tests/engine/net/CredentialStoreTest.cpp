@@ -139,7 +139,7 @@ TEST_F(CredentialStoreTest, SymlinkInPlaceOfTheFileIsNotFollowed) {
 // A private session bus with an unlocked keyring daemon, for as long as it lives.
 class SessionKeyring {
  public:
-  explicit SessionKeyring(const fs::path& home) {
+  explicit SessionKeyring(const fs::path& home) : m_home(home) {
     if (!fs::exists("/usr/bin/dbus-daemon") || !fs::exists("/usr/bin/gnome-keyring-daemon")) return;
     fs::create_directories(home / "share");
     SetEnv("HOME", home.string());
@@ -154,7 +154,13 @@ class SessionKeyring {
     m_ready = m_busPid > 0;
   }
   ~SessionKeyring() {
-    if (m_busPid > 0) ::kill(m_busPid, SIGTERM);  // the keyring daemon leaves with its bus
+    if (m_busPid > 0) {
+      ::kill(m_busPid, SIGTERM);  // the keyring daemon leaves with its bus
+      // Both tidy their files as they go: the test's folder is removed only once they are gone,
+      // or the two would remove it at once and leave pieces behind.
+      for (int i = 0; i < 1000 && (Alive(m_busPid) || fs::exists(m_home / "keyring" / "control")); ++i)
+        ::usleep(10000);
+    }
     for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
       if (it->second)
         ::setenv(it->first.c_str(), it->second->c_str(), 1);
@@ -208,6 +214,14 @@ class SessionKeyring {
     ::waitpid(pid, &status, 0);
     return text;
   }
+  // Running, not ended and waiting for a parent that no longer reaps it.
+  static bool Alive(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t paren = text.rfind(')');
+    return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z' && text[paren + 2] != 'X';
+  }
+  fs::path m_home;
   pid_t m_busPid = -1;
   bool m_ready = false;
   std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
