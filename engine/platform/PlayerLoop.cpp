@@ -9,6 +9,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/net/HttpClient.h"
 #include "engine/render/DrawList.h"
 #include "engine/core/Random.h"
 #include "engine/platform/InputRecorder.h"
@@ -57,6 +58,10 @@ int RunPlayer(const PlayerOptions& o, Platform& platform) {
   // time instead, one fixed step per frame time, so its game stays the same frame by frame.
   const bool paced = platform.headless() && o.frames < 0 && o.seconds < 0 && o.screenshot.empty() && !replay;
   const auto pacedStart = std::chrono::steady_clock::now();
+  // A fixed clock races ahead of real time while a service answers in real time, so a loaded
+  // machine would see its replies frames later. While a transfer is out such a frame waits for
+  // the sockets' next event first (a stalled one costs a frame a tenth of a second).
+  const bool fixedClock = !replay && !paced && (platform.headless() || !o.screenshot.empty());
   for (int frame = 0;; ++frame) {
     if (o.frames >= 0 && frame >= o.frames) break;
     if (o.seconds >= 0 && Time::timeAsDouble >= o.seconds - 1e-9) break;
@@ -84,6 +89,7 @@ int RunPlayer(const PlayerOptions& o, Platform& platform) {
     }
     if (paced)
       std::this_thread::sleep_until(pacedStart + std::chrono::duration<double>(static_cast<double>(frame) * o.dt));
+    if (fixedClock && HttpClient::inFlight() > 0) HttpClient::WaitForActivity(100);
     recorder.Frame(dt);
     world.Step(dt);
     platform.Present();
