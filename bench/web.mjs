@@ -74,7 +74,7 @@ async function browserFigures(service) {
     }
   }
   for (const f of ['chaserun.js', 'chaserun.wasm', 'chaserun.data', 'index.html'])
-    out.decoded += fs.statSync(path.join(values['web-root'] || 'build-web', f)).size;
+    out.decoded += fs.statSync(path.join(values['web-root'] || 'build-web/page', f)).size;
 
   // The bot plays level 1; the frames between the run's start and the result.
   const browser = await launch({ home: homeTrusting(service.ca) });

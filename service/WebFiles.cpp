@@ -79,7 +79,7 @@ std::string Etag(const fs::path& file, const std::string& encoding) {
 
 }  // namespace
 
-fs::path DefaultWebRoot() { return fs::path(CHASERUN_SOURCE_DIR) / "build-web"; }
+fs::path DefaultWebRoot() { return fs::path(CHASERUN_SOURCE_DIR) / "build-web" / "page"; }
 
 std::string WebContentType(const fs::path& file) {
   static const std::unordered_map<std::string, std::string> types = {

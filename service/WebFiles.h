@@ -12,7 +12,8 @@ struct Response;
 
 namespace nftservice {
 
-// The project's own browser build output, served when no other root is named.
+// The folder of the project's own browser page (its files only, not the build's), served when
+// no other root is named.
 std::filesystem::path DefaultWebRoot();
 
 // The content type for a file name's ending ("application/octet-stream" when unknown).

@@ -55,7 +55,10 @@ target_include_directories(chaserun SYSTEM BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/en
 target_compile_options(chaserun PRIVATE -fexceptions -Wno-deprecated-experimental-coroutine -Wno-unused-private-field)
 target_compile_definitions(chaserun PRIVATE CHASERUN_SOURCE_DIR="/chaserun")
 target_link_libraries(chaserun PRIVATE web_bullet web_sqlite)
-set_target_properties(chaserun PROPERTIES SUFFIX ".js")
+# The page's files get a folder of their own, the one the service serves: nothing else of the
+# build (CMake's files, the Debian sources) can be fetched from it.
+set(WEB_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
+set_target_properties(chaserun PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${WEB_PAGE_DIR})
 # The heavy headers most files read, parsed once for the whole program: it keeps the build
 # within its CPU budget. (Unlike a batch build, no two files' file-local names can meet.)
 target_precompile_headers(chaserun PRIVATE <nlohmann/json.hpp> <algorithm> <functional> <map> <memory> <optional>
@@ -78,4 +81,4 @@ set_property(TARGET chaserun APPEND PROPERTY LINK_DEPENDS ${WEB_DIR}/shell/pre.j
 
 # The page beside the program.
 add_custom_command(TARGET chaserun POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_DIR}/shell/index.html ${CMAKE_BINARY_DIR}/index.html)
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_DIR}/shell/index.html ${WEB_PAGE_DIR}/index.html)

@@ -18,7 +18,8 @@ void Write(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-// A web root beside a secret file, and a service that serves that root.
+// A web root (the page's folder) inside a build folder with a secret file and the build's own
+// files, and a service that serves that root.
 struct WebSite {
   fs::path base = TempDir("site");
   fs::path root = base / "www";
@@ -33,6 +34,7 @@ struct WebSite {
     Write(root / "only.js.gz", "only compressed");
     Write(root / ".hidden", "dot file");
     Write(base / "secret.txt", "secret");
+    Write(base / "CMakeCache.txt", "secret build settings");
     nftservice::ServiceOptions o;
     o.webRoot = root;
     h = std::make_unique<Harness>(o);
@@ -164,7 +166,8 @@ TEST(WebFiles, NoPathLeavesTheRoot) {
            "/play/../secret.txt", "/play/%2e%2e/secret.txt", "/play/%2E%2E%2Fsecret.txt", "/play/..%2fsecret.txt",
            "/play/%252e%252e/secret.txt", "/play/..%5csecret.txt", "/play/%5c..%5csecret.txt", "/play/index.html%00.png",
            "/play//etc/passwd", "/play/%2fetc%2fpasswd", "/play/.hidden", "/play/link.txt", "/play/data/ca.key",
-           "/play/data/server.key", "/play/.%2e/www/index.html", "/play/game.js/", "/play/nothing.html"}) {
+           "/play/data/server.key", "/play/.%2e/www/index.html", "/play/game.js/", "/play/nothing.html",
+           "/play/CMakeCache.txt"}) {
     for (const char* method : {"GET", "HEAD"}) {
       httplib::Request req;
       req.method = method;

@@ -23,7 +23,7 @@ class Game {
   async open(query) {
     const reply = await this.page.goto(`${this.origin}/play/${query ? `?${query}` : ''}`);
     if (reply && reply.status() === 404)
-      throw new Skip('the web build is missing: build-web/ has no page (tools/web/build makes it)');
+      throw new Skip('the web build is missing: build-web/page/ has no page (tools/web/build makes it)');
     assert(reply && reply.status() === 200, `the page answered ${reply && reply.status()}`);
     await this.page
       .waitForFunction(() => window.chaserun && (window.chaserun.frames > 0 || window.chaserun.aborted), null, {
@@ -145,7 +145,7 @@ async function withGame(ctx, body, desktop = () => ({})) {
   let browser;
   try {
     if ((await statusOf(`${service.origin}/play/`, service.ca)) === 404)
-      throw new Skip('the web build is missing: build-web/ has no page (tools/web/build makes it)');
+      throw new Skip('the web build is missing: build-web/page/ has no page (tools/web/build makes it)');
     const pictures = desktop(service);
     for (const p of Object.values(pictures)) p.catch(() => {});  // awaited by the case
     browser = await launch({ home: homeTrusting(service.ca) });

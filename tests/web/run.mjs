@@ -1,5 +1,5 @@
 // One browser case: node run.mjs --service BIN [--game BIN] [--web-root DIR] --case NAME
-// (--web-root: another browser build than the project's build-web/)
+// (--web-root: another browser build than the project's build-web/page/)
 // Exit 0 passed, 1 failed, 77 skipped (ctest's SKIP_RETURN_CODE) with the reason on one line.
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
