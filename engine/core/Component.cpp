@@ -17,10 +17,12 @@ const TypeInfo& Component::StaticType() {
 
 const TypeInfo& Component::GetType() const { return StaticType(); }
 
-Component* MarkFrameCalls(Component* c, bool needed) {
-  c->m_frameCalls = needed;
+Component* MarkFrameCalls(Component* c, unsigned char calls) {
+  c->m_frameCalls = calls;
   return c;
 }
+
+void Component::SyncRunnable() { m_runnable = m_started && isActiveAndEnabled(); }
 
 Transform& Component::transform() const { return m_gameObject->transform(); }
 const std::string& Component::name() const { return m_gameObject->name(); }
@@ -33,6 +35,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool on) {
   if (m_enabled == on) return;
   m_enabled = on;
+  SyncRunnable();
   if (!m_awoken || !m_gameObject->activeInHierarchy()) return;
   if (on && !m_enabledCalled) {
     m_enabledCalled = true;

@@ -76,15 +76,21 @@ class Component : public Object {
   friend class GameObject;
   friend class World;
   friend class Template;
-  friend Component* MarkFrameCalls(Component* c, bool needed);
+  friend Component* MarkFrameCalls(Component* c, unsigned char calls);
+  // Whether the frame calls it now: started and isActiveAndEnabled(). Kept up to date by every
+  // change of those, so the frame loops read one flag next to the vtable pointer they load anyway.
+  void SyncRunnable();
   GameObject* m_gameObject = nullptr;
   bool m_enabled = true;
   bool m_awoken = false;
   bool m_started = false;
   bool m_enabledCalled = false;  // OnEnable ran and OnDisable has not yet
   bool m_destroying = false;
-  bool m_frameCalls = true;  // in the frame's update loops (unless its type is known not to need them)
-  int m_updateIndex = -1;
+  bool m_runnable = false;
+  // The frame loops it is in (FrameCall bits; all, unless its type is known to keep some empty),
+  // and its place in each of the world's lists.
+  unsigned char m_frameCalls = kFixedUpdateCall | kUpdateCall | kLateUpdateCall;
+  int m_frameIndex[3] = {-1, -1, -1};
 };
 
 }  // namespace engine

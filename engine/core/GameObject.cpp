@@ -137,6 +137,7 @@ void GameObject::RefreshActive() {
   bool now = m_activeSelf && (p ? p->gameObject().m_activeInHierarchy : true) && !m_destroyed;
   if (now == m_activeInHierarchy) return;
   m_activeInHierarchy = now;
+  for (auto& c : m_components) c->SyncRunnable();
   World& w = World::Current();
   // Index loops: a callback may add components or children.
   for (size_t i = 1; i < m_components.size(); ++i) {

@@ -115,7 +115,7 @@ namespace engine {
 
 template <class T>
 T* GameObject::AddComponent() {
-  std::unique_ptr<Component> c(MarkFrameCalls(new T(), HasFrameCalls<T>()));
+  std::unique_ptr<Component> c(MarkFrameCalls(new T(), FrameCallsOf<T>()));
   return static_cast<T*>(Attach(std::move(c)));
 }
 

@@ -430,6 +430,7 @@ GameObject* Template::BuildObjects(int rootNode, Transform* parent, Made& made) 
     for (const ComponentSpec& spec : n.components) {
       Component* c = go->Attach(std::unique_ptr<Component>(spec.type->create()));
       c->m_enabled = spec.enabled;
+      c->SyncRunnable();
     }
   }
   return made[begin];

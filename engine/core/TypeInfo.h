@@ -157,25 +157,27 @@ void FieldTable<T>::Describe(FieldInfo& f) {
   }
 }
 
-// Whether a component of type T needs the frame's FixedUpdate/Update/LateUpdate calls: most
-// (transforms, renderers, colliders) keep the empty ones and stay out of the frame's loops.
-// An override the engine cannot see from here (a private one) counts as one.
+// Which of the frame's FixedUpdate/Update/LateUpdate calls a component of type T needs, one bit
+// each (FrameCall): most (transforms, renderers, colliders) keep the empty ones and stay out of
+// those loops. An override the engine cannot see from here (a private one) counts as all three.
+enum FrameCall : unsigned char { kFixedUpdateCall = 1, kUpdateCall = 2, kLateUpdateCall = 4 };
 template <class T>
-constexpr bool HasFrameCalls() {
+constexpr unsigned char FrameCallsOf() {
   if constexpr (requires {
                   &T::Update;
                   &T::FixedUpdate;
                   &T::LateUpdate;
                 }) {
     using Empty = void (Component::*)();
-    return !std::is_same_v<decltype(&T::Update), Empty> || !std::is_same_v<decltype(&T::FixedUpdate), Empty> ||
-           !std::is_same_v<decltype(&T::LateUpdate), Empty>;
+    return static_cast<unsigned char>((std::is_same_v<decltype(&T::FixedUpdate), Empty> ? 0 : kFixedUpdateCall) |
+                                      (std::is_same_v<decltype(&T::Update), Empty> ? 0 : kUpdateCall) |
+                                      (std::is_same_v<decltype(&T::LateUpdate), Empty> ? 0 : kLateUpdateCall));
   } else {
-    return true;
+    return kFixedUpdateCall | kUpdateCall | kLateUpdateCall;
   }
 }
-// Records on a new component whether its type needs the frame calls; returns it.
-Component* MarkFrameCalls(Component* c, bool needed);
+// Records on a new component which frame calls its type needs; returns it.
+Component* MarkFrameCalls(Component* c, unsigned char calls);
 
 template <class T, class Base>
 TypeInfo MakeTypeInfo(const char* name, void (*describe)(FieldTable<T>&)) {
@@ -183,7 +185,7 @@ TypeInfo MakeTypeInfo(const char* name, void (*describe)(FieldTable<T>&)) {
   info.name = name;
   if constexpr (!std::is_same_v<T, Base>) info.base = &Base::StaticType();
   if constexpr (!std::is_abstract_v<T>)
-    info.create = []() -> Component* { return MarkFrameCalls(new T(), HasFrameCalls<T>()); };
+    info.create = []() -> Component* { return MarkFrameCalls(new T(), FrameCallsOf<T>()); };
   info.isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
   FieldTable<T> table(info);
   if (describe) describe(table);

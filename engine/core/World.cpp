@@ -19,7 +19,7 @@ World::World() {
   Input::Reset();
   m_objects.reserve(1024);
   m_roots.reserve(256);
-  m_behaviours.reserve(4096);
+  for (auto& list : m_frameLists) list.reserve(1024);
   m_pendingStart.reserve(256);
   m_startBatch.reserve(256);
   m_destroyQueue.reserve(64);
@@ -66,9 +66,31 @@ GameObject* World::FindRoot(std::string_view name, bool includeInactive) const {
 }
 
 void World::RegisterComponent(Component* c) {
-  if (!c->m_frameCalls) return;
-  c->m_updateIndex = static_cast<int>(m_behaviours.size());
-  m_behaviours.push_back(c);
+  for (size_t k = 0; k < 3; ++k)
+    if (c->m_frameCalls & (1u << k)) {
+      c->m_frameIndex[k] = static_cast<int>(m_frameLists[k].size());
+      m_frameLists[k].push_back(c);
+    }
+}
+
+void World::UnregisterComponent(Component* c) {
+  for (size_t k = 0; k < 3; ++k)
+    if (c->m_frameIndex[k] >= 0) {
+      m_frameLists[k][static_cast<size_t>(c->m_frameIndex[k])] = nullptr;
+      m_needsCompact = true;
+    }
+}
+
+// Components added meanwhile wait for the next frame (they have not started yet anyway).
+template <void (Component::*Call)()>
+void World::RunFrameList(size_t list) {
+  const size_t n = m_frameLists[list].size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = m_frameLists[list][i];
+    if (!c || !c->m_runnable) continue;
+    assert(c->m_started && c->isActiveAndEnabled());
+    (c->*Call)();
+  }
 }
 
 void World::QueueStart(Component* c) { m_pendingStart.emplace_back(c); }
@@ -116,11 +138,7 @@ void World::Step(float dt) {
     Time::fixedTime += Time::fixedDeltaTime;
     float savedDelta = Time::deltaTime;
     Time::deltaTime = Time::fixedDeltaTime;
-    size_t n = m_behaviours.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = m_behaviours[i];
-      if (c && c->m_started && c->isActiveAndEnabled()) c->FixedUpdate();
-    }
+    RunFrameList<&Component::FixedUpdate>(0);
     for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i].system->FixedStep(Time::fixedDeltaTime);
     Time::deltaTime = savedDelta;
     Time::inFixedTimeStep = false;
@@ -128,20 +146,12 @@ void World::Step(float dt) {
 
   RunStarts();
 
-  size_t n = m_behaviours.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = m_behaviours[i];
-    if (c && c->m_started && c->isActiveAndEnabled()) c->Update();
-  }
+  RunFrameList<&Component::Update>(1);
 
   TickRoutines();
   for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i].system->LateSystems();
 
-  n = m_behaviours.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = m_behaviours[i];
-    if (c && c->m_started && c->isActiveAndEnabled()) c->LateUpdate();
-  }
+  RunFrameList<&Component::LateUpdate>(2);
 
   RenderPass();
 
@@ -165,6 +175,7 @@ void World::RunStarts() {
       Component* c = r.get();
       if (c && !c->m_started && c->isActiveAndEnabled()) {
         c->m_started = true;
+        c->SyncRunnable();
         c->Start();
       }
     }
@@ -283,9 +294,11 @@ void World::DestroyNow(GameObject* go) {
       Component* c = g->m_components[i].get();
       if (c->m_awoken && !c->m_destroying) {
         c->m_destroying = true;
+        c->m_runnable = false;
         c->OnDestroy();
       }
       c->m_destroying = true;
+      c->m_runnable = false;
     }
   for (auto& s : m_systems)
     for (GameObject* g : tree) s.system->OnObjectDestroyed(*g);
@@ -310,8 +323,7 @@ void World::DeleteTree(GameObject* go) {
     c->transform().m_parent = nullptr;
     DeleteTree(c);
   }
-  for (auto& c : go->m_components)
-    if (c->m_updateIndex >= 0) m_behaviours[static_cast<size_t>(c->m_updateIndex)] = nullptr;
+  for (auto& c : go->m_components) UnregisterComponent(c.get());
   int idx = go->m_worldIndex;
   m_needsCompact = true;
   --m_liveObjects;
@@ -330,10 +342,12 @@ void World::DestroyNow(Component* c) {
   StopAllRoutines(*c);
   if (c->m_awoken) {
     c->m_destroying = true;
+    c->m_runnable = false;
     c->OnDestroy();
   }
   c->m_destroying = true;
-  if (c->m_updateIndex >= 0) m_behaviours[static_cast<size_t>(c->m_updateIndex)] = nullptr;
+  c->m_runnable = false;
+  UnregisterComponent(c);
   m_needsCompact = true;
   auto& comps = go.m_components;
   for (auto it = comps.begin(); it != comps.end(); ++it)
@@ -354,13 +368,16 @@ void World::Compact() {
       ++w;
     }
   m_objects.resize(w);
-  w = 0;
-  for (size_t r = 0; r < m_behaviours.size(); ++r)
-    if (Component* c = m_behaviours[r]) {
-      c->m_updateIndex = static_cast<int>(w);
-      m_behaviours[w++] = c;
-    }
-  m_behaviours.resize(w);
+  for (size_t k = 0; k < 3; ++k) {
+    std::vector<Component*>& list = m_frameLists[k];
+    w = 0;
+    for (size_t r = 0; r < list.size(); ++r)
+      if (Component* c = list[r]) {
+        c->m_frameIndex[k] = static_cast<int>(w);
+        list[w++] = c;
+      }
+    list.resize(w);
+  }
 }
 
 // ---- scenes --------------------------------------------------------------------------

@@ -69,6 +69,9 @@ class World {
   void AddRoot(GameObject* go, int index = -1);
   void RemoveRoot(GameObject* go);
   void RegisterComponent(Component* c);
+  void UnregisterComponent(Component* c);
+  template <void (Component::*Call)()>
+  void RunFrameList(size_t list);
   void QueueStart(Component* c);
   void QueueDestroy(GameObject* go, float delay);
   void QueueDestroy(Component* c);
@@ -100,7 +103,9 @@ class World {
 
   std::vector<std::unique_ptr<GameObject>> m_objects;
   std::vector<GameObject*> m_roots;
-  std::vector<Component*> m_behaviours;  // creation order; null where destroyed
+  // The components each frame loop calls (FixedUpdate, Update, LateUpdate): creation order,
+  // null where destroyed.
+  std::vector<Component*> m_frameLists[3];
   std::vector<Ref<Component>> m_pendingStart;
   std::vector<Ref<Component>> m_startBatch;
   std::vector<Ref<GameObject>> m_destroyQueue;

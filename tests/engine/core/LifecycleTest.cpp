@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -177,6 +178,52 @@ TEST_F(LifecycleTest, DestroyingAComponentKeepsItsObject) {
   EXPECT_FALSE(ref);
   EXPECT_TRUE(objectRef);
   EXPECT_EQ(objectRef->GetComponent<CoreSceneProbe>(), nullptr);
+}
+
+// A change made by an earlier component's Update reaches the later ones in the same loop, and
+// undoing it does too: the loops must never call what is switched off, nor skip what is back on.
+TEST(FrameCalls, AnUpdateSwitchingOthersOffOrOnIsSeenLaterInTheSameLoop) {
+  struct Case {
+    const char* what;
+    std::function<void(CoreSceneProbe&)> change;
+    bool called;
+  };
+  const std::vector<Case> cases = {
+      {"disabled", [](CoreSceneProbe& v) { v.SetEnabled(false); }, false},
+      {"disabled and enabled again",
+       [](CoreSceneProbe& v) {
+         v.SetEnabled(false);
+         v.SetEnabled(true);
+       },
+       true},
+      {"its object deactivated", [](CoreSceneProbe& v) { v.gameObject().SetActive(false); }, false},
+      {"its parent deactivated and reactivated",
+       [](CoreSceneProbe& v) {
+         v.transform().parent()->gameObject().SetActive(false);
+         v.transform().parent()->gameObject().SetActive(true);
+       },
+       true},
+      {"destroyed at once", [](CoreSceneProbe& v) { engine::DestroyImmediate(&v); }, false},
+      {"its object destroyed at once", [](CoreSceneProbe& v) { engine::DestroyImmediate(&v.gameObject()); }, false},
+      {"to be destroyed at the end of the frame", [](CoreSceneProbe& v) { engine::Destroy(&v); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_events.clear();
+    engine::World w;
+    CoreSceneProbe* first = MakeProbe("first");
+    GameObject* holder = GameObject::Create("holder");
+    CoreSceneProbe* victim = MakeProbe("victim", &holder->transform());
+    w.Step(1.0f / 60.0f);
+    g_events.clear();
+    bool done = false;
+    first->onUpdate = [&](CoreSceneProbe&) {
+      if (!std::exchange(done, true)) c.change(*victim);
+    };
+    w.Step(1.0f / 60.0f);
+    bool called = std::find(g_events.begin(), g_events.end(), "victim Update@2") != g_events.end();
+    EXPECT_EQ(called, c.called);
+  }
 }
 
 class CoreFixedProbe : public engine::Component {
