@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/World.h"
 
@@ -102,7 +103,12 @@ void Transform::LookAt(Vector3 worldPoint, Vector3 worldUp) {
 }
 
 void Transform::Rotate(Vector3 euler, Space space) {
-  Quaternion q = Quaternion::Euler(euler);
+  // Compared bit for bit: -0 and 0 give quaternions that differ in the signs of zeros.
+  if (std::memcmp(&euler, &m_lastTurn, sizeof euler) != 0) {
+    m_lastTurn = euler;
+    m_lastTurnRotation = Quaternion::Euler(euler);
+  }
+  const Quaternion q = m_lastTurnRotation;
   if (space == Space::Self)
     AssignLocalRotation(m_localRotation * q);
   else

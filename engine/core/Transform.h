@@ -88,6 +88,10 @@ class Transform : public Component {
   mutable bool m_dirty = true;
   mutable Matrix4x4 m_localToWorld;
   mutable Quaternion m_worldRotation;
+  // The last Euler turn Rotate was given and its quaternion: an object turning at a steady rate
+  // passes the same angles frame after frame, and the sine and cosine are the dearest part.
+  Vector3 m_lastTurn;
+  Quaternion m_lastTurnRotation = Quaternion::Euler(0, 0, 0);
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,25 @@ TEST_F(TransformTest, ForwardLookAtAndRotateAgreeWithTheConventions) {
   EXPECT_TRUE(Near(t.position(), {2, 0, 0}));
   t.Translate({0, 0, 2}, engine::Space::World);
   EXPECT_TRUE(Near(t.position(), {2, 0, 2}));
+}
+
+// Rotate keeps the quaternion of its last turn: repeated, alternated and sign-of-zero inputs must
+// give the very bits a fresh Euler product gives, in both spaces.
+TEST_F(TransformTest, RotateGivesTheSameBitsWhetherItsTurnRepeatsOrNot) {
+  const Vector3 turns[] = {{0, 1.5f, 0}, {0, 1.5f, 0}, {0, -0.0f, 0}, {0, 0, 0},     {0, 0, 0},
+                           {0, 1.5f, 0}, {30, 0, -0.0f}, {30, 0, 0}, {30, 0, 0}, {0, 1.5f, 0}};
+  for (engine::Space space : {engine::Space::Self, engine::Space::World}) {
+    Transform& t = Make("turner")->transform();
+    t.SetLocalRotation(Quaternion::Euler(10, 20, 30));
+    Quaternion expected = t.localRotation();
+    for (Vector3 e : turns) {
+      t.Rotate(e, space);
+      Quaternion q = Quaternion::Euler(e);
+      expected = (space == engine::Space::Self ? expected * q : q * expected).normalized();
+      Quaternion got = t.localRotation();
+      ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << e.x << "," << e.y << "," << e.z;
+    }
+  }
 }
 
 TEST_F(TransformTest, SetParentKeepsWorldPlacementOrLocalValuesAsAsked) {
