@@ -347,19 +347,28 @@ void Bot::RoadFrame(Vector3 p, float& along, float& lateral, Vector3& forward) c
   lateral = rel.x * right.x + rel.z * right.z;
 }
 
-float Bot::ChooseLateral(float along0, float lateral0, float speed, float radius) const {
+void Bot::PlaceOnRoad(Pickup& pk) const {
+  Vector3 f;
+  RoadFrame(pk.center, pk.along, pk.lateral, f);
+  Vector3 r(f.z, 0, -f.x);
+  pk.halfW = std::abs(r.x) * pk.extents.x + std::abs(r.z) * pk.extents.z;
+  pk.halfL = std::abs(f.x) * pk.extents.x + std::abs(f.z) * pk.extents.z;
+}
+
+float Bot::ChooseLateral(float along0, float lateral0, float speed, float radius) {
   float horizon = std::max(4.0f, speed * lookAheadSeconds);
-  // Where each pickup lies does not depend on the lane tried: place the ones in reach once.
+  // Where each pickup lies does not depend on the lane tried, nor on the frame while the road
+  // stays the same: place the ones in reach once.
+  const uint64_t road = GameLevelMgr::Instance()->wpsVersion();
   m_ahead.clear();
-  for (const Pickup& pk : m_pickups) {
+  for (Pickup& pk : m_pickups) {
     engine::GameObject* go = pk.go.get();
     if (!go || !go->activeInHierarchy()) continue;
-    float along, lateral;
-    Vector3 f;
-    RoadFrame(pk.center, along, lateral, f);
-    Vector3 r(f.z, 0, -f.x);
-    float halfW = std::abs(r.x) * pk.extents.x + std::abs(r.z) * pk.extents.z;
-    float halfL = std::abs(f.x) * pk.extents.x + std::abs(f.z) * pk.extents.z;
+    if (pk.placedOn != road) {
+      PlaceOnRoad(pk);
+      pk.placedOn = road;
+    }
+    const float along = pk.along, lateral = pk.lateral, halfW = pk.halfW, halfL = pk.halfL;
     float nearEdge = along - halfL - along0, farEdge = along + halfL - along0;
     if (farEdge < 0 || nearEdge > horizon) continue;
     if (std::abs(lateral) - halfW > kRoadHalfWidth + radius) continue;

@@ -82,6 +82,10 @@ class Bot : public engine::Component {
     engine::Vector3 center;  // world bounds at the start of the run
     engine::Vector3 extents;
     bool needsStay = false;  // counts only while the player stays inside (areas)
+    // Where it lies on the road: the centre's distance along it and offset across it, and its
+    // half size across and along; worked out again when the waypoints change.
+    float along = 0, lateral = 0, halfW = 0, halfL = 0;
+    uint64_t placedOn = 0;  // the waypoints' version they were worked out from; 0 for none
   };
   // A pickup within reach of the next steering choice, placed on the road.
   struct Ahead {
@@ -99,7 +103,8 @@ class Bot : public engine::Component {
   void TapStart();
   void CollectPickups();
   void Steer(Player& player);
-  float ChooseLateral(float along0, float lateral0, float speed, float radius) const;
+  float ChooseLateral(float along0, float lateral0, float speed, float radius);
+  void PlaceOnRoad(Pickup& pk) const;
   // Position along the road's waypoints and the signed offset to its right.
   void RoadFrame(engine::Vector3 p, float& along, float& lateral, engine::Vector3& forward) const;
   void FingerTo(engine::Vector2 pos);
@@ -128,7 +133,7 @@ class Bot : public engine::Component {
   int m_playing = 0;  // level id of the current run
 
   std::vector<Pickup> m_pickups;
-  mutable std::vector<Ahead> m_ahead;  // ChooseLateral's scratch, kept for its capacity
+  std::vector<Ahead> m_ahead;  // ChooseLateral's scratch, kept for its capacity
   float m_targetX = 0;
 
   bool m_fingerDown = false;

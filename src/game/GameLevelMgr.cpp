@@ -98,7 +98,10 @@ void GameLevelMgr::Awake() {
 
 // ---- waypoints ---------------------------------------------------------------------------
 
-void GameLevelMgr::AddWps(Vector3 pos) { m_wps.push_back(pos); }
+void GameLevelMgr::AddWps(Vector3 pos) {
+  m_wps.push_back(pos);
+  m_wpsVersion = NextWpsVersion();
+}
 
 Vector3 GameLevelMgr::GetWpsPos(int index) const {
   if (index < 0 || index >= static_cast<int>(m_wps.size())) return Vector3::zero();
@@ -122,6 +125,7 @@ void GameLevelMgr::LoadLevel(int levelID) {
   for (const engine::TweenHandle& h : m_tweens) h.Kill();
   m_tweens.clear();
   m_wps.clear();
+  m_wpsVersion = NextWpsVersion();
   m_levelID = levelID;
   engine::Log::Info("levelID  " + std::to_string(levelID));
 

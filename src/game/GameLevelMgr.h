@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,6 +71,9 @@ class GameLevelMgr : public MonoSingleton<GameLevelMgr> {
   // Read-only views for the HUD, tools, tests and benchmarks.
   int levelID() const { return m_levelID; }
   const std::vector<engine::Vector3>& wps() const { return m_wps; }
+  // Changes whenever the waypoints do (unique across instances): what was worked out from them
+  // holds while it stays the same.
+  uint64_t wpsVersion() const { return m_wpsVersion; }
   int wpsIndex() const { return m_wpsIndex; }
   engine::Vector3 moveDir() const { return m_MoveDir; }
   const std::vector<engine::Ref<PartBase>>& allPart() const { return m_allPart; }
@@ -83,6 +87,10 @@ class GameLevelMgr : public MonoSingleton<GameLevelMgr> {
   const std::vector<std::string>& groupNames() const { return m_groupNames; }
 
  private:
+  static uint64_t NextWpsVersion() {
+    static uint64_t last = 0;
+    return ++last;
+  }
   bool LoadGroupLst();
   void ClearLevel();
   void SetFog();
@@ -108,6 +116,7 @@ class GameLevelMgr : public MonoSingleton<GameLevelMgr> {
   std::vector<std::string> m_groupNames;
   float m_startZ = 0;
   std::vector<engine::Vector3> m_wps;
+  uint64_t m_wpsVersion = NextWpsVersion();
   int m_wpsIndex = 0;
   engine::Vector3 m_MoveDir{0, 0, 1};
   engine::Ref<PartPreStart> m_PartPreStart;
