@@ -61,6 +61,7 @@ Vector2 Canvas::referenceSize() const {
 Camera* Canvas::eventCamera() const { return renderMode == RenderMode::ScreenSpaceOverlay ? nullptr : worldCamera.get(); }
 
 void Canvas::Awake() {
+  World::Current().GetSystem<UISystem>().NoteCanvas(this);
   if (CanvasScaler* s = GetComponent<CanvasScaler>()) m_scaler = s;
   if (auto* rt = dynamic_cast<RectTransform*>(&transform())) {
     rt->m_rootCanvas = this;

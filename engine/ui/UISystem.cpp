@@ -96,6 +96,8 @@ UISystem::UISystem() {
   m_hits.reserve(256);
 }
 
+void UISystem::NoteCanvas(Canvas* c) { m_woken.emplace_back(c); }
+
 void UISystem::RegisterCanvas(Canvas* c) {
   for (const auto& r : m_canvases)
     if (r.get() == c) return;
@@ -367,10 +369,26 @@ GameObject* UISystem::FindByPath(std::string_view path) {
     return t && t->gameObject().activeInHierarchy() ? &t->gameObject() : nullptr;
   };
   if (GameObject* g = below(FindUIRoot())) return g;
-  // The cheap name look-up first: most roots are not canvases, and most paths are not found.
-  for (GameObject* r : roots)
-    if (GameObject* g = below(r))
-      if (r->GetComponent<Canvas>()) return g;
+  // Below a root with a canvas, the first such root in root order. Every canvas registers
+  // when it wakes, so only the roots holding one are searched, not every root of the scene.
+  if (UISystem* ui = World::Current().FindSystem<UISystem>()) {
+    GameObject* best = nullptr;
+    size_t bestAt = roots.size();
+    std::erase_if(ui->m_woken, [](const Ref<Canvas>& c) { return !c; });
+    for (const Ref<Canvas>& ref : ui->m_woken) {
+      const Canvas* c = ref.get();
+      if (c->transform().parent()) continue;
+      GameObject* r = &c->gameObject();
+      GameObject* g = below(r);
+      if (!g || !r->GetComponent<Canvas>()) continue;  // not one of its canvases that is going
+      const size_t at = static_cast<size_t>(std::find(roots.begin(), roots.end(), r) - roots.begin());
+      if (at < bestAt) {
+        bestAt = at;
+        best = g;
+      }
+    }
+    if (best) return best;
+  }
   return GameObject::Find(path);  // a path that names its root too
 }
 

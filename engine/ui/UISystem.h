@@ -38,6 +38,8 @@ class UISystem : public System {
   void Render() override;
 
   void RegisterCanvas(Canvas* c);
+  // Every canvas once it wakes, enabled or not: path look-ups search the roots holding one.
+  void NoteCanvas(Canvas* c);
   // Lays out every canvas now (normally done each frame).
   void RefreshLayout();
   // The object whose raycast target is topmost at a screen point, after a fresh layout.
@@ -88,6 +90,7 @@ class UISystem : public System {
   void ResetPress();
 
   std::vector<Ref<Canvas>> m_canvases;
+  std::vector<Ref<Canvas>> m_woken;  // NoteCanvas; dead ones drop out at the next look-up
   std::vector<Batch> m_batches;
   std::vector<UIDraw> m_draws;  // per batch, before ordering
   std::vector<Hit> m_hitScratch;

@@ -265,3 +265,48 @@ TEST(UISystemTest, ScrollRectDragsItsContentWithinBounds) {
   scroll->SetVerticalNormalizedPosition(0.5f);
   EXPECT_NEAR(RT(content)->anchoredPosition().y, 200, 1e-3f);
 }
+
+// Paths are looked up below the UI root, then below the first root in root order that holds a
+// canvas (enabled or not), then as a path from a root.
+TEST(UISystemTest, PathsAreFoundBelowCanvasRootsInRootOrder) {
+  World world;
+  GameObject* ui = ui_test::MakeCanvas("UIRoot");
+  GameObject* underUi = ui_test::MakePanel("Own", ui, {0, 0}, {10, 10});
+  GameObject* later = GameObject::CreateUI("Later");  // its canvas wakes after Plain's and Popup's
+  GameObject* plain = GameObject::CreateUI("Plain");  // no canvas
+  GameObject* popup = ui_test::MakeCanvas("Popup");
+  auto leaf = [](GameObject* root) {
+    GameObject* screen = ui_test::MakePanel("Screen", root, {0, 0}, {10, 10});
+    return ui_test::MakePanel("Btn", screen, {0, 0}, {10, 10});
+  };
+  GameObject* laterBtn = leaf(later);
+  GameObject* plainBtn = leaf(plain);
+  GameObject* popupBtn = leaf(popup);
+  ui_test::MakePanel("Own", popup, {0, 0}, {10, 10});
+
+  EXPECT_EQ(UISystem::FindByPath("Own"), underUi) << "the UI root comes first";
+  EXPECT_EQ(UISystem::FindByPath("Screen/Btn"), popupBtn) << "only roots with a canvas";
+  EXPECT_EQ(UISystem::FindByPath("Plain/Screen/Btn"), plainBtn) << "a path from a root";
+  EXPECT_EQ(UISystem::FindByPath("Screen/None"), nullptr);
+
+  Canvas* added = later->AddComponent<Canvas>();
+  EXPECT_EQ(UISystem::FindByPath("Screen/Btn"), laterBtn) << "root order, not the order canvases woke";
+  added->SetEnabled(false);
+  EXPECT_EQ(UISystem::FindByPath("Screen/Btn"), laterBtn) << "a disabled canvas still counts";
+  Destroy(added);
+  world.Step(1.0f / 60.0f);
+  EXPECT_EQ(UISystem::FindByPath("Screen/Btn"), popupBtn) << "a destroyed canvas does not";
+
+  popup->SetActive(false);
+  EXPECT_EQ(UISystem::FindByPath("Screen/Btn"), nullptr) << "an inactive root";
+  popup->SetActive(true);
+  popup->transform().SetParent(&plain->transform(), false);
+  EXPECT_EQ(UISystem::FindByPath("Screen/Btn"), nullptr) << "a canvas that is no longer a root";
+
+  GameObject* disabledFromTheStart = GameObject::CreateUI("Off");
+  disabledFromTheStart->SetActive(false);
+  disabledFromTheStart->AddComponent<Canvas>()->SetEnabled(false);
+  GameObject* offBtn = leaf(disabledFromTheStart);
+  disabledFromTheStart->SetActive(true);
+  EXPECT_EQ(UISystem::FindByPath("Screen/Btn"), offBtn) << "a canvas never enabled counts too";
+}
