@@ -1,5 +1,8 @@
 #pragma once
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -32,11 +35,29 @@ class UIRoot : public MonoSingleton<UIRoot> {
   template <class T>
   T* FindUI() const {
     for (engine::Transform* c : transform().children())
-      if (T* t = c->gameObject().template GetComponent<T>()) return t;
+      if (HoldsA<T>(c->gameObject()))
+        if (T* t = c->gameObject().template GetComponent<T>()) return t;
     return nullptr;
   }
   void ShowLoadingUI();
   void HideLoadingUI();
   void SetMatchHeight(float match);
   engine::GameObject* SplashObject() const;
+
+ private:
+  // Whether one of the object's components is a T. Screens are looked up every frame (the bot
+  // does so for several), so each class is cast once and the answer remembered by class.
+  template <class T>
+  static bool HoldsA(const engine::GameObject& go) {
+    static std::unordered_map<const std::type_info*, bool> known;
+    static std::vector<engine::Component*> components;
+    components.clear();
+    go.GetComponents<engine::Component>(components);
+    for (engine::Component* c : components) {
+      auto [it, added] = known.try_emplace(&typeid(*c), false);
+      if (added) it->second = dynamic_cast<T*>(c) != nullptr;
+      if (it->second) return true;
+    }
+    return false;
+  }
 };
