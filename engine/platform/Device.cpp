@@ -31,6 +31,7 @@ struct DeviceState {
   Device::UrlOpener opener;
   std::vector<long> vibrations;
   bool offline = false;
+  PacedAnswer reachable{Device::kReachabilityReuse};
 };
 
 DeviceState& D() {
@@ -308,14 +309,17 @@ bool Device::IsNetworkReachable() {
 #ifdef __EMSCRIPTEN__
   return chaserun_web_online() != 0;  // the page sees no routes; the browser knows
 #endif
-  InterfaceFlags flags;
-  return ScanRoutes([](auto&& onLine) { return ForEachFileLine("/proc/net/route", onLine); },
-                    [](auto&& onLine) { return ForEachFileLine("/proc/net/ipv6_route", onLine); },
-                    [&](std::string_view iface) { return flags.Usable(iface); });
+  return D().reachable.Get(PacedAnswer::Clock::now(), [] {
+    InterfaceFlags flags;
+    return ScanRoutes([](auto&& onLine) { return ForEachFileLine("/proc/net/route", onLine); },
+                      [](auto&& onLine) { return ForEachFileLine("/proc/net/ipv6_route", onLine); },
+                      [&](std::string_view iface) { return flags.Usable(iface); });
+  });
 }
 
 void Device::SetOffline(bool offline) {
   D().offline = offline;
+  D().reachable.Forget();
   HttpClient::SetOffline(offline);
 }
 

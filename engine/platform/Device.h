@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -7,6 +8,31 @@
 #include "engine/core/Screen.h"
 
 namespace engine {
+
+// An answer that is costly to get, reused for a span of real time. The clock is real time, not
+// game time, so a run faster than real time asks no more often than a player's game does.
+class PacedAnswer {
+ public:
+  using Clock = std::chrono::steady_clock;
+  explicit PacedAnswer(Clock::duration period) : m_period(period) {}
+  // The last answer while it is younger than the period, else a fresh one from `ask`.
+  template <class Ask>
+  bool Get(Clock::time_point now, Ask&& ask) {
+    if (!m_known || now - m_at >= m_period) {
+      m_value = ask();
+      m_at = now;
+      m_known = true;
+    }
+    return m_value;
+  }
+  void Forget() { m_known = false; }
+
+ private:
+  Clock::duration m_period;
+  Clock::time_point m_at{};
+  bool m_known = false;
+  bool m_value = false;
+};
 
 // Services of the machine the game runs on: clipboard, the system browser, vibration,
 // network reachability, locale, advertising id, orientation and frame rate.
@@ -34,8 +60,11 @@ class Device {
   static void ClearVibrations();
 
   // A real check: a non-loopback interface is up and a default route goes through one.
-  // False while offline.
+  // False while offline. The routes are read again once the last reading is
+  // kReachabilityReuse of real time old: the game polls five times a second of game time,
+  // which a headless run makes hundreds of times a real second.
   static bool IsNetworkReachable();
+  static constexpr std::chrono::milliseconds kReachabilityReuse{100};
   // Simulated loss of the network (--offline, and a runtime toggle): reachability reads false
   // and every HTTP request fails at once.
   static void SetOffline(bool offline);

@@ -11,6 +11,7 @@
 namespace {
 
 using engine::Device;
+using engine::PacedAnswer;
 
 // Sets environment variables for one test and puts the old values back.
 class EnvScope {
@@ -141,6 +142,28 @@ TEST(DeviceTest, OfflineSwitchHidesTheNetworkAndStopsHttp) {
   EXPECT_FALSE(engine::HttpClient::offline());
   // The real check depends on the machine; it only has to answer.
   (void)Device::IsNetworkReachable();
+}
+
+// Reachability is read again only once the last reading is a period of real time old.
+TEST(DeviceTest, PacedAnswerIsReusedForItsPeriodOfRealTime) {
+  using namespace std::chrono_literals;
+  PacedAnswer paced(100ms);
+  const PacedAnswer::Clock::time_point t0{};
+  bool network = true;
+  int asked = 0;
+  auto ask = [&] {
+    ++asked;
+    return network;
+  };
+  EXPECT_TRUE(paced.Get(t0 + 1s, ask)) << "the first call asks";
+  network = false;
+  EXPECT_TRUE(paced.Get(t0 + 1s + 99ms, ask)) << "younger than the period: the last answer";
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(paced.Get(t0 + 1s + 100ms, ask)) << "a period old: asked again";
+  network = true;
+  paced.Forget();
+  EXPECT_TRUE(paced.Get(t0 + 1s + 101ms, ask)) << "forgotten: asked at once";
+  EXPECT_EQ(asked, 3);
 }
 
 TEST(DeviceTest, DefaultRouteMustGoThroughAnInterfaceThatIsUp) {
