@@ -42,6 +42,7 @@ void Transform::Recompute() const {
     m_localToWorld.SetTRS(m_localPosition, m_localRotation, m_localScale);
     m_worldRotation = m_localRotation;
   }
+  ++m_poseVersion;
   m_dirty = false;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +47,12 @@ class Transform : public Component {
   void Translate(Vector3 delta, Space space = Space::Self);
 
   const Matrix4x4& localToWorldMatrix() const;
+  // Changes whenever the world pose (position, rotation or scale) may have changed since it
+  // was last read, so a reader can skip a piece that did not move. Brings the pose up to date.
+  uint32_t poseVersion() const {
+    Recompute();
+    return m_poseVersion;
+  }
   Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
   Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
   Vector3 InverseTransformPoint(Vector3 p) const;
@@ -92,6 +99,7 @@ class Transform : public Component {
   // passes the same angles frame after frame, and the sine and cosine are the dearest part.
   Vector3 m_lastTurn;
   Quaternion m_lastTurnRotation = Quaternion::Euler(0, 0, 0);
+  mutable uint32_t m_poseVersion = 0;  // bumped by each recompute of the world pose
 };
 
 }  // namespace engine
