@@ -1,13 +1,18 @@
 // The game as a player sees it: a shown 540 x 960 window, the bot playing a whole level from the
 // start screen to the result, every frame drawn and swapped. Prints the frame times (p50, p95,
-// p99, worst) and the draw calls of the busiest frame; also the start-up to the first frame.
+// p99, worst), the process CPU time per frame over all its threads (the software rasteriser's
+// included; it moves much less than wall time with what else runs on the machine) and the draw
+// calls of the busiest frame, also as one plain line per level; then the start-up to the first
+// frame.
 // Meant to be run pinned, as a small machine would be: taskset -c 0,1 build/bench_gl_level
 // Without a display it runs itself under xvfb-run (software OpenGL); the X server then shares
 // the pinned cores, as a real one would.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -30,6 +35,14 @@ using Clock = std::chrono::steady_clock;
 constexpr float kDt = 1.0f / 60.0f;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+// CPU time of every thread of this process so far, user and system.
+double ProcessCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
+}
 
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
@@ -57,7 +70,7 @@ void BM_ShownWindowWholeLevel(benchmark::State& state) {
   const int maxFrames = std::getenv("CHASERUN_BENCH_SMOKE") ? 120 : 60 * 600;
   std::vector<double> ms;
   int maxDrawCalls = 0, maxMeshDraws = 0, maxUi = 0;
-  double gameSeconds = 0;
+  double gameSeconds = 0, cpuMs = 0;
   bool won = false;
   for (auto _ : state) {
     auto platform = OpenWindow(state);
@@ -72,6 +85,7 @@ void BM_ShownWindowWholeLevel(benchmark::State& state) {
     bot->PlayLevels(level, level);
     ms.reserve(static_cast<size_t>(maxFrames));
     double t0 = engine::Time::timeAsDouble;
+    double cpu0 = ProcessCpuMs();
     for (int frame = 0; frame < maxFrames && !bot->finished(); ++frame) {
       auto a = Clock::now();
       if (!platform->PumpEvents()) break;
@@ -84,12 +98,20 @@ void BM_ShownWindowWholeLevel(benchmark::State& state) {
       maxUi = std::max(maxUi, s.uiElements);
     }
     gameSeconds = engine::Time::timeAsDouble - t0;
+    cpuMs = ProcessCpuMs() - cpu0;
     won = !bot->results().empty() && bot->results().front().win;
   }
+  const double cpuPerFrame = ms.empty() ? 0 : cpuMs / static_cast<double>(ms.size());
+  std::printf(
+      "level %d: %zu frames, p50 %.1f ms, p95 %.1f ms, p99 %.1f ms, CPU %.1f ms a frame (all threads); "
+      "busiest frame: %d draw calls, %d mesh draws, %d UI elements\n",
+      level, ms.size(), Percentile(ms, 0.50), Percentile(ms, 0.95), Percentile(ms, 0.99), cpuPerFrame, maxDrawCalls,
+      maxMeshDraws, maxUi);
   state.counters["p50_ms"] = Percentile(ms, 0.50);
   state.counters["p95_ms"] = Percentile(ms, 0.95);
   state.counters["p99_ms"] = Percentile(ms, 0.99);
   state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+  state.counters["cpu_ms_per_frame"] = cpuPerFrame;
   state.counters["frames"] = static_cast<double>(ms.size());
   state.counters["game_s"] = gameSeconds;
   state.counters["max_draw_calls"] = maxDrawCalls;
