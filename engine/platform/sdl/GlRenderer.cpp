@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -25,6 +27,8 @@ namespace {
 // sides of a branch, so a sampler or lighting that a draw does not use would still be paid for
 // on every pixel. Fog is computed per vertex: linear scene fog and the depth fog are affine in
 // the view depth, so clamping their interpolated values per pixel gives the exact result.
+// A flat-shaded mesh (every triangle's three normals equal) is lit per vertex: the light is then
+// the same over each triangle, exactly as per pixel, without a normalise per pixel.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -41,7 +45,12 @@ uniform vec4 uViewDepth;  // the view matrix's depth row
 uniform int uFogMode;     // 0 none, 1 linear, 2 exponential, 3 exponential squared
 uniform vec3 uFogParams;  // start, end, density
 uniform vec2 uDepthFogRange;  // start, end
-#ifdef LIT
+#if defined(LIT) && defined(FLAT)
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec3 vLight;
+#elif defined(LIT)
 out vec3 vNormal;
 #endif
 #ifdef TEXTURED
@@ -57,7 +66,12 @@ void main() {
 #ifdef LIT
   // The inverse transpose of rotation times scale, without shear.
   vec3 s2 = vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz));
-  vNormal = mat3(m) * (aNormal / max(s2, vec3(1e-8)));
+  vec3 normal = mat3(m) * (aNormal / max(s2, vec3(1e-8)));
+#ifdef FLAT
+  vLight = uAmbient + uLightColor * max(dot(normalize(normal), -uLightDir), 0.0);
+#else
+  vNormal = normal;
+#endif
 #endif
 #ifdef TEXTURED
   vUv = aUv * iUvST.xy + iUvST.zw;
@@ -75,7 +89,9 @@ void main() {
 )";
 
 const char* kMeshFragment = R"(
-#ifdef LIT
+#if defined(LIT) && defined(FLAT)
+in vec3 vLight;
+#elif defined(LIT)
 in vec3 vNormal;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -97,7 +113,9 @@ void main() {
   c *= texture(uTex, vUv);
 #endif
   vec3 rgb = c.rgb;
-#ifdef LIT
+#if defined(LIT) && defined(FLAT)
+  rgb *= vLight;
+#elif defined(LIT)
   float nl = max(dot(normalize(vNormal), -uLightDir), 0.0);
   rgb *= uAmbient + uLightColor * nl;
 #endif
@@ -152,11 +170,12 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aGrey;
 uniform vec2 uScreen;
+uniform float uDepth;  // -1: on the near plane, for the depth-only pass under opaque elements
 out vec2 vUv;
 out vec4 vColor;
 out float vGrey;
 void main() {
-  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, uDepth, 1.0);
   vUv = aUv;
   vColor = aColor;
   vGrey = aGrey;
@@ -180,11 +199,25 @@ void main() {
 }
 )";
 
-std::string Variant(const char* body, bool a, const char* aName, bool b = false, const char* bName = nullptr) {
+// `body` after the prologue and a #define of each name whose flag is set.
+std::string Variant(const char* body, std::initializer_list<std::pair<bool, const char*>> defines) {
   std::string s = GlslPrologue();
-  if (a) s += std::string("#define ") + aName + "\n";
-  if (b) s += std::string("#define ") + bName + "\n";
+  for (auto [on, name] : defines)
+    if (on) s += std::string("#define ") + name + "\n";
   return s + body;
+}
+
+// True when every triangle's three normals are equal.
+bool FlatShaded(const Mesh& mesh) {
+  const auto& v = mesh.vertices;
+  auto same = [&](uint32_t a, uint32_t b) {
+    return v[a].normal.x == v[b].normal.x && v[a].normal.y == v[b].normal.y && v[a].normal.z == v[b].normal.z;
+  };
+  for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+    uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
+    if (a >= v.size() || b >= v.size() || c >= v.size() || !same(a, b) || !same(a, c)) return false;
+  }
+  return true;
 }
 
 GLuint Compile(GLenum type, const std::string& source, std::string* error) {
@@ -269,6 +302,7 @@ struct GlRenderer::Impl {
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
+    bool flat = false;
     uint64_t version = 0;
     int lastUsed = 0;
   };
@@ -295,11 +329,11 @@ struct GlRenderer::Impl {
   };
   struct UiProgram {
     GLuint name = 0;
-    GLint screen = -1, tex = -1;
+    GLint screen = -1, tex = -1, depth = -1;
   };
-  static constexpr int kTextured = 1, kLit = 2;
+  static constexpr int kTextured = 1, kLit = 2, kFlat = 4;
 
-  MeshProgram meshPrograms[4];  // by kTextured | kLit
+  MeshProgram meshPrograms[8];  // by kTextured | kLit | kFlat (flat only with lit)
   SkyProgram skyPrograms[2];    // plain clear colour, gradient
   UiProgram uiPrograms[2];      // plain colour, textured
   StreamBuffer instanceStream, uiStream;
@@ -310,7 +344,7 @@ struct GlRenderer::Impl {
   std::vector<uint32_t> order;
   std::vector<float> depth;  // view depth of each draw, by its index in the list
   std::vector<Instance> instances;
-  std::vector<UiVertex> uiVertices;
+  std::vector<UiVertex> uiVertices, occluderVertices;
   std::vector<UiSegment> uiSegments;
   TextCache text;
   Stats stats;
@@ -338,11 +372,13 @@ struct GlRenderer::Impl {
   }
 
   bool Init(std::string* error) {
-    for (int v = 0; v < 4; ++v) {
+    for (int v = 0; v < 8; ++v) {
       MeshProgram& p = meshPrograms[v];
-      bool textured = v & kTextured, lit = v & kLit;
-      p.name = Link(Variant(kMeshVertex, textured, "TEXTURED", lit, "LIT"),
-                    Variant(kMeshFragment, textured, "TEXTURED", lit, "LIT"), error);
+      bool textured = v & kTextured, lit = v & kLit, flat = v & kFlat;
+      if (flat && !lit) continue;
+      std::initializer_list<std::pair<bool, const char*>> defines = {
+          {textured, "TEXTURED"}, {lit, "LIT"}, {flat, "FLAT"}};
+      p.name = Link(Variant(kMeshVertex, defines), Variant(kMeshFragment, defines), error);
       if (!p.name) return false;
       auto at = [&](const char* n) { return glGetUniformLocation(p.name, n); };
       p.viewProj = at("uViewProj"), p.viewDepth = at("uViewDepth"), p.fogMode = at("uFogMode"),
@@ -352,7 +388,7 @@ struct GlRenderer::Impl {
     }
     for (int v = 0; v < 2; ++v) {
       SkyProgram& p = skyPrograms[v];
-      p.name = Link(Variant(kSkyVertex, v == 1, "GRADIENT"), Variant(kSkyFragment, v == 1, "GRADIENT"), error);
+      p.name = Link(Variant(kSkyVertex, {{v == 1, "GRADIENT"}}), Variant(kSkyFragment, {{v == 1, "GRADIENT"}}), error);
       if (!p.name) return false;
       auto at = [&](const char* n) { return glGetUniformLocation(p.name, n); };
       p.invViewProj = at("uInvViewProj"), p.cameraPos = at("uCameraPos"), p.tint = at("uTint"), p.clear = at("uClear");
@@ -360,10 +396,11 @@ struct GlRenderer::Impl {
     }
     for (int v = 0; v < 2; ++v) {
       UiProgram& p = uiPrograms[v];
-      p.name = Link(Variant(kUiVertex, false, nullptr), Variant(kUiFragment, v == 1, "TEXTURED"), error);
+      p.name = Link(Variant(kUiVertex, {}), Variant(kUiFragment, {{v == 1, "TEXTURED"}}), error);
       if (!p.name) return false;
       p.screen = glGetUniformLocation(p.name, "uScreen");
       p.tex = glGetUniformLocation(p.name, "uTex");
+      p.depth = glGetUniformLocation(p.name, "uDepth");
     }
 
     instanceStream.Create();
@@ -391,6 +428,7 @@ struct GlRenderer::Impl {
     depth.reserve(1024);
     instances.reserve(1024);
     uiVertices.reserve(4096);
+    occluderVertices.reserve(256);
     uiSegments.reserve(512);
     return true;
   }
@@ -426,6 +464,7 @@ struct GlRenderer::Impl {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
                  mesh.indices.data(), GL_STATIC_DRAW);
     g.indexCount = static_cast<GLsizei>(mesh.indices.size());
+    g.flat = FlatShaded(mesh);
     g.version = mesh.version();
     glBindVertexArray(0);
     return g;
@@ -594,12 +633,12 @@ struct GlRenderer::Impl {
       auto key = BatchKey(d);
       size_t end = start + 1;
       while (end < last && BatchKey(draws[order[end]]) == key) ++end;
-      MeshProgram& p = meshPrograms[(d.texture ? kTextured : 0) | (d.unlit ? 0 : kLit)];
+      GpuMesh& g = MeshOf(*d.mesh);
+      MeshProgram& p = meshPrograms[(d.texture ? kTextured : 0) | (d.unlit ? 0 : kLit | (g.flat ? kFlat : 0))];
       if (&p != current) {
         UseMeshProgram(p, list);
         current = &p;
       }
-      GpuMesh& g = MeshOf(*d.mesh);
       if (d.texture) glBindTexture(GL_TEXTURE_2D, TextureOf(d.texture));
       glBindVertexArray(g.vao);
       glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
@@ -672,23 +711,13 @@ struct GlRenderer::Impl {
     }
     stats.uiElements = static_cast<int>(list.ui.size());
     if (uiVertices.empty()) return;
-    GLuint buffer = uiStream.Upload(uiVertices.data(), uiVertices.size() * sizeof(UiVertex));
-    glBindVertexArray(uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    const GLsizei stride = sizeof(UiVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, r)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, grey)));
+    BindUiVertices(uiVertices);
 
     for (const UiProgram& p : uiPrograms) {
       glUseProgram(p.name);
       glUniform2f(p.screen, static_cast<float>(width), static_cast<float>(height));
       glUniform1i(p.tex, 0);
+      glUniform1f(p.depth, 0);
     }
     glActiveTexture(GL_TEXTURE0);
     glBindSampler(0, uiSampler);
@@ -710,6 +739,48 @@ struct GlRenderer::Impl {
     glBindVertexArray(0);
   }
 
+  // Uploads UI vertices and binds them to the UI vertex array.
+  void BindUiVertices(const std::vector<UiVertex>& vertices) {
+    GLuint buffer = uiStream.Upload(vertices.data(), vertices.size() * sizeof(UiVertex));
+    glBindVertexArray(uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const GLsizei stride = sizeof(UiVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, r)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, grey)));
+  }
+
+  // Opaque plain-colour UI elements (an ad's backdrop, a bar) hide whatever lies under them.
+  // Their shapes go into the depth buffer at the near plane before the scene, so the scene's
+  // pixels there fail the depth test instead of being shaded and then painted over. The same
+  // vertices and program as the element's own draw give exactly the same pixels.
+  void OccludeUnderOpaqueUi(const DrawList& list, int width, int height) {
+    occluderVertices.clear();
+    for (const UIDraw& d : list.ui)
+      if (d.kind == UIDraw::Kind::Image && !d.texture && d.color.a >= 1.0f) AppendUiImage(d, occluderVertices);
+    if (occluderVertices.empty()) return;
+    BindUiVertices(occluderVertices);
+    const UiProgram& p = uiPrograms[0];
+    glUseProgram(p.name);
+    glUniform2f(p.screen, static_cast<float>(width), static_cast<float>(height));
+    glUniform1f(p.depth, -1);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(occluderVertices.size()));
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBindVertexArray(0);
+    ++stats.drawCalls;
+  }
+
   void Render(const DrawList& list, int width, int height) {
     ++frame;
     stats = {};
@@ -721,6 +792,7 @@ struct GlRenderer::Impl {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);
     bool any = PrepareMeshes(list);
+    OccludeUnderOpaqueUi(list, width, height);
     if (any) DrawBatches(list, 0, firstBlended, false);
     DrawSky(list);
     if (any) DrawBatches(list, firstBlended, order.size(), true);

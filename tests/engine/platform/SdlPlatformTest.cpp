@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -174,6 +175,105 @@ TEST_F(SdlPlatformTest, DrawsTheSceneFogSkyAndUiIntoTheScreenshot) {
   SdlPlatform::FrameStats stats = sdl().lastFrame();
   EXPECT_EQ(stats.meshDraws, 2);
   EXPECT_EQ(stats.uiElements, 7);
+}
+
+// Flat-shaded meshes are lit per vertex, smooth ones per pixel: where a face looks straight at
+// the camera both must give the one light the scene defines, whatever the object's scale.
+TEST_F(SdlPlatformTest, FlatAndSmoothMeshesGetTheSameLight) {
+  GameObject* camObject = GameObject::Create("Main Camera");
+  camObject->SetTag("MainCamera");
+  camObject->transform().SetPosition({0, 0, -8});
+  Camera* cam = camObject->AddComponent<Camera>();
+  const Color grey{0.5f, 0.5f, 0.5f, 1};
+  GameObject* box = GameObject::Create("Box");
+  box->transform().SetPosition({-1.2f, 0, 0});
+  box->transform().SetLocalScale({1.5f, 0.5f, 3});  // a scale that bends normals if handled wrongly
+  box->AddComponent<MeshRenderer>()->color = grey;
+  GameObject* ball = GameObject::Create("Ball");
+  ball->transform().SetPosition({1.2f, 0, 0});
+  MeshRenderer* ballRenderer = ball->AddComponent<MeshRenderer>();
+  ballRenderer->mesh = "sphere";
+  ballRenderer->color = grey;
+  RenderSettings::current().fog = false;
+
+  ASSERT_TRUE(platform->PumpEvents());
+  world->Step(1.0f / 60.0f);
+  platform->Present();
+  testing_support::TempDir dir;
+  ASSERT_TRUE(platform->Screenshot((dir / "lit.png").string()));
+  auto shot = Texture::LoadFile(dir / "lit.png", "lit");
+  ASSERT_NE(shot, nullptr);
+
+  // Both faces seen here point at the camera, along -z.
+  const LightSettings& light = list().light;
+  float nl = std::max(0.0f, -light.direction.normalized().z * -1.0f);
+  auto channel = [&](float ambient, float colour) {
+    return static_cast<int>(std::lround(std::min(1.0f, 0.5f * (ambient + colour * light.intensity * nl)) * 255));
+  };
+  Rgb expected{channel(light.ambient.r, light.color.r), channel(light.ambient.g, light.color.g),
+               channel(light.ambient.b, light.color.b)};
+  for (Vector3 at : {Vector3{-1.2f, 0, -1.5f}, Vector3{1.2f, 0, -0.5f}}) {
+    Vector3 p = cam->WorldToScreenPoint(at);
+    Rgb got = At(*shot, static_cast<int>(p.x), static_cast<int>(p.y));
+    EXPECT_TRUE(Near(got, expected, 2)) << "at x " << at.x << ": " << got << ", expected " << expected;
+  }
+}
+
+// Opaque plain UI elements keep the scene from being drawn under them; nothing of that may
+// show: the element's own pixels are its colour, and the scene stays everywhere else (around
+// a turned element, under a see-through one, under a picture).
+TEST_F(SdlPlatformTest, OpaqueUiCoversTheSceneExactlyWhereItLies) {
+  GameObject* camObject = GameObject::Create("Main Camera");
+  camObject->SetTag("MainCamera");
+  camObject->transform().SetPosition({0, 0, -5});
+  camObject->AddComponent<Camera>();
+  GameObject* wall = GameObject::Create("Wall");
+  wall->transform().SetLocalScale({40, 40, 1});
+  wall->AddComponent<MeshRenderer>()->color = Color::red();
+  RenderSettings::current().fog = false;
+
+  ASSERT_TRUE(platform->PumpEvents());
+  world->Step(1.0f / 60.0f);
+  auto image = [&](float x, float y, float w, float h, Color c) {
+    UIDraw& d = list().ui.emplace_back();
+    d.x = x, d.y = y, d.width = w, d.height = h, d.color = c;
+    return &d;
+  };
+  image(40, 700, 200, 100, Color::yellow());          // partly under the next one
+  image(140, 650, 200, 100, Color::green());          // opaque
+  image(300, 300, 200, 200, Color::blue())->rotation = 45;  // opaque, turned: a diamond
+  image(40, 100, 200, 100, {0, 0, 1, 0.5f});         // see-through
+  auto picture = Texture::Solid(2, 2, {1, 1, 1, 0});  // opaque colour, clear picture
+  image(300, 100, 200, 100, Color::white())->texture = picture.get();
+  platform->Present();
+  testing_support::TempDir dir;
+  ASSERT_TRUE(platform->Screenshot((dir / "ui.png").string()));
+  auto shot = Texture::LoadFile(dir / "ui.png", "ui");
+  ASSERT_NE(shot, nullptr);
+
+  Rgb wallColour = At(*shot, 270, 580);
+  EXPECT_GT(wallColour.r, 150) << wallColour;
+  EXPECT_LT(wallColour.g, 40) << wallColour;
+  struct Probe {
+    const char* what;
+    int x, y;
+    Rgb expected;
+    int tolerance;
+  };
+  const Probe probes[] = {
+      {"the opaque element", 240, 700, {0, 255, 0}, 1},
+      {"the element under it, where it is hidden", 200, 740, {0, 255, 0}, 1},
+      {"the element under it, where it shows", 80, 780, {255, 235, 4}, 2},
+      {"the turned element's centre", 400, 400, {0, 0, 255}, 1},
+      {"the turned element's tip", 400, 535, {0, 0, 255}, 1},
+      {"the corner of the turned element's box", 310, 310, wallColour, 3},
+      {"the see-through element", 140, 150, {wallColour.r / 2, wallColour.g / 2, 128}, 3},
+      {"the clear picture", 400, 150, wallColour, 3},
+  };
+  for (const Probe& pr : probes) {
+    SCOPED_TRACE(pr.what);
+    EXPECT_TRUE(Near(At(*shot, pr.x, pr.y), pr.expected, pr.tolerance)) << At(*shot, pr.x, pr.y);
+  }
 }
 
 TEST_F(SdlPlatformTest, PointerKeysTextAndClosingArriveThroughTheEvents) {
