@@ -24,6 +24,15 @@ class BenchSelfRotate : public engine::Component {
 ENGINE_REGISTER_COMPONENT(BenchSelfRotate, engine::Component) {}
 
 // One frame: every object's update, then every world matrix, as the render phase reads them.
+// Not inlined, so that callgrind can count one frame's instructions
+// (--toggle-collect='*RotatingFrame*').
+[[gnu::noinline]] float RotatingFrame(engine::World& world, const std::vector<Transform*>& all) {
+  world.Step(1.0f / 60.0f);
+  float sum = 0;
+  for (const Transform* t : all) sum += t->localToWorldMatrix().m[0];
+  return sum;
+}
+
 void RotatingFrames(benchmark::State& state, bool parented) {
   constexpr int kObjects = 10000;
   engine::World world;
@@ -41,10 +50,7 @@ void RotatingFrames(benchmark::State& state, bool parented) {
     all.push_back(&go->transform());
   }
   float sink = 0;
-  auto frame = [&] {
-    world.Step(1.0f / 60.0f);
-    for (const Transform* t : all) sink += t->localToWorldMatrix().m[0];
-  };
+  auto frame = [&] { sink += RotatingFrame(world, all); };
   for (int i = 0; i < 10; ++i) frame();
   long long allocations = 0;
   for (auto _ : state) {

@@ -57,7 +57,11 @@ void World::AddRoot(GameObject* go, int index) {
     m_roots.insert(m_roots.begin() + index, go);
 }
 
-void World::RemoveRoot(GameObject* go) { m_roots.erase(std::remove(m_roots.begin(), m_roots.end(), go), m_roots.end()); }
+// From the back: the world is torn down, and a scene mostly emptied, from the last root on.
+void World::RemoveRoot(GameObject* go) {
+  auto it = std::find(m_roots.rbegin(), m_roots.rend(), go);
+  if (it != m_roots.rend()) m_roots.erase(std::next(it).base());
+}
 
 GameObject* World::FindRoot(std::string_view name, bool includeInactive) const {
   for (GameObject* r : m_roots)
