@@ -24,7 +24,6 @@ Component* MarkFrameCalls(Component* c, unsigned char calls) {
 
 void Component::SyncRunnable() { m_runnable = m_started && isActiveAndEnabled(); }
 
-Transform& Component::transform() const { return m_gameObject->transform(); }
 const std::string& Component::name() const { return m_gameObject->name(); }
 bool Component::CompareTag(std::string_view tag) const { return m_gameObject->CompareTag(tag); }
 

@@ -34,7 +34,7 @@ class Component : public Object {
   virtual const TypeInfo& GetType() const;
 
   GameObject& gameObject() const { return *m_gameObject; }
-  Transform& transform() const;
+  Transform& transform() const { return *m_transform; }
   const std::string& name() const;
 
   bool enabled() const { return m_enabled; }
@@ -81,6 +81,7 @@ class Component : public Object {
   // change of those, so the frame loops read one flag next to the vtable pointer they load anyway.
   void SyncRunnable();
   GameObject* m_gameObject = nullptr;
+  Transform* m_transform = nullptr;  // its object's, kept here to spare every call the object's memory
   bool m_enabled = true;
   bool m_awoken = false;
   bool m_started = false;

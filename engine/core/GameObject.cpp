@@ -40,6 +40,7 @@ GameObject::GameObject(std::string name, bool rect) : m_name(std::move(name)) {
   std::unique_ptr<Component> t(rt && rt->create ? rt->create() : new Transform());
   m_transform = static_cast<Transform*>(t.get());
   t->m_gameObject = this;
+  t->m_transform = m_transform;
   t->m_awoken = true;
   m_components.push_back(std::move(t));
 }
@@ -117,6 +118,7 @@ Component* GameObject::GetComponent(const TypeInfo& type) const {
 Component* GameObject::Attach(std::unique_ptr<Component> owned) {
   Component* c = owned.get();
   c->m_gameObject = this;
+  c->m_transform = m_transform;
   m_components.push_back(std::move(owned));
   World& w = World::Current();
   w.RegisterComponent(c);
