@@ -2,6 +2,9 @@
 // Vectors, quaternions, matrices and scalar helpers. World: +x right, +y up, +z forward
 // (left-handed); angles in degrees; Euler rotations turn about z, then x, then y.
 #include <cmath>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace engine {
 
@@ -282,6 +285,30 @@ inline Quaternion Quaternion::Euler(float ex, float ey, float ez) {
   return qy * qx * qz;
 }
 
+#if defined(__SSE2__)
+// The three columns side by side, one per lane: each lane runs exactly the operations of
+// Quaternion * Vector3 in the same order, so the bits are the same as the scalar form's.
+inline void Matrix4x4::SetTRS(Vector3 t, Quaternion r, Vector3 s) {
+  const __m128 ux = _mm_set1_ps(r.x), uy = _mm_set1_ps(r.y), uz = _mm_set1_ps(r.z), w = _mm_set1_ps(r.w);
+  const __m128 two = _mm_set1_ps(2.0f);
+  // Lane j holds the column scaled axis j: (s.x, 0, 0), (0, s.y, 0), (0, 0, s.z).
+  const __m128 vx = _mm_setr_ps(s.x, 0, 0, 0), vy = _mm_setr_ps(0, s.y, 0, 0), vz = _mm_setr_ps(0, 0, s.z, 0);
+  // t = Cross(u, v) * 2
+  const __m128 tx = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(uy, vz), _mm_mul_ps(uz, vy)), two);
+  const __m128 ty = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(uz, vx), _mm_mul_ps(ux, vz)), two);
+  const __m128 tz = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(ux, vy), _mm_mul_ps(uy, vx)), two);
+  // v + t * w + Cross(u, t)
+  __m128 rx = _mm_add_ps(_mm_add_ps(vx, _mm_mul_ps(tx, w)), _mm_sub_ps(_mm_mul_ps(uy, tz), _mm_mul_ps(uz, ty)));
+  __m128 ry = _mm_add_ps(_mm_add_ps(vy, _mm_mul_ps(ty, w)), _mm_sub_ps(_mm_mul_ps(uz, tx), _mm_mul_ps(ux, tz)));
+  __m128 rz = _mm_add_ps(_mm_add_ps(vz, _mm_mul_ps(tz, w)), _mm_sub_ps(_mm_mul_ps(ux, ty), _mm_mul_ps(uy, tx)));
+  __m128 rw = _mm_setzero_ps();
+  _MM_TRANSPOSE4_PS(rx, ry, rz, rw);  // rows of lanes into columns; the fourth row is the zeros
+  _mm_storeu_ps(m + 0, rx);
+  _mm_storeu_ps(m + 4, ry);
+  _mm_storeu_ps(m + 8, rz);
+  _mm_storeu_ps(m + 12, _mm_setr_ps(t.x, t.y, t.z, 1.0f));
+}
+#else
 inline void Matrix4x4::SetTRS(Vector3 t, Quaternion r, Vector3 s) {
   Vector3 cx = r * Vector3{s.x, 0, 0}, cy = r * Vector3{0, s.y, 0}, cz = r * Vector3{0, 0, s.z};
   float* M = m;
@@ -302,5 +329,6 @@ inline void Matrix4x4::SetTRS(Vector3 t, Quaternion r, Vector3 s) {
   M[14] = t.z;
   M[15] = 1;
 }
+#endif
 
 }  // namespace engine

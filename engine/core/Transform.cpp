@@ -1,7 +1,12 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/World.h"
 
@@ -18,8 +23,54 @@ void Transform::MarkDirty() {
 }
 
 namespace {
-// out = a * b, written in place (a product returned and copied stalls on its own stores), with
-// the sums in the order of Matrix4x4's product.
+#if defined(__SSE2__)
+// Lane by lane, the same operations in the same order as the scalar forms below, so the same bits
+// (SSE's mul, add, sub, div and sqrt round as the scalar ones do; a - b is a + -b exactly).
+
+// out = a * b, in place (a product returned and copied stalls on its own stores).
+inline void MultiplyInto(const Matrix4x4& a, const Matrix4x4& b, Matrix4x4& out) {
+  const __m128 a0 = _mm_loadu_ps(a.m), a1 = _mm_loadu_ps(a.m + 4), a2 = _mm_loadu_ps(a.m + 8),
+               a3 = _mm_loadu_ps(a.m + 12);
+  for (int c = 0; c < 4; ++c) {
+    const float* bc = b.m + c * 4;
+    __m128 s = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(a0, _mm_set1_ps(bc[0])));
+    s = _mm_add_ps(s, _mm_mul_ps(a1, _mm_set1_ps(bc[1])));
+    s = _mm_add_ps(s, _mm_mul_ps(a2, _mm_set1_ps(bc[2])));
+    s = _mm_add_ps(s, _mm_mul_ps(a3, _mm_set1_ps(bc[3])));
+    _mm_storeu_ps(out.m + c * 4, s);
+  }
+}
+
+// out = (a * b).normalized()
+inline void MultiplyNormalized(const Quaternion& a, const Quaternion& b, Quaternion& out) {
+  static_assert(sizeof(Quaternion) == 4 * sizeof(float));
+  const __m128 A = _mm_loadu_ps(&a.x), B = _mm_loadu_ps(&b.x);
+  const __m128 negateW = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, INT32_MIN));
+  // x: w*o.x + x*o.w + y*o.z - z*o.y ... w: w*o.w - x*o.x - y*o.y - z*o.z
+  const __m128 p1 = _mm_mul_ps(_mm_shuffle_ps(A, A, _MM_SHUFFLE(3, 3, 3, 3)), B);
+  const __m128 p2 =
+      _mm_mul_ps(_mm_shuffle_ps(A, A, _MM_SHUFFLE(0, 2, 1, 0)), _mm_shuffle_ps(B, B, _MM_SHUFFLE(0, 3, 3, 3)));
+  const __m128 p3 =
+      _mm_mul_ps(_mm_shuffle_ps(A, A, _MM_SHUFFLE(1, 0, 2, 1)), _mm_shuffle_ps(B, B, _MM_SHUFFLE(1, 1, 0, 2)));
+  const __m128 p4 =
+      _mm_mul_ps(_mm_shuffle_ps(A, A, _MM_SHUFFLE(2, 1, 0, 2)), _mm_shuffle_ps(B, B, _MM_SHUFFLE(2, 0, 2, 1)));
+  const __m128 q =
+      _mm_sub_ps(_mm_add_ps(_mm_add_ps(p1, _mm_xor_ps(p2, negateW)), _mm_xor_ps(p3, negateW)), p4);
+  // Dot(q, q) summed x, y, z, w in turn, as Quaternion::Dot does.
+  const __m128 sq = _mm_mul_ps(q, q);
+  __m128 d = _mm_add_ss(sq, _mm_shuffle_ps(sq, sq, _MM_SHUFFLE(1, 1, 1, 1)));
+  d = _mm_add_ss(d, _mm_movehl_ps(sq, sq));
+  d = _mm_add_ss(d, _mm_shuffle_ps(sq, sq, _MM_SHUFFLE(3, 3, 3, 3)));
+  const float n = std::sqrt(_mm_cvtss_f32(d));
+  if (n < 1e-12f) {
+    out = Quaternion::identity();
+    return;
+  }
+  _mm_storeu_ps(&out.x, _mm_div_ps(q, _mm_set1_ps(n)));
+}
+#else
+// out = a * b, in place (a product returned and copied stalls on its own stores), with the sums
+// in the order of Matrix4x4's product.
 inline void MultiplyInto(const Matrix4x4& a, const Matrix4x4& b, Matrix4x4& out) {
   for (int c = 0; c < 4; ++c)
     for (int r = 0; r < 4; ++r) {
@@ -28,6 +79,9 @@ inline void MultiplyInto(const Matrix4x4& a, const Matrix4x4& b, Matrix4x4& out)
       out.m[c * 4 + r] = s;
     }
 }
+
+inline void MultiplyNormalized(const Quaternion& a, const Quaternion& b, Quaternion& out) { out = (a * b).normalized(); }
+#endif
 }  // namespace
 
 void Transform::Recompute() const {
@@ -37,7 +91,7 @@ void Transform::Recompute() const {
     Matrix4x4 local;
     local.SetTRS(m_localPosition, m_localRotation, m_localScale);
     MultiplyInto(parent, local, m_localToWorld);
-    m_worldRotation = (m_parent->m_worldRotation * m_localRotation).normalized();
+    MultiplyNormalized(m_parent->m_worldRotation, m_localRotation, m_worldRotation);
   } else {
     m_localToWorld.SetTRS(m_localPosition, m_localRotation, m_localScale);
     m_worldRotation = m_localRotation;
@@ -51,21 +105,15 @@ void Transform::SetLocalPosition(Vector3 p) {
   m_dirty = false;  // force the walk below even when already dirty
   MarkDirty();
 }
-inline void Transform::AssignLocalRotation(Quaternion q) {
+void Transform::SetLocalRotation(Quaternion q) {
   m_localRotation = q.normalized();
   m_dirty = false;
   MarkDirty();
 }
-void Transform::SetLocalRotation(Quaternion q) { AssignLocalRotation(q); }
 void Transform::SetLocalScale(Vector3 s) {
   m_localScale = s;
   m_dirty = false;
   MarkDirty();
-}
-
-const Matrix4x4& Transform::localToWorldMatrix() const {
-  Recompute();
-  return m_localToWorld;
 }
 
 Vector3 Transform::position() const {
@@ -103,17 +151,20 @@ void Transform::LookAt(Vector3 worldPoint, Vector3 worldUp) {
   SetRotation(Quaternion::LookRotation(d, worldUp));
 }
 
-void Transform::Rotate(Vector3 euler, Space space) {
+void Transform::Rotate(const Vector3& euler, Space space) {
   // Compared bit for bit: -0 and 0 give quaternions that differ in the signs of zeros.
-  if (std::memcmp(&euler, &m_lastTurn, sizeof euler) != 0) {
+  auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+  if (bits(euler.x) != bits(m_lastTurn.x) || bits(euler.y) != bits(m_lastTurn.y) || bits(euler.z) != bits(m_lastTurn.z)) {
     m_lastTurn = euler;
     m_lastTurnRotation = Quaternion::Euler(euler);
   }
-  const Quaternion q = m_lastTurnRotation;
-  if (space == Space::Self)
-    AssignLocalRotation(m_localRotation * q);
-  else
-    SetRotation(q * rotation());
+  if (space == Space::Self) {
+    MultiplyNormalized(m_localRotation, m_lastTurnRotation, m_localRotation);
+    m_dirty = false;
+    MarkDirty();
+  } else {
+    SetRotation(m_lastTurnRotation * rotation());
+  }
 }
 
 void Transform::Translate(Vector3 delta, Space space) {

@@ -43,10 +43,15 @@ class Transform : public Component {
 
   void LookAt(Vector3 worldPoint, Vector3 worldUp = Vector3::up());
   void LookAt(const Transform& target, Vector3 worldUp = Vector3::up()) { LookAt(target.position(), worldUp); }
-  void Rotate(Vector3 euler, Space space = Space::Self);
+  // By reference: a turn built in the call ({0, a, 0}) is then stored a float at a time and read
+  // the same way, where a by-value pair in one register is read across two stores and stalls.
+  void Rotate(const Vector3& euler, Space space = Space::Self);
   void Translate(Vector3 delta, Space space = Space::Self);
 
-  const Matrix4x4& localToWorldMatrix() const;
+  const Matrix4x4& localToWorldMatrix() const {
+    if (m_dirty) Recompute();
+    return m_localToWorld;
+  }
   // Changes whenever the world pose (position, rotation or scale) may have changed since it
   // was last read, so a reader can skip a piece that did not move. Brings the pose up to date.
   uint32_t poseVersion() const {
@@ -86,7 +91,6 @@ class Transform : public Component {
   friend class World;
   friend class Template;
   void Recompute() const;
-  void AssignLocalRotation(Quaternion q);
   Transform* m_parent = nullptr;
   std::vector<Transform*> m_children;
   Vector3 m_localPosition;

@@ -89,8 +89,9 @@ TEST_F(TransformTest, ForwardLookAtAndRotateAgreeWithTheConventions) {
 // Rotate keeps the quaternion of its last turn: repeated, alternated and sign-of-zero inputs must
 // give the very bits a fresh Euler product gives, in both spaces.
 TEST_F(TransformTest, RotateGivesTheSameBitsWhetherItsTurnRepeatsOrNot) {
-  const Vector3 turns[] = {{0, 1.5f, 0}, {0, 1.5f, 0}, {0, -0.0f, 0}, {0, 0, 0},     {0, 0, 0},
-                           {0, 1.5f, 0}, {30, 0, -0.0f}, {30, 0, 0}, {30, 0, 0}, {0, 1.5f, 0}};
+  const Vector3 turns[] = {{0, 1.5f, 0},  {0, 1.5f, 0},       {0, -0.0f, 0},     {0, 0, 0},      {0, 0, 0},
+                           {0, 1.5f, 0},  {30, 0, -0.0f},     {30, 0, 0},        {30, 0, 0},     {0, 1.5f, 0},
+                           {-45, 90, 180}, {12.5f, -0.75f, 3}, {359.9f, 1e-3f, 0}, {-720, 0, 90}, {0, 0, -17.5f}};
   for (engine::Space space : {engine::Space::Self, engine::Space::World}) {
     Transform& t = Make("turner")->transform();
     t.SetLocalRotation(Quaternion::Euler(10, 20, 30));
@@ -103,6 +104,32 @@ TEST_F(TransformTest, RotateGivesTheSameBitsWhetherItsTurnRepeatsOrNot) {
       ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << e.x << "," << e.y << "," << e.z;
     }
   }
+}
+
+// Below a parent the world matrix and rotation are the general products of the parent's and the
+// local ones, to the bit (signs of zeros and zero scales included).
+TEST_F(TransformTest, AChildsWorldPoseIsExactlyTheProductOfItsParentsAndItsOwn) {
+  const Vector3 angles[] = {{0, 0, 0}, {0, -0.0f, 0}, {0, 30, 0}, {-45, 90, 180}, {12.5f, -0.75f, 3}, {90, 0, 0}};
+  const Vector3 scales[] = {{1, 1, 1}, {2, 0.5f, -3}, {0, 1, 1e-6f}};
+  auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  Transform& parent = Make("parent")->transform();
+  Transform& child = Make("child", &parent.gameObject())->transform();
+  int i = 0;
+  for (Vector3 pa : angles)
+    for (Vector3 ca : angles) {
+      parent.SetLocalPosition({1, -2, 3});
+      parent.SetLocalEulerAngles(pa);
+      parent.SetLocalScale(scales[i % 3]);
+      child.SetLocalPosition({-0.0f, 0.5f, 4});
+      child.SetLocalEulerAngles(ca);
+      child.SetLocalScale(scales[(i + 1) % 3]);
+      ++i;
+      engine::Matrix4x4 expected =
+          parent.localToWorldMatrix() *
+          engine::Matrix4x4::TRS(child.localPosition(), child.localRotation(), child.localScale());
+      EXPECT_TRUE(same(child.localToWorldMatrix(), expected)) << i;
+      EXPECT_TRUE(same(child.rotation(), (parent.rotation() * child.localRotation()).normalized())) << i;
+    }
 }
 
 TEST_F(TransformTest, SetParentKeepsWorldPlacementOrLocalValuesAsAsked) {
