@@ -1,6 +1,8 @@
 #include "engine/animation/Animator.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/animation/AnimationSystem.h"
 #include "engine/core/GameObject.h"
@@ -248,6 +250,22 @@ void Animator::Bind() {
   }
   m_poseA.resize(m_bindings.size());
   m_poseB.resize(m_bindings.size());
+  m_rotationA.assign(m_bindings.size(), {});
+  m_rotationB.assign(m_bindings.size(), {});
+}
+
+Quaternion Animator::Rotation(std::vector<EulerMemo>& memo, size_t binding, Vector3 euler) {
+  EulerMemo& m = memo[binding];
+  // Bit for bit: -0 and +0, or two NaNs, may turn into different quaternions.
+  const bool same = m.known && std::bit_cast<uint32_t>(m.euler.x) == std::bit_cast<uint32_t>(euler.x) &&
+                    std::bit_cast<uint32_t>(m.euler.y) == std::bit_cast<uint32_t>(euler.y) &&
+                    std::bit_cast<uint32_t>(m.euler.z) == std::bit_cast<uint32_t>(euler.z);
+  if (!same) {
+    m.euler = euler;
+    m.rotation = Quaternion::Euler(euler);
+    m.known = true;
+  }
+  return m.rotation;
 }
 
 void Animator::Sample(const Playhead& p, std::vector<Vector3>& pose) const {
@@ -278,8 +296,8 @@ void Animator::ApplyPose() {
       case AnimatedProperty::Position: t->SetLocalPosition(w < 1 ? Vector3::LerpUnclamped(m_poseA[b], v, w) : v); break;
       case AnimatedProperty::Scale: t->SetLocalScale(w < 1 ? Vector3::LerpUnclamped(m_poseA[b], v, w) : v); break;
       case AnimatedProperty::Rotation:
-        t->SetLocalRotation(w < 1 ? Quaternion::Slerp(Quaternion::Euler(m_poseA[b]), Quaternion::Euler(v), w)
-                                  : Quaternion::Euler(v));
+        t->SetLocalRotation(w < 1 ? Quaternion::Slerp(Rotation(m_rotationA, b, m_poseA[b]), Rotation(m_rotationB, b, v), w)
+                                  : Rotation(m_rotationB, b, v));
         break;
     }
   }

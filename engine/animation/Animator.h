@@ -89,6 +89,16 @@ class Animator : public Component {
   std::vector<Binding> m_bindings;
   std::vector<std::vector<int>> m_trackBinding;  // [clip][track] -> binding
   std::vector<Vector3> m_poseA, m_poseB;
+  // The last Euler angles each rotation binding turned into a quaternion, and the quaternion:
+  // most bones hold a pose (their rest, or a flat track) for many frames, and the sines and
+  // cosines were most of the pose's cost.
+  struct EulerMemo {
+    Vector3 euler;
+    Quaternion rotation;
+    bool known = false;
+  };
+  Quaternion Rotation(std::vector<EulerMemo>& memo, size_t binding, Vector3 euler);
+  std::vector<EulerMemo> m_rotationA, m_rotationB;
   int m_systemIndex = -1;
 };
 

@@ -198,6 +198,32 @@ TEST_F(AnimatorTest, PropertiesAClipDoesNotAnimateReturnToTheirRestValue) {
   ExpectNear(body.localScale(), {1, 1, 1});
 }
 
+// A pose held still is still written every frame: what turned the bone in between is undone,
+// and going back and forth between two held angles gives each one exactly.
+TEST_F(AnimatorTest, AHeldRotationIsWrittenAgainEveryFrame) {
+  GameObject* go = Runner();
+  Animator& a = Anim(go);
+  a.Play("Run");
+  w.Frames(15);
+  a.speed = 0;
+  w.Frames(1);
+  const engine::Quaternion held = Arm(go).localRotation();
+  ExpectNear(Arm(go).localEulerAngles(), {0, 22.5f, 0});
+  Arm(go).SetLocalRotation(engine::Quaternion::Euler(0, 90, 0));
+  w.Frames(1);
+  ExpectNear(Arm(go).localEulerAngles(), {0, 22.5f, 0});
+  a.Play("Attack");  // animates nothing: the rest angle
+  w.Frames(1);
+  ExpectNear(Arm(go).localEulerAngles(), {0, 0, 0});
+  a.Play("Run", 0.25f);
+  w.Frames(1);
+  const engine::Quaternion again = Arm(go).localRotation();
+  EXPECT_EQ(again.x, held.x);
+  EXPECT_EQ(again.y, held.y);
+  EXPECT_EQ(again.z, held.z);
+  EXPECT_EQ(again.w, held.w);
+}
+
 TEST_F(AnimatorTest, CrossFadeReportsTheNewStateAndBlendsThePoses) {
   GameObject* go = Runner();
   Animator& a = Anim(go);
