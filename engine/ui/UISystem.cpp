@@ -368,19 +368,20 @@ GameObject* UISystem::FindByPath(std::string_view path) {
     Transform* t = root->transform().Find(path);
     return t && t->gameObject().activeInHierarchy() ? &t->gameObject() : nullptr;
   };
-  if (GameObject* g = below(FindUIRoot())) return g;
-  // Below a root with a canvas, the first such root in root order. Every canvas registers
-  // when it wakes, so only the roots holding one are searched, not every root of the scene.
+  GameObject* uiRoot = FindUIRoot();
+  if (GameObject* g = below(uiRoot)) return g;
+  // Below a root with a canvas, the first such root in root order. Every canvas is noted when
+  // it wakes, so only the roots holding one are searched, not every root of the scene.
   if (UISystem* ui = World::Current().FindSystem<UISystem>()) {
     GameObject* best = nullptr;
     size_t bestAt = roots.size();
     std::erase_if(ui->m_woken, [](const Ref<Canvas>& c) { return !c; });
     for (const Ref<Canvas>& ref : ui->m_woken) {
       const Canvas* c = ref.get();
-      if (c->transform().parent()) continue;
       GameObject* r = &c->gameObject();
+      if (r == uiRoot || c->transform().parent()) continue;  // the UI root was searched first
       GameObject* g = below(r);
-      if (!g || !r->GetComponent<Canvas>()) continue;  // not one of its canvases that is going
+      if (!g || !r->GetComponent<Canvas>()) continue;  // its canvas is on its way out
       const size_t at = static_cast<size_t>(std::find(roots.begin(), roots.end(), r) - roots.begin());
       if (at < bestAt) {
         bestAt = at;
