@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -30,6 +31,13 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<const Texture> texture, i
   s->m_texture = std::move(texture);
   s->m_name = std::move(name);
   return s;
+}
+
+void Sprite::Paint() const {
+  // Painted on first use: a run without a window never looks at the pixels of its screens.
+  auto paint = std::move(m_paint);
+  m_paint = nullptr;
+  paint(const_cast<Texture&>(*m_texture));  // made by the recipe, never a const object
 }
 
 void Sprite::UV(float& u0, float& v0, float& u1, float& v1) const {
@@ -86,7 +94,14 @@ Color Over(Color top, Color bottom) {
 
 Color WithCoverage(Color c, float coverage) { return {c.r, c.g, c.b, c.a * Mathf::Clamp01(coverage)}; }
 
-std::shared_ptr<Texture> Draw(const json& j) {
+// A recipe read and checked: its texture at its size, and what paints it. Every error is
+// found here, before any pixel is painted.
+struct Recipe {
+  std::shared_ptr<Texture> texture;
+  std::function<void(Texture&)> paint;
+};
+
+Recipe Read(const json& j) {
   if (!j.is_object()) throw RecipeError{"a sprite recipe is an object"};
   int w = 64, h = 64;
   if (auto s = j.find("size"); s != j.end()) {
@@ -119,13 +134,14 @@ std::shared_ptr<Texture> Draw(const json& j) {
       if (!v->is_boolean()) throw RecipeError{"'vertical' expects a bool"};
       vertical = v->get<bool>();
     }
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        float t =
-            vertical ? (h > 1 ? static_cast<float>(y) / (h - 1) : 0) : (w > 1 ? static_cast<float>(x) / (w - 1) : 0);
-        tex->SetPixel(x, y, Color::Lerp(fill, to, t));  // `color` at the top (or left)
-      }
-    return tex;
+    return {tex, [w, h, fill, to, vertical](Texture& t) {
+              for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                  float f = vertical ? (h > 1 ? static_cast<float>(y) / (h - 1) : 0)
+                                     : (w > 1 ? static_cast<float>(x) / (w - 1) : 0);
+                  t.SetPixel(x, y, Color::Lerp(fill, to, f));  // `color` at the top (or left)
+                }
+            }};
   }
 
   float radius = 0;
@@ -138,25 +154,27 @@ std::shared_ptr<Texture> Draw(const json& j) {
   } else {
     throw RecipeError{"unknown shape '" + shape + "'"};
   }
-  float thickness = shape == "ring" ? NumberOf(j, "thickness", half * 0.2f, 0.5f, half) : 0;
-  float hx = shape == "circle" || shape == "ring" ? half : cx;
-  float hy = shape == "circle" || shape == "ring" ? half : cy;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      float d = RoundBoxDistance(x + 0.5f - cx, y + 0.5f - cy, hx, hy, radius);
-      Color c = Color::clear();
-      if (shape == "ring") {
-        float dr = std::fabs(d + thickness * 0.5f) - thickness * 0.5f;
-        c = WithCoverage(fill, 0.5f - dr);
-      } else {
-        float inside = 0.5f - d;            // coverage of the whole shape
-        float inner = 0.5f - (d + border);  // coverage of the part inside the border
-        Color body = WithCoverage(fill, inner);
-        c = border > 0 ? Over(body, WithCoverage(borderColor, inside)) : WithCoverage(fill, inside);
-      }
-      tex->SetPixel(x, y, c);
-    }
-  return tex;
+  const bool ring = shape == "ring";
+  float thickness = ring ? NumberOf(j, "thickness", half * 0.2f, 0.5f, half) : 0;
+  float hx = shape == "circle" || ring ? half : cx;
+  float hy = shape == "circle" || ring ? half : cy;
+  return {tex, [=](Texture& t) {
+            for (int y = 0; y < h; ++y)
+              for (int x = 0; x < w; ++x) {
+                float d = RoundBoxDistance(x + 0.5f - cx, y + 0.5f - cy, hx, hy, radius);
+                Color c = Color::clear();
+                if (ring) {
+                  float dr = std::fabs(d + thickness * 0.5f) - thickness * 0.5f;
+                  c = WithCoverage(fill, 0.5f - dr);
+                } else {
+                  float inside = 0.5f - d;            // coverage of the whole shape
+                  float inner = 0.5f - (d + border);  // coverage of the part inside the border
+                  Color body = WithCoverage(fill, inner);
+                  c = border > 0 ? Over(body, WithCoverage(borderColor, inside)) : WithCoverage(fill, inside);
+                }
+                t.SetPixel(x, y, c);
+              }
+          }};
 }
 
 std::map<std::string, std::shared_ptr<const Sprite>>& Cache() {
@@ -177,9 +195,11 @@ std::shared_ptr<Sprite> Sprites::FromRecipe(std::string_view text, std::string_v
     return nullptr;
   }
   try {
-    auto tex = Draw(j);
-    tex->SetName(std::string(name));
-    return Sprite::Create(std::move(tex), std::string(name));
+    Recipe recipe = Read(j);
+    recipe.texture->SetName(std::string(name));
+    auto sprite = Sprite::Create(recipe.texture, std::string(name));
+    sprite->m_paint = std::move(recipe.paint);
+    return sprite;
   } catch (const RecipeError& e) {
     if (error) *error = e.message;
   } catch (const json::exception& e) {

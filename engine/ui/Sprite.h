@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,8 +18,15 @@ class Sprite {
 
   const std::string& name() const { return m_name; }
   const std::string& path() const { return m_path; }  // resource path when loaded, else ""
-  const Texture* texture() const { return m_texture.get(); }
-  const std::shared_ptr<const Texture>& sharedTexture() const { return m_texture; }
+  // A recipe's pixels are painted when its texture is first asked for.
+  const Texture* texture() const {
+    if (m_paint) Paint();
+    return m_texture.get();
+  }
+  const std::shared_ptr<const Texture>& sharedTexture() const {
+    if (m_paint) Paint();
+    return m_texture;
+  }
   int x() const { return m_x; }
   int y() const { return m_y; }
   int width() const { return m_width; }
@@ -29,7 +37,9 @@ class Sprite {
 
  private:
   friend class Sprites;
+  void Paint() const;
   std::shared_ptr<const Texture> m_texture;
+  mutable std::function<void(Texture&)> m_paint;  // a recipe's painter until it has run
   std::string m_name, m_path;
   int m_x = 0, m_y = 0, m_width = 0, m_height = 0;
 };

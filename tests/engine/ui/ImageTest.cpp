@@ -101,6 +101,31 @@ TEST(ImageTest, FilledImagesHandTheirFillToTheDrawList) {
   EXPECT_TRUE(world.GetSystem<DrawListSystem>().list.ui.empty());
 }
 
+// A recipe's pixels are painted when its texture is first used: the frame that draws it, or
+// whoever asks for the shared texture, sees them all.
+TEST(ImageTest, ARecipeIsPaintedBeforeItsTextureIsFirstUsed) {
+  World world;
+  const char* gradient = R"({"size":[4,8],"shape":"gradient","color":"#FF0000","to":"#0000FF"})";
+  std::string error;
+  auto drawn = Sprites::FromRecipe(gradient, "drawn", &error);
+  ASSERT_TRUE(drawn) << error;
+  GameObject* canvas = ui_test::MakeCanvas();
+  ui_test::MakePanel("Bar", canvas, {0, 0}, {4, 8})->AddComponent<Image>()->SetSprite(drawn);
+  world.Step(1.0f / 60.0f);
+  const auto& ui = world.GetSystem<DrawListSystem>().list.ui;
+  ASSERT_EQ(ui.size(), 1u);
+  ASSERT_NE(ui[0].texture, nullptr);
+  EXPECT_GT(ui[0].texture->GetPixel(0, 0).r, 0.99f);
+  EXPECT_GT(ui[0].texture->GetPixel(3, 7).b, 0.99f);
+
+  auto shared = Sprites::FromRecipe(gradient, "shared", &error);
+  ASSERT_TRUE(shared) << error;
+  std::shared_ptr<const Texture> texture = shared->sharedTexture();
+  EXPECT_GT(texture->GetPixel(0, 0).r, 0.99f);
+  EXPECT_GT(texture->GetPixel(3, 7).b, 0.99f);
+  EXPECT_EQ(texture->pixels(), shared->texture()->pixels()) << "painted once";
+}
+
 TEST(ImageTest, SpriteRecipesDrawShapesAndNativeSizeUsesThem) {
   World world;
   std::string error;
