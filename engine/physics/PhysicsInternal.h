@@ -61,6 +61,12 @@ struct ColliderRec {
   Quaternion rot;
   int layer = 0;
   uint32_t movedAt = 0;  // the step count when its own object was last placed
+  // Its transform's pose version when last synced, and the body it found then: a pose that did
+  // not change (nor its parents, nor the set of bodies) places it as before.
+  uint32_t poseVersion = 0;
+  uint32_t bodiesVersion = 0;
+  BodyRec* found = nullptr;
+  uint32_t relativeVersion = 0;  // its pose version when its placement in the body was taken
 };
 
 struct BodyRec {
@@ -93,6 +99,8 @@ struct BodyRec {
   std::array<uint32_t, 16> touching{};
   int touchingCount = 0;
   uint32_t movedAt = 0;  // the step count when it was last placed, reshaped or reconfigured
+  uint32_t poseVersion = 0;  // its transform's pose version at `pos` and `rot`
+  Vector3 center;            // a controller's centre at `pos`
 };
 
 // A joint and the Bullet constraint made for it while both of its bodies are dynamic.
@@ -199,6 +207,7 @@ struct PhysicsSystem::Impl {
   std::vector<std::pair<const GameObject*, BodyRec*>> bodyByObject;  // rigid bodies, sorted for lookup
   std::vector<const GameObject*> controllerObjects;                  // objects with a registered character controller
   uint32_t nextSerial = 1;
+  uint32_t bodiesVersion = 1;  // changes whenever a rigid body comes or goes
   // Fixed steps begun; what is placed now is first seen by the next step's narrow phase.
   uint32_t steps = 0;
   uint32_t ignore[32] = {};
@@ -231,7 +240,7 @@ struct PhysicsSystem::Impl {
   void ForgetPairs(ColliderRec* c, BodyRec* b);
 
   // shapes and placement (PhysicsShapes.cpp)
-  static ShapeKey MakeKey(const Collider& c, const ColliderShape& s);
+  static ShapeKey MakeKey(const ColliderShape& s, Vector3 scale);
   static std::unique_ptr<btCollisionShape> BuildShape(const Collider& c, const ColliderShape& s, Vector3 scale);
   static void ShapePose(const Collider& c, const ColliderShape& s, Vector3& pos, Quaternion& rot);
   static btTransform Pose(Vector3 p, Quaternion q) { return btTransform(physics_detail::Bt(q), physics_detail::Bt(p)); }

@@ -52,6 +52,7 @@ BodyRec* PhysicsSystem::Impl::FindOwner(const GameObject& go) const {
 }
 
 void PhysicsSystem::Impl::RebuildBodyIndex() {
+  ++bodiesVersion;
   bodyByObject.clear();
   for (auto& b : bodies)
     if (b->rb) bodyByObject.emplace_back(b->go, b.get());

@@ -12,7 +12,7 @@ namespace engine {
 
 using namespace physics_detail;
 
-ShapeKey PhysicsSystem::Impl::MakeKey(const Collider& c, const ColliderShape& s) {
+ShapeKey PhysicsSystem::Impl::MakeKey(const ColliderShape& s, Vector3 scale) {
   ShapeKey k;
   k.kind = s.kind;
   k.center = s.center;
@@ -20,7 +20,7 @@ ShapeKey PhysicsSystem::Impl::MakeKey(const Collider& c, const ColliderShape& s)
   k.radius = s.radius;
   k.height = s.height;
   k.axis = s.axis;
-  k.scale = c.transform().lossyScale();
+  k.scale = scale;
   if (s.points) {
     k.points = s.points->data();
     k.pointCount = s.points->size();

@@ -170,6 +170,8 @@ int PhysicsSystem::Impl::Move(CharacterController& cc, Vector3 motion) {
   if (b->inWorld) world.updateSingleAabb(b->body.get());
   b->pos = p;
   b->rot = q;
+  b->poseVersion = t.poseVersion();
+  b->center = cc.center;
   b->movedAt = steps;
   b->sweepFrom = p;
   b->sweepPlaced = true;

@@ -14,8 +14,20 @@ void PhysicsSystem::Impl::SyncColliders() {
     ColliderRec& c = *colliders[i];
     Collider& col = *c.collider;
     ColliderShape s = col.shape();
-    ShapeKey key = MakeKey(col, s);
-    BodyRec* want = c.controller ? ControllerBody(c) : FindOwner(col.gameObject());
+    // An unchanged pose version means the same world pose, scale and parents as last time.
+    uint32_t version = col.transform().poseVersion();
+    bool still = c.built && version == c.poseVersion;
+    c.poseVersion = version;
+    ShapeKey key = MakeKey(s, still ? c.key.scale : col.transform().lossyScale());
+    BodyRec* want;
+    if (c.controller) {
+      want = ControllerBody(c);
+    } else if (still && c.bodiesVersion == bodiesVersion) {
+      want = c.found;
+    } else {
+      want = c.found = FindOwner(col.gameObject());
+      c.bodiesVersion = bodiesVersion;
+    }
     bool trig = !c.controller && col.isTrigger;
     bool attached = c.objectInWorld || c.childIndex >= 0;
     if (!c.built || !(key == c.key)) {
@@ -40,6 +52,7 @@ void PhysicsSystem::Impl::SyncColliders() {
         c.layer = layer;
         world.refreshBroadphaseProxy(c.object.get());
       }
+      if (still) continue;
       Vector3 p;
       Quaternion q;
       ShapePose(col, s, p, q);
@@ -69,9 +82,15 @@ void PhysicsSystem::Impl::SyncBodies(bool stepping) {
       t.SetRotation(b.rb->m_moveRotation);
       b.rb->m_hasMoveRotation = false;
     }
+    uint32_t version = t.poseVersion();
+    // Nothing below the body nor the body itself moved: every placement stands as it was.
+    bool still = b.placed && version == b.poseVersion && (!b.controller || Same(b.controller->center, b.center));
     // Children that moved inside the body.
     for (size_t k = 0; k < b.solids.size(); ++k) {
       ColliderRec& c = *b.solids[k];
+      uint32_t childVersion = c.collider->transform().poseVersion();
+      if (still && childVersion == c.relativeVersion) continue;
+      c.relativeVersion = childVersion;
       Vector3 p;
       Quaternion q;
       RelativePose(b, c, p, q);
@@ -83,10 +102,12 @@ void PhysicsSystem::Impl::SyncBodies(bool stepping) {
         if (b.direct != (b.solids.size() == 1 && AtOrigin(c))) RebuildCompound(b);
       }
     }
-    Vector3 p;
-    Quaternion q;
-    BodyPose(b, p, q);
+    Vector3 p = b.pos;
+    Quaternion q = b.rot;
+    if (!still) BodyPose(b, p, q);
     bool moved = !b.placed || !Same(p, b.pos) || !Same(q, b.rot);
+    if (b.controller) b.center = b.controller->center;
+    b.poseVersion = version;
     if (b.controller && stepping) {
       if (b.sweepPlaced && !Same(p, b.sweepFrom)) SweepCarried(b, b.sweepFrom, p, q);
       b.sweepFrom = p;
@@ -261,6 +282,7 @@ void PhysicsSystem::Impl::WriteBack() {
     t.SetPositionAndRotation(Ev(tr.getOrigin()), Eq(tr.getRotation()));
     b.pos = t.position();
     b.rot = t.rotation();
+    b.poseVersion = t.poseVersion();
     rb.m_velocity = Ev(body.getLinearVelocity());
     rb.m_angularVelocity = Ev(body.getAngularVelocity());
   }

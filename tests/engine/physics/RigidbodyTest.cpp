@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,25 @@ TEST(Rigidbody, ForcesOnAKinematicBodyAreDropped) {
   rb->useGravity = false;
   t.Frames(5);
   EXPECT_EQ(crate->transform().position(), (Vector3{0, 1, 0}));
+}
+
+// Scenery that has stood still for a while and then gets a body, on its own object or on a
+// parent, belongs to that body from then on: it falls with it and lands on the floor.
+TEST(Rigidbody, StillSceneryGivenABodyLaterFallsWithIt) {
+  for (bool onParent : {false, true}) {
+    SCOPED_TRACE(onParent ? "body on the parent" : "body on the collider's object");
+    testing_support::TestWorld t;
+    Floor();
+    GameObject* holder = GameObject::Create("holder");
+    holder->transform().SetPosition({0, 1, 0});
+    GameObject* piece = GameObject::Create("piece", &holder->transform());
+    piece->AddComponent<BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+    t.Frames(30);
+    EXPECT_EQ(piece->transform().position().y, 1.0f);
+    (onParent ? holder : piece)->AddComponent<Rigidbody>();
+    t.Frames(120);
+    EXPECT_NEAR(piece->transform().position().y, 0.25f, 0.05f) << "rests on the floor";
+  }
 }
 
 }  // namespace

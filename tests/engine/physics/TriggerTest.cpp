@@ -192,6 +192,7 @@ TEST(Trigger, AtRestStaysInsideUntilEitherSideMoves) {
     const char* name;
     std::function<GameObject*()> makeBody;  // put at the origin, inside the gate
     std::function<void(GameObject* gate, GameObject* body)> move;
+    bool gateHeld = false;  // the gate is the child of a "holder" at the origin
   };
   const Vector3 off{0.9f, 0.9f, 0};
   auto kinematic = [](bool trigger) {
@@ -215,6 +216,14 @@ TEST(Trigger, AtRestStaysInsideUntilEitherSideMoves) {
     go->AddComponent<engine::CharacterController>()->height = 1.0f;
     return go;
   };
+  auto heldBody = [] {
+    GameObject* holder = GameObject::Create("holder");
+    GameObject* go = KinematicWith(false);
+    go->transform().SetParent(&holder->transform(), false);
+    go->transform().SetLocalPosition({0, 0, 0});
+    return go;
+  };
+  auto holderOf = [](GameObject* go) { return go->transform().parent(); };
   const RestCase cases[] = {
       {"body moved", [&] { return kinematic(false); },
        [&](GameObject*, GameObject* body) { body->transform().SetPosition(off); }},
@@ -231,11 +240,19 @@ TEST(Trigger, AtRestStaysInsideUntilEitherSideMoves) {
        }},
       {"controller moved", controller,
        [&](GameObject*, GameObject* cc) { cc->GetComponent<engine::CharacterController>()->Move(off); }},
+      {"controller's centre moved", controller,
+       [&](GameObject*, GameObject* cc) { cc->GetComponent<engine::CharacterController>()->center = off; }},
+      {"body's holder moved", heldBody, [&](GameObject*, GameObject* body) { holderOf(body)->SetPosition(off); }},
+      {"gate's holder moved", [&] { return kinematic(false); },
+       [&](GameObject* gate, GameObject*) { holderOf(gate)->SetPosition(off); }, true},
+      {"gate's centre moved", [&] { return kinematic(false); },
+       [&](GameObject* gate, GameObject*) { gate->GetComponent<engine::SphereCollider>()->center = off; }},
   };
   for (const RestCase& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::TestWorld t;
     GameObject* gate = GameObject::Create("gate");
+    if (c.gateHeld) gate->transform().SetParent(&GameObject::Create("holder")->transform(), false);
     auto* round = gate->AddComponent<engine::SphereCollider>();
     round->radius = 0.5f;
     round->isTrigger = true;
