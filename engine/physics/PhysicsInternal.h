@@ -101,6 +101,8 @@ struct BodyRec {
   uint32_t movedAt = 0;  // the step count when it was last placed, reshaped or reconfigured
   uint32_t poseVersion = 0;  // its transform's pose version at `pos` and `rot`
   Vector3 center;            // a controller's centre at `pos`
+  float ccdThreshold = 0;     // the motion that starts swept tests, as configured
+  bool fallen = false;        // below everything else and falling: nothing left to meet
 };
 
 // A joint and the Bullet constraint made for it while both of its bodies are dynamic.
@@ -260,6 +262,7 @@ struct PhysicsSystem::Impl {
   void ApplyPending(BodyRec& b);
   void Sync(bool stepping);
   void WriteBack();
+  void SkipUnreachableSweeps();
 
   // contacts, triggers and their callbacks (PhysicsContacts.cpp)
   static Vector3 VelocityOf(const btCollisionObject* o);

@@ -208,11 +208,12 @@ void PhysicsSystem::Impl::Configure(BodyRec& b) {
     b.body->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
     btVector3 ext = hi - lo;
     btScalar smallest = std::max<btScalar>(kMinExtent, ext[ext.minAxis()]);
-    body.setCcdMotionThreshold(smallest * 0.5f);
+    b.ccdThreshold = smallest * 0.5f;
     body.setCcdSweptSphereRadius(smallest * 0.4f);
   } else {
-    body.setCcdMotionThreshold(0);
+    b.ccdThreshold = 0;
   }
+  body.setCcdMotionThreshold(b.ccdThreshold);
   if (reenter) AddToWorld(b);
 }
 
@@ -263,6 +264,45 @@ void PhysicsSystem::Impl::ApplyPending(BodyRec& b) {
 void PhysicsSystem::Impl::Sync(bool stepping) {
   SyncColliders();
   SyncBodies(stepping);
+}
+
+// A dynamic body that has fallen below everything else and still falls meets nothing this
+// step, so its swept tests (continuous collision, predictive contacts) would find nothing:
+// they are left out. Other fallen bodies are not counted, so these may pass through each other.
+void PhysicsSystem::Impl::SkipUnreachableSweeps() {
+  // The two lowest bottoms of what can still be met, so each body is compared without itself.
+  btScalar low = BT_LARGE_FLOAT, second = BT_LARGE_FLOAT;
+  const btCollisionObject* lowest = nullptr;
+  const btCollisionObjectArray& objs = world.getCollisionObjectArray();
+  for (int i = 0; i < objs.size(); ++i) {
+    const btCollisionObject* o = objs[i];
+    if (o->getUserIndex() == kTagBody && static_cast<const BodyRec*>(o->getUserPointer())->fallen) continue;
+    btScalar y = o->getBroadphaseHandle()->m_aabbMin.y();
+    if (y < low) {
+      second = low;
+      low = y;
+      lowest = o;
+    } else if (y < second) {
+      second = y;
+    }
+  }
+  // Room for what a step may add: the fall itself, and a push from another fallen body.
+  constexpr btScalar kSpare = 1.0f;
+  for (auto& rec : bodies) {
+    BodyRec& b = *rec;
+    if (!b.inWorld || b.kinematic) {
+      b.fallen = false;
+      continue;
+    }
+    btRigidBody& body = *b.body;
+    btVector3 center;
+    btScalar radius;
+    body.getCollisionShape()->getBoundingSphere(center, radius);
+    btScalar top = (body.getWorldTransform() * center).y() + radius + kSpare;
+    b.fallen = gravity.y <= 0 && body.getLinearVelocity().y() < 0 && top < (&body == lowest ? second : low);
+    btScalar want = b.fallen ? 0 : b.ccdThreshold;
+    if (body.getCcdMotionThreshold() != want) body.setCcdMotionThreshold(want);
+  }
 }
 
 void PhysicsSystem::Impl::WriteBack() {

@@ -80,6 +80,7 @@ void PhysicsSystem::SyncTransforms() { m->Sync(false); }
 void PhysicsSystem::FixedStep(float dt) {
   m->Sync(true);
   m->SyncJoints();
+  m->SkipUnreachableSweeps();
   ++m->steps;
   m->world.stepSimulation(dt, 0);
   m->WriteBack();

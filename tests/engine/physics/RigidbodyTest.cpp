@@ -298,4 +298,48 @@ TEST(Rigidbody, StillSceneryGivenABodyLaterFallsWithIt) {
   }
 }
 
+// A fast ball with continuous collision detection and a plate too thin to stop it without.
+// Once the ball is below everything its swept tests are left out; whatever is put below it
+// later brings them back, and stops it.
+struct FastFallCase {
+  const char* name;
+  int plateAfterFrames;  // the plate is put 30 m below the ball after this many frames
+  bool sameBodyKind;     // the plate is a dynamic body held up without gravity, not scenery
+};
+void PrintTo(const FastFallCase& c, std::ostream* os) { *os << c.name; }
+
+class FastFall : public ::testing::TestWithParam<FastFallCase> {};
+
+TEST_P(FastFall, LandsOnAThinPlateBelow) {
+  testing_support::TestWorld t;
+  const FastFallCase& c = GetParam();
+  GameObject* roof = GameObject::Create("roof");  // scenery above, so only the ball falls below
+  roof->transform().SetPosition({0, 50, 0});
+  roof->AddComponent<BoxCollider>()->size = {4, 0.02f, 4};
+  GameObject* ball = GameObject::Create("ball");
+  ball->AddComponent<engine::SphereCollider>()->radius = 0.1f;
+  auto* rb = ball->AddComponent<Rigidbody>();
+  rb->collisionDetectionMode = engine::CollisionDetectionMode::Continuous;
+  rb->SetVelocity({0, -60, 0});  // a metre a frame, five times the plate and ball together
+  t.Frames(c.plateAfterFrames);
+  GameObject* plate = GameObject::Create("plate");
+  float plateY = ball->transform().position().y - 30.0f;
+  plate->transform().SetPosition({0, plateY, 0});
+  plate->AddComponent<BoxCollider>()->size = {4, 0.02f, 4};
+  if (c.sameBodyKind) {
+    auto* held = plate->AddComponent<Rigidbody>();
+    held->useGravity = false;
+    held->mass = 1000;
+    held->constraints = engine::kFreezeAll;
+  }
+  t.Frames(90);
+  EXPECT_GT(ball->transform().position().y, plateY) << "passed through the plate";
+  EXPECT_LT(ball->transform().position().y, plateY + 2.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FastFall,
+                         ::testing::Values(FastFallCase{"PlatePutBelowAfterItFellPastEverything", 20, false},
+                                           FastFallCase{"BodyPutBelowAfterItFellPastEverything", 20, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
