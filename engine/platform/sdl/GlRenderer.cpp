@@ -45,6 +45,9 @@ uniform vec4 uViewDepth;  // the view matrix's depth row
 uniform int uFogMode;     // 0 none, 1 linear, 2 exponential, 3 exponential squared
 uniform vec3 uFogParams;  // start, end, density
 uniform vec2 uDepthFogRange;  // start, end
+// The UI's see-through full-screen layers, colour * w + rgb, folded into the colour and the
+// emission: the fog only mixes with colours that have it too, so the result gets it exactly once.
+uniform vec4 uPost;
 #if defined(LIT) && defined(FLAT)
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -77,8 +80,8 @@ void main() {
   vUv = aUv * iUvST.xy + iUvST.zw;
   vUv.y = 1.0 - vUv.y;
 #endif
-  vColor = iColor;
-  vEmission = iEmission.rgb;
+  vColor = vec4(iColor.rgb * uPost.w, iColor.a);
+  vEmission = iEmission.rgb * uPost.w + uPost.rgb;
   float z = dot(uViewDepth, world);
   float f = 1.0;
   if (uFogMode == 1) f = (uFogParams.y - z) / max(uFogParams.y - uFogParams.x, 1e-4);
@@ -146,6 +149,7 @@ void main() {
 const char* kSkyFragment = R"(
 uniform vec3 uClear;
 uniform vec4 uDepthFog;
+uniform vec4 uPost;
 #ifdef GRADIENT
 in vec4 vFar;
 uniform vec3 uCameraPos;
@@ -160,7 +164,7 @@ void main() {
   bool up = dir.y >= 0.0;
   c = mix(horizon, up ? uTint : uTint * 0.55, pow(abs(dir.y), up ? 0.6 : 0.4));
 #endif
-  frag = vec4(mix(c, uDepthFog.rgb, uDepthFog.a), 1.0);
+  frag = vec4(mix(c, uDepthFog.rgb, uDepthFog.a) * uPost.w + uPost.rgb, 1.0);
 }
 )";
 
@@ -169,16 +173,19 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aGrey;
+layout(location = 4) in vec4 aPost;
 uniform vec2 uScreen;
 uniform float uDepth;  // -1: on the near plane, for the depth-only pass under opaque elements
 out vec2 vUv;
 out vec4 vColor;
 out float vGrey;
+flat out vec4 vPost;
 void main() {
   gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, uDepth, 1.0);
   vUv = aUv;
   vColor = aColor;
   vGrey = aGrey;
+  vPost = aPost;
 }
 )";
 
@@ -186,6 +193,7 @@ const char* kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 in float vGrey;
+flat in vec4 vPost;
 uniform sampler2D uTex;
 out vec4 frag;
 void main() {
@@ -195,7 +203,7 @@ void main() {
   vec4 c = vColor;
 #endif
   if (vGrey > 0.5) c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
-  frag = c;
+  frag = vec4(c.rgb * vPost.w + vPost.rgb, c.a);
 }
 )";
 
@@ -320,12 +328,12 @@ struct GlRenderer::Impl {
   struct MeshProgram {
     GLuint name = 0;
     GLint viewProj = -1, viewDepth = -1, fogMode = -1, fogParams = -1, depthFogRange = -1, fogColor = -1, depthFog = -1;
-    GLint tex = -1, lightDir = -1, lightColor = -1, ambient = -1;
+    GLint tex = -1, lightDir = -1, lightColor = -1, ambient = -1, post = -1;
     int frame = -1;
   };
   struct SkyProgram {
     GLuint name = 0;
-    GLint invViewProj = -1, cameraPos = -1, tint = -1, clear = -1, depthFog = -1;
+    GLint invViewProj = -1, cameraPos = -1, tint = -1, clear = -1, depthFog = -1, post = -1;
   };
   struct UiProgram {
     GLuint name = 0;
@@ -346,6 +354,14 @@ struct GlRenderer::Impl {
   std::vector<Instance> instances;
   std::vector<UiVertex> uiVertices, occluderVertices;
   std::vector<UiSegment> uiSegments;
+  // Per UI element, the translucent full-screen layers drawn after it, folded into one
+  // rgb * scale + offset; `scenePost` is the same for the scene under the whole UI.
+  struct Post {
+    float r = 0, g = 0, b = 0, scale = 1;
+  };
+  std::vector<Post> uiPost;
+  std::vector<bool> uiFolded;  // layers folded into what lies under them, not drawn
+  Post scenePost;
   TextCache text;
   Stats stats;
   int frame = 0;
@@ -385,6 +401,7 @@ struct GlRenderer::Impl {
       p.fogParams = at("uFogParams");
       p.depthFogRange = at("uDepthFogRange"), p.fogColor = at("uFogColor"), p.depthFog = at("uDepthFog");
       p.tex = at("uTex"), p.lightDir = at("uLightDir"), p.lightColor = at("uLightColor"), p.ambient = at("uAmbient");
+      p.post = at("uPost");
     }
     for (int v = 0; v < 2; ++v) {
       SkyProgram& p = skyPrograms[v];
@@ -393,6 +410,7 @@ struct GlRenderer::Impl {
       auto at = [&](const char* n) { return glGetUniformLocation(p.name, n); };
       p.invViewProj = at("uInvViewProj"), p.cameraPos = at("uCameraPos"), p.tint = at("uTint"), p.clear = at("uClear");
       p.depthFog = at("uDepthFog");
+      p.post = at("uPost");
     }
     for (int v = 0; v < 2; ++v) {
       UiProgram& p = uiPrograms[v];
@@ -526,6 +544,7 @@ struct GlRenderer::Impl {
     const FogSettings& f = list.fog;
     glUniform4f(p.depthFog, f.depthFogColor.r, f.depthFogColor.g, f.depthFogColor.b,
                 list.camera.valid ? DepthFogAmount(f) : 0.0f);
+    glUniform4f(p.post, scenePost.r, scenePost.g, scenePost.b, scenePost.scale);
     // Only where no opaque mesh was drawn: the depth there is still the cleared far plane.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -595,16 +614,57 @@ struct GlRenderer::Impl {
     const FogSettings& f = list.fog;
     glUniform1i(p.fogMode, f.enabled ? static_cast<int>(f.mode) : 0);
     glUniform3f(p.fogParams, f.start, f.end, f.density);
-    glUniform3f(p.fogColor, f.color.r, f.color.g, f.color.b);
+    const Post& post = scenePost;
+    auto posted = [&](float c, float offset) { return c * post.scale + offset; };
+    glUniform3f(p.fogColor, posted(f.color.r, post.r), posted(f.color.g, post.g), posted(f.color.b, post.b));
     glUniform2f(p.depthFogRange, f.depthFogStart, f.depthFogEnd);
-    glUniform4f(p.depthFog, f.depthFogColor.r, f.depthFogColor.g, f.depthFogColor.b,
-                f.depthFog ? f.depthFogDensity * f.depthFogColor.a : 0.0f);
+    glUniform4f(p.depthFog, posted(f.depthFogColor.r, post.r), posted(f.depthFogColor.g, post.g),
+                posted(f.depthFogColor.b, post.b), f.depthFog ? f.depthFogDensity * f.depthFogColor.a : 0.0f);
     glUniform1i(p.tex, 0);
     Vector3 l = list.light.direction.normalized();
     glUniform3f(p.lightDir, l.x, l.y, l.z);
     float li = list.light.intensity;
     glUniform3f(p.lightColor, list.light.color.r * li, list.light.color.g * li, list.light.color.b * li);
     glUniform3f(p.ambient, list.light.ambient.r, list.light.ambient.g, list.light.ambient.b);
+    glUniform4f(p.post, scenePost.r, scenePost.g, scenePost.b, scenePost.scale);
+  }
+
+  // A plain, unturned, see-through element over the whole screen (a dimmer behind a dialog).
+  static bool FullScreenLayer(const UIDraw& d, int width, int height) {
+    return d.kind == UIDraw::Kind::Image && !d.texture && !d.grey && d.rotation == 0 &&
+           (d.fill == FillMethod::None || d.fillAmount >= 1) && d.color.a < 1 && d.x <= 0 && d.y <= 0 &&
+           d.x + d.width >= static_cast<float>(width) && d.y + d.height >= static_cast<float>(height);
+  }
+
+  // Blending a layer of colour c and opacity a over what is there is x -> x * (1 - a) + c * a,
+  // affine, so it can be applied to each thing under the layer as that is drawn (blended things
+  // blend the same after it as before): the picture is the same to rounding, without blending
+  // every pixel of the screen once more per layer.
+  void FoldFullScreenLayers(const DrawList& list, int width, int height) {
+    const size_t n = list.ui.size();
+    uiPost.assign(n, Post{});
+    uiFolded.assign(n, false);
+    Post p;
+    for (size_t i = n; i-- > 0;) {
+      const UIDraw& d = list.ui[i];
+      uiPost[i] = p;
+      if (!FullScreenLayer(d, width, height)) continue;
+      uiFolded[i] = true;
+      // What lies under this layer gets the layer first, then the layers after it.
+      float a = std::max(d.color.a, 0.0f);
+      p = {(d.color.r * a) * p.scale + p.r, (d.color.g * a) * p.scale + p.g, (d.color.b * a) * p.scale + p.b,
+           (1 - a) * p.scale};
+    }
+    scenePost = p;
+  }
+
+  // Gives the vertices appended since `before` the folded layers of UI element `i`.
+  void ApplyPost(size_t i, size_t before) {
+    const Post& p = uiPost[i];
+    for (size_t v = before; v < uiVertices.size(); ++v) {
+      UiVertex& u = uiVertices[v];
+      u.postR = p.r, u.postG = p.g, u.postB = p.b, u.postScale = p.scale;
+    }
   }
 
   // Draws the prepared batches in order[first, last).
@@ -670,7 +730,7 @@ struct GlRenderer::Impl {
       uiSegments.push_back({tex, static_cast<GLint>(before), added});
   }
 
-  void AppendText(const UIDraw& d) {
+  void AppendText(const DrawList& list, const UIDraw& d) {
     if (!d.text || d.text->empty()) return;
     int size = std::max(1, static_cast<int>(std::lround(d.fontSize)));
     int wrap = d.width >= 1 ? static_cast<int>(std::ceil(d.width)) : 0;
@@ -693,6 +753,7 @@ struct GlRenderer::Impl {
     }
     size_t before = uiVertices.size();
     AppendUiRect(x, y, tw, th, d.rotation, 0, 0, 1, 1, d.color, d.grey, uiVertices);
+    ApplyPost(static_cast<size_t>(&d - list.ui.data()), before);
     Segment(line->texture, before);
   }
 
@@ -700,12 +761,15 @@ struct GlRenderer::Impl {
     if (list.ui.empty()) return;
     uiVertices.clear();
     uiSegments.clear();
-    for (const UIDraw& d : list.ui) {
+    for (size_t i = 0; i < list.ui.size(); ++i) {
+      const UIDraw& d = list.ui[i];
+      if (uiFolded[i]) continue;
       if (d.kind == UIDraw::Kind::Text) {
-        AppendText(d);
+        AppendText(list, d);
       } else {
         size_t before = uiVertices.size();
         AppendUiImage(d, uiVertices);
+        ApplyPost(i, before);
         Segment(TextureOf(d.texture), before);
       }
     }
@@ -753,6 +817,8 @@ struct GlRenderer::Impl {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, r)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, grey)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, postR)));
   }
 
   // Opaque plain-colour UI elements (an ad's backdrop, a bar) hide whatever lies under them.
@@ -791,6 +857,7 @@ struct GlRenderer::Impl {
     // Colour blends normally; alpha adds up, so the frame stays opaque.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);
+    FoldFullScreenLayers(list, width, height);
     bool any = PrepareMeshes(list);
     OccludeUnderOpaqueUi(list, width, height);
     if (any) DrawBatches(list, 0, firstBlended, false);

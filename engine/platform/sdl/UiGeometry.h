@@ -10,6 +10,9 @@ struct UiVertex {
   float u, v;  // v from the top of the picture
   float r, g, b, a;
   float grey;  // 1: drawn in shades of grey
+  // Applied to the colour last, rgb * scale + offset: the translucent full-screen layers drawn
+  // over this element, folded into it (see GlRenderer).
+  float postR = 0, postG = 0, postB = 0, postScale = 1;
 };
 
 // Appends the triangles (three vertices each) that cover an image element with its fill

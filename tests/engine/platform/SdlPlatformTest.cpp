@@ -276,6 +276,71 @@ TEST_F(SdlPlatformTest, OpaqueUiCoversTheSceneExactlyWhereItLies) {
   }
 }
 
+// See-through full-screen layers (a dimmer behind a dialog) are not blended over the whole
+// screen but applied to what lies under them: the picture must be the one blending gives.
+TEST_F(SdlPlatformTest, FullScreenLayersDimOnlyWhatLiesUnderThem) {
+  GameObject* camObject = GameObject::Create("Main Camera");
+  camObject->SetTag("MainCamera");
+  camObject->transform().SetPosition({0, 0, -5});
+  camObject->AddComponent<Camera>();
+  GameObject* cube = GameObject::Create("Cube");
+  cube->transform().SetLocalScale({2, 2, 2});
+  cube->AddComponent<MeshRenderer>()->color = {0.9f, 0.5f, 0.1f, 1};
+  GameObject* glass = GameObject::Create("Glass");  // a see-through mesh, blended over the cube
+  glass->transform().SetPosition({0, 0, -2});
+  MeshRenderer* glassRenderer = glass->AddComponent<MeshRenderer>();
+  glassRenderer->mesh = "quad";
+  glassRenderer->color = {0.2f, 0.2f, 1, 0.5f};
+  RenderSettings& settings = RenderSettings::current();  // some fog: it mixes the scene with a colour
+  settings.fog = true;
+  settings.fogMode = FogMode::Linear;
+  settings.fogColor = {0.2f, 0.8f, 0.3f, 1};
+  settings.fogStartDistance = 0;
+  settings.fogEndDistance = 20;
+  auto picture = Texture::Solid(2, 2, {1, 1, 1, 1});
+  picture->SetPixel(0, 0, {0.3f, 0.9f, 0.6f, 0.7f});
+  picture->SetPixel(1, 0, {0.3f, 0.9f, 0.6f, 0.7f});
+  auto image = [&](float x, float y, float w, float h, Color c) {
+    UIDraw& d = list().ui.emplace_back();
+    d.x = x, d.y = y, d.width = w, d.height = h, d.color = c;
+    return &d;
+  };
+  const int xs[] = {270, 270, 60, 60, 480, 480};
+  const int ys[] = {480, 470, 60, 120, 60, 900};  // cube and glass, glass edge, the picture, sky
+  auto frame = [&](bool layers) {
+    ASSERT_TRUE(platform->PumpEvents());
+    world->Step(1.0f / 60.0f);
+    image(20, 20, 100, 100, Color::white())->texture = picture.get();  // half see-through
+    if (layers) {
+      image(-10, -10, 560, 980, {0.4f, 0, 0.2f, 0.6f});
+      image(0, 0, 540, 960, {1, 1, 1, 0.25f});
+      image(440, 20, 80, 80, {1, 0, 0, 0.5f});  // over the layers: not dimmed
+    }
+    platform->Present();
+  };
+  testing_support::TempDir dir;
+  frame(false);
+  ASSERT_TRUE(platform->Screenshot((dir / "plain.png").string()));
+  frame(true);
+  ASSERT_TRUE(platform->Screenshot((dir / "dimmed.png").string()));
+  auto plain = Texture::LoadFile(dir / "plain.png", "plain"), dimmed = Texture::LoadFile(dir / "dimmed.png", "dimmed");
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(dimmed, nullptr);
+
+  auto blend = [](int under, float over, float a) { return static_cast<int>(std::lround(over * 255 * a + under * (1 - a))); };
+  auto layers = [&](Rgb c) {
+    Rgb once{blend(c.r, 0.4f, 0.6f), blend(c.g, 0, 0.6f), blend(c.b, 0.2f, 0.6f)};
+    return Rgb{blend(once.r, 1, 0.25f), blend(once.g, 1, 0.25f), blend(once.b, 1, 0.25f)};
+  };
+  for (size_t i = 0; i < std::size(xs); ++i) {
+    SCOPED_TRACE(testing::Message() << "at " << xs[i] << ", " << ys[i]);
+    Rgb was = At(*plain, xs[i], ys[i]), now = At(*dimmed, xs[i], ys[i]);
+    Rgb expected = layers(was);
+    if (xs[i] == 480 && ys[i] == 60) expected = {blend(expected.r, 1, 0.5f), blend(expected.g, 0, 0.5f), blend(expected.b, 0, 0.5f)};
+    EXPECT_TRUE(Near(now, expected, 2)) << "was " << was << ", now " << now << ", expected " << expected;
+  }
+}
+
 TEST_F(SdlPlatformTest, PointerKeysTextAndClosingArriveThroughTheEvents) {
   SDL_Event e{};
   e.type = SDL_MOUSEBUTTONDOWN;
