@@ -368,7 +368,16 @@ GameObject* UISystem::FindByPath(std::string_view path) {
     Transform* t = root->transform().Find(path);
     return t && t->gameObject().activeInHierarchy() ? &t->gameObject() : nullptr;
   };
-  GameObject* uiRoot = FindUIRoot();
+  // One pass over the roots finds the UI root and tells whether the path could name its root
+  // too (an active root named as its first part); most paths are found nowhere.
+  const std::string_view first = path.substr(0, path.find('/'));
+  GameObject* uiRoot = nullptr;
+  bool rootNamedFirst = false;
+  for (GameObject* r : roots) {
+    if (!uiRoot && r->name() == "UIRoot") uiRoot = r;
+    if (!rootNamedFirst && r->activeInHierarchy() && r->name() == first) rootNamedFirst = true;
+  }
+  if (!uiRoot) uiRoot = FindUIRoot();
   if (GameObject* g = below(uiRoot)) return g;
   // Below a root with a canvas, the first such root in root order. Every canvas is noted when
   // it wakes, so only the roots holding one are searched, not every root of the scene.
@@ -390,7 +399,7 @@ GameObject* UISystem::FindByPath(std::string_view path) {
     }
     if (best) return best;
   }
-  return GameObject::Find(path);  // a path that names its root too
+  return rootNamedFirst ? GameObject::Find(path) : nullptr;  // a path that names its root too
 }
 
 bool UISystem::Tap(std::string_view path) {
