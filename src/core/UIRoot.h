@@ -1,7 +1,5 @@
 #pragma once
 #include <string>
-#include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -9,6 +7,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Template.h"
+#include "src/core/ClassCast.h"
 #include "src/core/MonoSingleton.h"
 
 namespace engine {
@@ -46,18 +45,14 @@ class UIRoot : public MonoSingleton<UIRoot> {
 
  private:
   // Whether one of the object's components is a T. Screens are looked up every frame (the bot
-  // does so for several), so each class is cast once and the answer remembered by class.
+  // does so for several), so each class is cast once.
   template <class T>
   static bool HoldsA(const engine::GameObject& go) {
-    static std::unordered_map<const std::type_info*, bool> known;
     static std::vector<engine::Component*> components;
     components.clear();
     go.GetComponents<engine::Component>(components);
-    for (engine::Component* c : components) {
-      auto [it, added] = known.try_emplace(&typeid(*c), false);
-      if (added) it->second = dynamic_cast<T*>(c) != nullptr;
-      if (it->second) return true;
-    }
+    for (engine::Component* c : components)
+      if (CastByClass<T>(c)) return true;
     return false;
   }
 };

@@ -19,6 +19,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/UISystem.h"
 #include "src/characters/Player.h"
+#include "src/core/ClassCast.h"
 #include "src/core/EventMsg.h"
 #include "src/core/ReferencePool.h"
 #include "src/core/UIRoot.h"
@@ -492,7 +493,7 @@ void Bot::PlayLottery() {
 bool Bot::TapLotteryPrompt() {
   if (!GameLevelMgr::HasInstance()) return false;
   for (const engine::Ref<PartBase>& ref : GameLevelMgr::Instance()->allPart()) {
-    auto* lottery = dynamic_cast<PartLottery*>(ref.get());
+    auto* lottery = CastByClass<PartLottery>(ref.get());  // asked every paused frame
     if (!lottery || !lottery->hit() || lottery->clickState() != PartLottery::ClickState::None || !lottery->promptShown())
       continue;
     float x = engine::Screen::width * 0.5f, y = engine::Screen::height * 0.5f;
