@@ -102,18 +102,15 @@ void Transform::Recompute() const {
 
 void Transform::SetLocalPosition(Vector3 p) {
   m_localPosition = p;
-  m_dirty = false;  // force the walk below even when already dirty
-  MarkDirty();
+  Changed();
 }
 void Transform::SetLocalRotation(Quaternion q) {
   m_localRotation = q.normalized();
-  m_dirty = false;
-  MarkDirty();
+  Changed();
 }
 void Transform::SetLocalScale(Vector3 s) {
   m_localScale = s;
-  m_dirty = false;
-  MarkDirty();
+  Changed();
 }
 
 Vector3 Transform::position() const {
@@ -160,8 +157,7 @@ void Transform::Rotate(const Vector3& euler, Space space) {
   }
   if (space == Space::Self) {
     MultiplyNormalized(m_localRotation, m_lastTurnRotation, m_localRotation);
-    m_dirty = false;
-    MarkDirty();
+    Changed();
   } else {
     SetRotation(m_lastTurnRotation * rotation());
   }
@@ -197,8 +193,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     m_parent->m_children.push_back(this);
   else
     w.AddRoot(&gameObject());
-  m_dirty = false;
-  MarkDirty();
+  Changed();
   if (worldPositionStays) {
     Vector3 ps = m_parent ? m_parent->lossyScale() : Vector3::one();
     auto safeDiv = [](float a, float b) { return b != 0 ? a / b : a; };

@@ -85,6 +85,12 @@ class Transform : public Component {
  protected:
   virtual void OnHierarchyChanged() {}
   void MarkDirty();
+  // After a change of this transform's own values: it and everything below it are stale (the
+  // walk below runs even when this one is dirty already).
+  void Changed() {
+    m_dirty = true;
+    for (Transform* c : m_children) c->MarkDirty();
+  }
 
  private:
   friend class GameObject;
