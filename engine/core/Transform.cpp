@@ -87,15 +87,22 @@ inline void MultiplyNormalized(const Quaternion& a, const Quaternion& b, Quatern
 void Transform::Recompute() const {
   if (!m_dirty) return;
   if (m_parent) {
-    const Matrix4x4& parent = m_parent->localToWorldMatrix();
-    Matrix4x4 local;
-    local.SetTRS(m_localPosition, m_localRotation, m_localScale);
-    MultiplyInto(parent, local, m_localToWorld);
-    MultiplyNormalized(m_parent->m_worldRotation, m_localRotation, m_worldRotation);
-  } else {
-    m_localToWorld.SetTRS(m_localPosition, m_localRotation, m_localScale);
-    m_worldRotation = m_localRotation;
+    RecomputeBelowParent();
+    return;
   }
+  m_localToWorld.SetTRS(m_localPosition, m_localRotation, m_localScale);
+  m_worldRotation = m_localRotation;
+  ++m_poseVersion;
+  m_dirty = false;
+}
+
+// Apart from the roots' short path, which then needs no stack frame.
+void Transform::RecomputeBelowParent() const {
+  const Matrix4x4& parent = m_parent->localToWorldMatrix();
+  Matrix4x4 local;
+  local.SetTRS(m_localPosition, m_localRotation, m_localScale);
+  MultiplyInto(parent, local, m_localToWorld);
+  MultiplyNormalized(m_parent->m_worldRotation, m_localRotation, m_worldRotation);
   ++m_poseVersion;
   m_dirty = false;
 }

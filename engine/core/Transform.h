@@ -97,6 +97,7 @@ class Transform : public Component {
   friend class World;
   friend class Template;
   void Recompute() const;
+  [[gnu::noinline]] void RecomputeBelowParent() const;
   Transform* m_parent = nullptr;
   std::vector<Transform*> m_children;
   Vector3 m_localPosition;
