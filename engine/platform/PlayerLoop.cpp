@@ -62,6 +62,10 @@ int RunPlayer(const PlayerOptions& o, Platform& platform) {
   // machine would see its replies frames later. While a transfer is out such a frame waits for
   // the sockets' next event first (a stalled one costs a frame a tenth of a second).
   const bool fixedClock = !replay && !paced && (platform.headless() || !o.screenshot.empty());
+  // A screenshot run draws only its last half second (time for text and textures drawn on
+  // first use to settle): nobody sees the frames before, and drawing each one in software was
+  // most of such a run's cost.
+  const double drawFrom = o.screenshot.empty() || replay ? -1.0 : o.screenshotAt - 0.5;
   for (int frame = 0;; ++frame) {
     if (o.frames >= 0 && frame >= o.frames) break;
     if (o.seconds >= 0 && Time::timeAsDouble >= o.seconds - 1e-9) break;
@@ -92,7 +96,7 @@ int RunPlayer(const PlayerOptions& o, Platform& platform) {
     if (fixedClock && HttpClient::inFlight() > 0) HttpClient::WaitForActivity(100);
     recorder.Frame(dt);
     world.Step(dt);
-    platform.Present();
+    if (Time::timeAsDouble >= drawFrom) platform.Present();
     while (nextDump < dumps.size() && Time::timeAsDouble >= dumps[nextDump].first - 1e-9) {
       if (!Inspector::WriteScene(dumps[nextDump].second)) code = 1;
       ++nextDump;
