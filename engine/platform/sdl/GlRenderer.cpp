@@ -330,6 +330,7 @@ struct GlRenderer::Impl {
     GLint viewProj = -1, viewDepth = -1, fogMode = -1, fogParams = -1, depthFogRange = -1, fogColor = -1, depthFog = -1;
     GLint tex = -1, lightDir = -1, lightColor = -1, ambient = -1, post = -1;
     int frame = -1;
+    bool failed = false;
   };
   struct SkyProgram {
     GLuint name = 0;
@@ -387,22 +388,31 @@ struct GlRenderer::Impl {
     for (auto& p : uiPrograms) glDeleteProgram(p.name);
   }
 
-  bool Init(std::string* error) {
-    for (int v = 0; v < 8; ++v) {
-      MeshProgram& p = meshPrograms[v];
-      bool textured = v & kTextured, lit = v & kLit, flat = v & kFlat;
-      if (flat && !lit) continue;
-      std::initializer_list<std::pair<bool, const char*>> defines = {
-          {textured, "TEXTURED"}, {lit, "LIT"}, {flat, "FLAT"}};
-      p.name = Link(Variant(kMeshVertex, defines), Variant(kMeshFragment, defines), error);
-      if (!p.name) return false;
-      auto at = [&](const char* n) { return glGetUniformLocation(p.name, n); };
-      p.viewProj = at("uViewProj"), p.viewDepth = at("uViewDepth"), p.fogMode = at("uFogMode"),
-      p.fogParams = at("uFogParams");
-      p.depthFogRange = at("uDepthFogRange"), p.fogColor = at("uFogColor"), p.depthFog = at("uDepthFog");
-      p.tex = at("uTex"), p.lightDir = at("uLightDir"), p.lightColor = at("uLightColor"), p.ambient = at("uAmbient");
-      p.post = at("uPost");
+  // The mesh variant `v`, linked when first drawn: a scene uses only a few of them, and each
+  // costs start-up time. Null, after one logged error, when it does not build.
+  MeshProgram* MeshProgramFor(int v) {
+    MeshProgram& p = meshPrograms[v];
+    if (p.name) return &p;
+    if (p.failed) return nullptr;
+    bool textured = v & kTextured, lit = v & kLit, flat = v & kFlat;
+    std::initializer_list<std::pair<bool, const char*>> defines = {{textured, "TEXTURED"}, {lit, "LIT"}, {flat, "FLAT"}};
+    std::string error;
+    p.name = Link(Variant(kMeshVertex, defines), Variant(kMeshFragment, defines), &error);
+    if (!p.name) {
+      p.failed = true;
+      Log::Error("meshes of this kind are not drawn: " + error);
+      return nullptr;
     }
+    auto at = [&](const char* n) { return glGetUniformLocation(p.name, n); };
+    p.viewProj = at("uViewProj"), p.viewDepth = at("uViewDepth"), p.fogMode = at("uFogMode"),
+    p.fogParams = at("uFogParams");
+    p.depthFogRange = at("uDepthFogRange"), p.fogColor = at("uFogColor"), p.depthFog = at("uDepthFog");
+    p.tex = at("uTex"), p.lightDir = at("uLightDir"), p.lightColor = at("uLightColor"), p.ambient = at("uAmbient");
+    p.post = at("uPost");
+    return &p;
+  }
+
+  bool Init(std::string* error) {
     for (int v = 0; v < 2; ++v) {
       SkyProgram& p = skyPrograms[v];
       p.name = Link(Variant(kSkyVertex, {{v == 1, "GRADIENT"}}), Variant(kSkyFragment, {{v == 1, "GRADIENT"}}), error);
@@ -694,10 +704,14 @@ struct GlRenderer::Impl {
       size_t end = start + 1;
       while (end < last && BatchKey(draws[order[end]]) == key) ++end;
       GpuMesh& g = MeshOf(*d.mesh);
-      MeshProgram& p = meshPrograms[(d.texture ? kTextured : 0) | (d.unlit ? 0 : kLit | (g.flat ? kFlat : 0))];
-      if (&p != current) {
-        UseMeshProgram(p, list);
-        current = &p;
+      MeshProgram* p = MeshProgramFor((d.texture ? kTextured : 0) | (d.unlit ? 0 : kLit | (g.flat ? kFlat : 0)));
+      if (!p) {
+        start = end;
+        continue;
+      }
+      if (p != current) {
+        UseMeshProgram(*p, list);
+        current = p;
       }
       if (d.texture) glBindTexture(GL_TEXTURE_2D, TextureOf(d.texture));
       glBindVertexArray(g.vao);
