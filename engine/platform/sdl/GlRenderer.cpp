@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -352,6 +353,12 @@ struct GlRenderer::Impl {
   std::unordered_map<uint64_t, GpuTexture> textures;
   std::vector<uint32_t> order;
   std::vector<float> depth;  // view depth of each draw, by its index in the list
+  struct Batch {
+    size_t first, last;  // in `order`
+    float reach;
+  };
+  std::vector<Batch> batches;
+  std::vector<uint32_t> reordered;
   std::vector<Instance> instances;
   std::vector<UiVertex> uiVertices, occluderVertices;
   std::vector<UiSegment> uiSegments;
@@ -571,6 +578,33 @@ struct GlRenderer::Impl {
     return {d.blend, d.mesh->id(), d.texture ? d.texture->id() : 0, d.unlit};
   }
 
+  // Opaque batches go in the order of how far back their nearest instance reaches (its centre's
+  // depth plus its radius): small near things (the runners) before the large ones they stand
+  // on or in front of (road, ground), whose hidden pixels then fail the depth test unshaded.
+  void OrderOpaqueBatches(const DrawList& list) {
+    const auto& draws = list.meshes;
+    batches.clear();
+    for (size_t start = 0; start < firstBlended;) {
+      auto key = BatchKey(draws[order[start]]);
+      float reach = std::numeric_limits<float>::infinity();
+      size_t end = start;
+      for (; end < firstBlended && BatchKey(draws[order[end]]) == key; ++end) {
+        const MeshDraw& d = draws[order[end]];
+        const float* m = d.model.m;
+        float scale2 = std::max({m[0] * m[0] + m[1] * m[1] + m[2] * m[2], m[4] * m[4] + m[5] * m[5] + m[6] * m[6],
+                                 m[8] * m[8] + m[9] * m[9] + m[10] * m[10]});
+        reach = std::min(reach, depth[order[end]] + d.mesh->boundingRadius() * std::sqrt(scale2));
+      }
+      batches.push_back({start, end, reach});
+      start = end;
+    }
+    if (batches.size() < 2) return;
+    std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) { return a.reach < b.reach; });
+    reordered.clear();
+    for (const Batch& b : batches) reordered.insert(reordered.end(), order.begin() + b.first, order.begin() + b.last);
+    std::copy(reordered.begin(), reordered.end(), order.begin());
+  }
+
   // Sorts the frame's meshes into batches and uploads their instances; false when none is drawn.
   bool PrepareMeshes(const DrawList& list) {
     const auto& draws = list.meshes;
@@ -595,6 +629,7 @@ struct GlRenderer::Impl {
     });
     firstBlended = static_cast<size_t>(
         std::find_if(order.begin(), order.end(), [&](uint32_t i) { return draws[i].blend; }) - order.begin());
+    OrderOpaqueBatches(list);
 
     instances.resize(order.size());
     for (size_t k = 0; k < order.size(); ++k) {
