@@ -103,6 +103,10 @@ struct BodyRec {
   Vector3 center;            // a controller's centre at `pos`
   float ccdThreshold = 0;     // the motion that starts swept tests, as configured
   bool fallen = false;        // below everything else and falling: nothing left to meet
+  // The shape's bounding sphere, taken at the step `boundAt` (a reshape stamps `movedAt`).
+  btVector3 boundCenter{0, 0, 0};
+  btScalar boundRadius = 0;
+  uint32_t boundAt = UINT32_MAX;
 };
 
 // A joint and the Bullet constraint made for it while both of its bodies are dynamic.

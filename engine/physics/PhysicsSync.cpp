@@ -295,17 +295,27 @@ void PhysicsSystem::Impl::SkipUnreachableSweeps() {
       continue;
     }
     btRigidBody& body = *b.body;
-    btVector3 center;
-    btScalar radius;
-    body.getCollisionShape()->getBoundingSphere(center, radius);
-    btScalar top = (body.getWorldTransform() * center).y() + radius + kSpare;
-    b.fallen = gravity.y <= 0 && body.getLinearVelocity().y() < 0 && top < (&body == lowest ? second : low);
+    b.fallen = false;
+    if (gravity.y <= 0 && body.getLinearVelocity().y() < 0) {
+      if (b.boundAt != b.movedAt) {
+        body.getCollisionShape()->getBoundingSphere(b.boundCenter, b.boundRadius);
+        b.boundAt = b.movedAt;
+      }
+      btScalar top = (body.getWorldTransform() * b.boundCenter).y() + b.boundRadius + kSpare;
+      b.fallen = top < (&body == lowest ? second : low);
+    }
     btScalar want = b.fallen ? 0 : b.ccdThreshold;
     if (body.getCcdMotionThreshold() != want) body.setCcdMotionThreshold(want);
   }
 }
 
 void PhysicsSystem::Impl::WriteBack() {
+  // Pieces of one thing share a parent: its inverse is taken once for all of them, and the
+  // poses are set with the same maths as Transform::SetPositionAndRotation.
+  const Transform* parent = nullptr;
+  uint32_t parentVersion = 0;
+  Matrix4x4 toParent;
+  Quaternion toParentRotation;
   for (size_t i = 0; i < bodies.size(); ++i) {
     BodyRec& b = *bodies[i];
     if (b.kinematic || !b.inWorld || !b.rb) continue;
@@ -319,7 +329,21 @@ void PhysicsSystem::Impl::WriteBack() {
     }
     const btTransform& tr = body.getWorldTransform();
     Transform& t = b.go->transform();
-    t.SetPositionAndRotation(Ev(tr.getOrigin()), Eq(tr.getRotation()));
+    Vector3 p = Ev(tr.getOrigin());
+    Quaternion q = Eq(tr.getRotation());
+    if (const Transform* up = t.parent()) {
+      uint32_t version = up->poseVersion();
+      if (up != parent || version != parentVersion) {
+        parent = up;
+        parentVersion = version;
+        toParent = up->worldToLocalMatrix();
+        toParentRotation = Quaternion::Inverse(up->rotation());
+      }
+      t.SetLocalPosition(toParent.MultiplyPoint3x4(p));
+      t.SetLocalRotation(toParentRotation * q);
+    } else {
+      t.SetPositionAndRotation(p, q);
+    }
     b.pos = t.position();
     b.rot = t.rotation();
     b.poseVersion = t.poseVersion();
