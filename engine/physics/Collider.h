@@ -22,6 +22,7 @@ struct ColliderShape {
   float height = 2.0f;                           // capsule, end to end
   int axis = 1;                                  // capsule: 0 = x, 1 = y, 2 = z
   const std::vector<Vector3>* points = nullptr;  // hull; null when there is no usable shape
+  bool pointsFixed = false;                      // points that never change (a primitive's)
 };
 
 // Base of the colliders. A collider on an object (or below one) with a Rigidbody belongs to

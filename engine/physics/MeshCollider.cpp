@@ -69,6 +69,7 @@ ColliderShape MeshCollider::shape() const {
   ColliderShape s;
   s.kind = ColliderShape::Kind::Hull;
   s.points = points.empty() ? PrimitivePoints(mesh) : &points;
+  s.pointsFixed = points.empty();
   return s;
 }
 

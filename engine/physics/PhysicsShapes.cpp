@@ -24,7 +24,9 @@ ShapeKey PhysicsSystem::Impl::MakeKey(const ColliderShape& s, Vector3 scale) {
   if (s.points) {
     k.points = s.points->data();
     k.pointCount = s.points->size();
-    for (Vector3 p : *s.points) k.pointSum += p.x + 3.0f * p.y + 7.0f * p.z;
+    // Own points may be edited in place: their sum notices it.
+    if (!s.pointsFixed)
+      for (Vector3 p : *s.points) k.pointSum += p.x + 3.0f * p.y + 7.0f * p.z;
   }
   return k;
 }
