@@ -298,6 +298,32 @@ TEST(Rigidbody, StillSceneryGivenABodyLaterFallsWithIt) {
   }
 }
 
+// A body below a body that moves itself is written back where Bullet has it, although its
+// parent moved in the same step: the parent is written after one of its children and before
+// the other, which is the one checked.
+TEST(Rigidbody, ABodyBelowAMovingBodyFallsWhereItWouldAlone) {
+  testing_support::TestWorld t;
+  GameObject* carrier = GameObject::Create("carrier");
+  carrier->AddComponent<engine::SphereCollider>()->radius = 0.5f;
+  auto child = [&](const std::string& name, float x) {
+    GameObject* go = GameObject::Create(name, &carrier->transform());
+    go->transform().SetLocalPosition({x, 10, 0});
+    go->AddComponent<engine::SphereCollider>()->radius = 0.5f;
+    go->AddComponent<Rigidbody>();
+    return go;
+  };
+  child("before", -3);
+  auto* rb = carrier->AddComponent<Rigidbody>();
+  rb->useGravity = false;
+  rb->SetVelocity({5, 0, 0});
+  GameObject* after = child("after", 3);
+  t.Frames(30);
+  EXPECT_GT(carrier->transform().position().x, 2.0f) << "the carrier moved on";
+  Vector3 p = after->transform().position();
+  EXPECT_NEAR(p.x, 3.0f, 0.01f);
+  EXPECT_LT(p.y, 9.0f) << "it fell";
+}
+
 // A fast ball with continuous collision detection and a plate too thin to stop it without.
 // Once the ball is below everything its swept tests are left out; whatever is put below it
 // later brings them back, and stops it.
