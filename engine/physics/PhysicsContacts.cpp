@@ -45,6 +45,24 @@ void PhysicsSystem::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispat
   pair.m_internalTmpValue = static_cast<int>(m.steps);
 }
 
+// Every awake object's bounds go to the broad phase each step, as Bullet does: that keeps its
+// tree, and so the order pairs are found in, the same. Bounds of what has not been placed since
+// the last step are known already, and are passed on as they are.
+void PhysicsSystem::Impl::World::updateAabbs() {
+  uint32_t since = impl->steps - 1;  // this step is counted already
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btCollisionObject* o = m_collisionObjects[i];
+    if (!o->isActive()) continue;
+    if (impl->MovedAt(o) >= since) {
+      updateSingleAabb(o);
+      continue;
+    }
+    btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+    btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
+    getBroadphase()->setAabb(proxy, lo, hi, getDispatcher());
+  }
+}
+
 Vector3 PhysicsSystem::Impl::VelocityOf(const btCollisionObject* o) {
   if (o->getUserIndex() != kTagBody) return {};
   return Ev(static_cast<const btRigidBody*>(o)->getLinearVelocity());

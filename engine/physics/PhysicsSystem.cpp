@@ -12,6 +12,7 @@ using namespace physics_detail;
 PhysicsSystem::Impl::Impl() {
   filter.impl = this;
   dispatcher.impl = this;
+  world.impl = this;
   dispatcher.setNearCallback(&Impl::NearCallback);
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
   world.setGravity(Bt(gravity));

@@ -266,6 +266,21 @@ TEST(Trigger, AtRestStaysInsideUntilEitherSideMoves) {
   }
 }
 
+// A part moved inside a body that stays where it is reaches a gate its old place was far from.
+TEST(Trigger, PartMovedInsideItsStillBodyEntersAFarGate) {
+  testing_support::TestWorld t;
+  GameObject* gate = Box("gate", {0, 0, 5}, true);
+  GameObject* body = GameObject::Create("body");
+  body->AddComponent<Rigidbody>()->isKinematic = true;
+  GameObject* part = GameObject::Create("part", &body->transform());
+  part->transform().SetLocalPosition({0, 0, -5});
+  part->AddComponent<BoxCollider>();
+  t.Frames(30);
+  part->transform().SetLocalPosition({0, 0, 5});
+  t.Frames(3);
+  EXPECT_EQ(gate->GetComponent<PhysicsProbe>()->events, (Strings{"enter part"}));
+}
+
 TEST(Trigger, ReactivatedBodyInsideEntersAgain) {
   testing_support::TestWorld t;
   GameObject* gate = Box("gate", {0, 0, 0}, true);
