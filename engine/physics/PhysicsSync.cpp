@@ -225,6 +225,8 @@ void PhysicsSystem::Impl::AddToWorld(BodyRec& b) {
 
 void PhysicsSystem::Impl::ApplyPending(BodyRec& b) {
   Rigidbody& rb = *b.rb;
+  if (!rb.m_pending) return;  // most bodies, most steps
+  rb.m_pending = false;
   btRigidBody& body = *b.body;
   if (!b.kinematic) {
     bool wake = false;

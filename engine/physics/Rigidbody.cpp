@@ -29,15 +29,18 @@ void Rigidbody::SetVelocity(Vector3 v) {
   m_velocity = v;
   m_setVelocity = v;
   m_hasSetVelocity = true;
+  m_pending = true;
 }
 
 void Rigidbody::SetAngularVelocity(Vector3 w) {
   m_angularVelocity = w;
   m_setAngularVelocity = w;
   m_hasSetAngularVelocity = true;
+  m_pending = true;
 }
 
 void Rigidbody::Accumulate(Vector3 linear, Vector3 angular, ForceMode mode) {
+  m_pending = true;
   switch (mode) {
     case ForceMode::Force:
       m_force += linear;
@@ -81,11 +84,13 @@ void Rigidbody::MoveRotation(Quaternion q) {
 void Rigidbody::Sleep() {
   m_sleepRequest = true;
   m_wakeRequest = false;
+  m_pending = true;
 }
 
 void Rigidbody::WakeUp() {
   m_wakeRequest = true;
   m_sleepRequest = false;
+  m_pending = true;
 }
 
 }  // namespace engine

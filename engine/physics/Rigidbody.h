@@ -78,6 +78,7 @@ class Rigidbody : public Component {
   bool m_hasSetVelocity = false, m_hasSetAngularVelocity = false;
   bool m_hasMovePosition = false, m_hasMoveRotation = false;
   bool m_sleepRequest = false, m_wakeRequest = false;
+  bool m_pending = false;  // any of the above (but the moves) waits for the step
 };
 
 }  // namespace engine
