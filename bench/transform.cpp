@@ -24,8 +24,7 @@ class BenchSelfRotate : public engine::Component {
 ENGINE_REGISTER_COMPONENT(BenchSelfRotate, engine::Component) {}
 
 // One frame: every object's update, then every world matrix, as the render phase reads them.
-// Not inlined, so that callgrind can count one frame's instructions
-// (--toggle-collect='*RotatingFrame*').
+// Not inlined, so that callgrind can count one frame's instructions (bench/frame-instructions).
 [[gnu::noinline]] float RotatingFrame(engine::World& world, const std::vector<Transform*>& all) {
   world.Step(1.0f / 60.0f);
   float sum = 0;
