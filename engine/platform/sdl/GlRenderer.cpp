@@ -272,6 +272,13 @@ GLuint Link(const std::string& vs, const std::string& fs, std::string* error) {
   return p;
 }
 
+// Enables float attribute `loc` of `n` components, `offset` bytes into each `stride`-byte vertex
+// of the bound array buffer.
+void FloatAttribute(GLuint loc, GLint n, GLsizei stride, size_t offset) {
+  glEnableVertexAttribArray(loc);
+  glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+}
+
 struct Instance {
   float model[16];
   float color[4];
@@ -479,12 +486,9 @@ struct GlRenderer::Impl {
       glBindVertexArray(g.vao);
       glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
       const GLsizei stride = sizeof(MeshVertex);
-      glEnableVertexAttribArray(0);
-      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-      glEnableVertexAttribArray(1);
-      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-      glEnableVertexAttribArray(2);
-      glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+      FloatAttribute(0, 3, stride, offsetof(MeshVertex, position));
+      FloatAttribute(1, 3, stride, offsetof(MeshVertex, normal));
+      FloatAttribute(2, 2, stride, offsetof(MeshVertex, uv));
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
       for (GLuint loc = 3; loc <= 9; ++loc) {
         glEnableVertexAttribArray(loc);
@@ -858,16 +862,11 @@ struct GlRenderer::Impl {
     glBindVertexArray(uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     const GLsizei stride = sizeof(UiVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, r)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, grey)));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, postR)));
+    FloatAttribute(0, 2, stride, offsetof(UiVertex, x));
+    FloatAttribute(1, 2, stride, offsetof(UiVertex, u));
+    FloatAttribute(2, 4, stride, offsetof(UiVertex, r));
+    FloatAttribute(3, 1, stride, offsetof(UiVertex, grey));
+    FloatAttribute(4, 4, stride, offsetof(UiVertex, postR));
   }
 
   // Opaque plain-colour UI elements (an ad's backdrop, a bar) hide whatever lies under them.

@@ -43,6 +43,13 @@ struct SdlPlatformTest : ::testing::Test {
     Input::Reset();
   }
   SdlPlatform& sdl() { return static_cast<SdlPlatform&>(*platform); }
+  // The main camera, at `at` looking along +z.
+  static Camera* MainCameraAt(Vector3 at) {
+    GameObject* o = GameObject::Create("Main Camera");
+    o->SetTag("MainCamera");
+    o->transform().SetPosition(at);
+    return o->AddComponent<Camera>();
+  }
   DrawList& list() { return World::Current().GetSystem<DrawListSystem>().list; }
 };
 
@@ -180,10 +187,7 @@ TEST_F(SdlPlatformTest, DrawsTheSceneFogSkyAndUiIntoTheScreenshot) {
 // Flat-shaded meshes are lit per vertex, smooth ones per pixel: where a face looks straight at
 // the camera both must give the one light the scene defines, whatever the object's scale.
 TEST_F(SdlPlatformTest, FlatAndSmoothMeshesGetTheSameLight) {
-  GameObject* camObject = GameObject::Create("Main Camera");
-  camObject->SetTag("MainCamera");
-  camObject->transform().SetPosition({0, 0, -8});
-  Camera* cam = camObject->AddComponent<Camera>();
+  Camera* cam = MainCameraAt({0, 0, -8});
   const Color grey{0.5f, 0.5f, 0.5f, 1};
   GameObject* box = GameObject::Create("Box");
   box->transform().SetPosition({-1.2f, 0, 0});
@@ -223,10 +227,7 @@ TEST_F(SdlPlatformTest, FlatAndSmoothMeshesGetTheSameLight) {
 // show: the element's own pixels are its colour, and the scene stays everywhere else (around
 // a turned element, under a see-through one, under a picture).
 TEST_F(SdlPlatformTest, OpaqueUiCoversTheSceneExactlyWhereItLies) {
-  GameObject* camObject = GameObject::Create("Main Camera");
-  camObject->SetTag("MainCamera");
-  camObject->transform().SetPosition({0, 0, -5});
-  camObject->AddComponent<Camera>();
+  MainCameraAt({0, 0, -5});
   GameObject* wall = GameObject::Create("Wall");
   wall->transform().SetLocalScale({40, 40, 1});
   wall->AddComponent<MeshRenderer>()->color = Color::red();
@@ -279,10 +280,7 @@ TEST_F(SdlPlatformTest, OpaqueUiCoversTheSceneExactlyWhereItLies) {
 // See-through full-screen layers (a dimmer behind a dialog) are not blended over the whole
 // screen but applied to what lies under them: the picture must be the one blending gives.
 TEST_F(SdlPlatformTest, FullScreenLayersDimOnlyWhatLiesUnderThem) {
-  GameObject* camObject = GameObject::Create("Main Camera");
-  camObject->SetTag("MainCamera");
-  camObject->transform().SetPosition({0, 0, -5});
-  camObject->AddComponent<Camera>();
+  MainCameraAt({0, 0, -5});
   GameObject* cube = GameObject::Create("Cube");
   cube->transform().SetLocalScale({2, 2, 2});
   cube->AddComponent<MeshRenderer>()->color = {0.9f, 0.5f, 0.1f, 1};
