@@ -7,14 +7,10 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
-#include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/net/HttpRules.h"
+#include "engine/net/HttpTransfers.h"
 
 namespace engine {
 
@@ -61,14 +57,24 @@ std::string HttpClient::SchemeRefusal(std::string_view url) {
   return "only https addresses are fetched (plain http only to a loopback host)";
 }
 
-struct HttpSystem::Impl {
-  struct Transfer {
-    uint64_t id = 0;
-    Ref<Component> host;
-    std::string url;      // as the caller gave it, without the query: the log line names it
+namespace {
+
+class CurlTransfers final : public HttpTransfers {
+ public:
+  CurlTransfers() {
+    GlobalInit();
+    multi = curl_multi_init();
+  }
+  ~CurlTransfers() override {
+    DropAll();
+    if (multi) curl_multi_cleanup(multi);
+  }
+
+ private:
+  struct Transfer : HttpTransfer {
+    CURLM* multi = nullptr;
     HttpRequest request;  // the current hop, kept for redirects
     int redirects = 0;
-    Done done;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::string postBody;
@@ -76,35 +82,36 @@ struct HttpSystem::Impl {
     size_t cap = 0;
     bool overCap = false;
     bool attached = false;
-    bool finished = false;
     CURLcode result = CURLE_OK;
-    std::string refusal;  // set: fails at the next poll without touching the network
     char errbuf[CURL_ERROR_SIZE] = {};
 
-    ~Transfer() {
+    ~Transfer() override {
+      Detach();
       if (easy) curl_easy_cleanup(easy);
       if (headers) curl_slist_free_all(headers);
+    }
+    void Detach() {
+      if (attached) curl_multi_remove_handle(multi, easy);
+      attached = false;
     }
   };
 
   CURLM* multi = nullptr;
-  std::vector<std::unique_ptr<Transfer>> transfers;
-  std::vector<std::unique_ptr<Transfer>> delivering;  // finished, callbacks not yet run
-  uint64_t nextId = 1;
 
-  Impl() {
-    GlobalInit();
-    multi = curl_multi_init();
-  }
-  ~Impl() {
-    for (auto& t : transfers) Detach(*t);
-    transfers.clear();
-    if (multi) curl_multi_cleanup(multi);
+  static Transfer& Of(HttpTransfer& t) { return static_cast<Transfer&>(t); }
+
+  std::unique_ptr<HttpTransfer> Make() override {
+    auto t = std::make_unique<Transfer>();
+    t->multi = multi;
+    return t;
   }
 
-  void Detach(Transfer& t) {
-    if (t.attached) curl_multi_remove_handle(multi, t.easy);
-    t.attached = false;
+  std::string Begin(HttpTransfer& base, HttpRequest request) override {
+    Transfer& t = Of(base);
+    t.request = std::move(request);
+    std::string problem = Configure(t, t.request);
+    if (!problem.empty()) t.Detach();
+    return problem;
   }
 
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -151,7 +158,7 @@ struct HttpSystem::Impl {
       curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &AddTrustedCertificate);
       curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &t.request.trustedCertificatePem);
     }
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &CurlTransfers::OnBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
     for (const auto& [name, value] : r.headers) {
       // "Name;" is curl's way to send a header with an empty value.
@@ -172,14 +179,6 @@ struct HttpSystem::Impl {
     return {};
   }
 
-  std::string ErrorText(const Transfer& t) const {
-    if (!t.refusal.empty()) return t.refusal;
-    if (t.overCap || t.result == CURLE_FILESIZE_EXCEEDED)
-      return "reply body over the limit of " + std::to_string(t.cap) + " bytes";
-    if (t.result != CURLE_OK) return t.errbuf[0] ? std::string(t.errbuf) : std::string(curl_easy_strerror(t.result));
-    return {};
-  }
-
   // A finished 3xx with a Location becomes the next hop, or a refusal when the target breaks
   // the rules: over the limit, not an allowed address, or from https to anything else.
   void FollowRedirect(Transfer& t) {
@@ -189,7 +188,7 @@ struct HttpSystem::Impl {
     curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
     if (!IsRedirect(status) || !location) return;
     std::string next = location;
-    Detach(t);
+    t.Detach();
     if (t.redirects >= std::max(0, HttpClient::settings().maxRedirects)) {
       t.refusal = "too many redirects";
       return;
@@ -218,18 +217,7 @@ struct HttpSystem::Impl {
     if (std::string problem = Configure(t, t.request); !problem.empty()) t.refusal = std::move(problem);
   }
 
-  void DropDeadHosts() {
-    for (auto& t : transfers)
-      if (!HostAlive(t->host)) {
-        Detach(*t);
-        t.reset();
-      }
-    transfers.erase(std::remove(transfers.begin(), transfers.end(), nullptr), transfers.end());
-  }
-
-  void Poll() {
-    DropDeadHosts();
-    if (transfers.empty()) return;
+  void Progress() override {
     int running = 0;
     curl_multi_perform(multi, &running);
     int left = 0;
@@ -241,85 +229,32 @@ struct HttpSystem::Impl {
       t->finished = true;
       t->result = msg->data.result;
     }
-    for (auto& t : transfers)
-      if (t->finished && t->result == CURLE_OK && !t->overCap) FollowRedirect(*t);
-    delivering.clear();
-    for (auto& t : transfers)
-      if (t->finished || !t->refusal.empty()) {
-        Detach(*t);
-        delivering.push_back(std::move(t));
-      }
-    transfers.erase(std::remove(transfers.begin(), transfers.end(), nullptr), transfers.end());
-
-    // Callbacks may start, cancel or deactivate anything; each host is checked again.
-    for (size_t i = 0; i < delivering.size(); ++i) {
-      std::unique_ptr<Transfer>& t = delivering[i];
-      if (!t) continue;
-      if (!HostAlive(t->host)) continue;
-      Reply reply;
-      reply.error = ErrorText(*t);
-      if (reply.error.empty() && t->easy) {
-        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &reply.status);
-        if (reply.status >= 400) reply.error = "HTTP " + std::to_string(reply.status);
-      }
-      reply.ok = reply.error.empty();
-      if (reply.ok)
-        reply.body = std::move(t->body);
-      else
-        Log::Error(t->url + "\n" + reply.error);
-      Done cb = std::move(t->done);
-      t.reset();
-      if (cb) cb(reply);
+    for (auto& base : transfers()) {
+      Transfer& t = Of(*base);
+      if (t.finished && t.result == CURLE_OK && !t.overCap) FollowRedirect(t);
     }
-    delivering.clear();
+    for (auto& t : transfers())
+      if (t->ready()) Of(*t).Detach();
   }
+
+  void Answer(HttpTransfer& base, HttpSystem::Reply& reply) override {
+    Transfer& t = Of(base);
+    if (t.overCap || t.result == CURLE_FILESIZE_EXCEEDED)
+      reply.error = BodyOverLimit(t.cap);
+    else if (t.result != CURLE_OK)
+      reply.error = t.errbuf[0] ? std::string(t.errbuf) : std::string(curl_easy_strerror(t.result));
+    if (reply.error.empty() && t.easy) {
+      curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &reply.status);
+      if (reply.status >= 400) reply.error = "HTTP " + std::to_string(reply.status);
+    }
+    if (reply.error.empty()) reply.body = std::move(t.body);
+  }
+
+  void Wait(int timeoutMs) override { curl_multi_poll(multi, nullptr, 0, timeoutMs, nullptr); }
 };
 
-HttpSystem::HttpSystem() : m_impl(std::make_unique<Impl>()) {}
-HttpSystem::~HttpSystem() = default;
+}  // namespace
 
-HttpHandle HttpSystem::Start(Component& host, HttpRequest request, Done done) {
-  auto t = std::make_unique<Impl::Transfer>();
-  t->id = m_impl->nextId++;
-  t->host = Ref<Component>(&host);
-  t->url = request.url;
-  t->done = std::move(done);
-  t->refusal = RequestRefusal(request);
-  t->request = std::move(request);
-  if (t->refusal.empty()) {
-    std::string problem = m_impl->Configure(*t, t->request);
-    if (!problem.empty()) {
-      m_impl->Detach(*t);
-      t->refusal = std::move(problem);
-    }
-  }
-  HttpHandle h{t->id};
-  m_impl->transfers.push_back(std::move(t));
-  return h;
-}
-
-void HttpSystem::Cancel(HttpHandle handle) {
-  for (auto& t : m_impl->delivering)
-    if (t && t->id == handle.id) t.reset();
-  auto& list = m_impl->transfers;
-  for (auto& t : list)
-    if (t && t->id == handle.id) {
-      m_impl->Detach(*t);
-      t.reset();
-    }
-  list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
-}
-
-size_t HttpSystem::inFlight() const { return m_impl->transfers.size(); }
-
-void HttpSystem::WaitForActivity(int timeoutMs) {
-  auto& list = m_impl->transfers;
-  if (list.empty()) return;
-  for (auto& t : list)
-    if (!t->refusal.empty() || t->finished) return;
-  curl_multi_poll(m_impl->multi, nullptr, 0, std::max(0, timeoutMs), nullptr);
-}
-
-void HttpSystem::EarlyUpdate() { m_impl->Poll(); }
+HttpSystem::HttpSystem() : m_transfers(std::make_unique<CurlTransfers>()) {}
 
 }  // namespace engine

@@ -9,8 +9,10 @@
 
 namespace engine {
 
-// The world's transfers: one curl multi handle, driven in EarlyUpdate. Dropping the world
-// drops every transfer without a callback.
+class HttpTransfers;
+
+// The world's transfers (HttpTransfers), polled in EarlyUpdate: on the desktop one curl multi
+// handle, in the browser its fetch. Dropping the world drops every transfer without a callback.
 class HttpSystem : public System {
  public:
   HttpSystem();
@@ -33,8 +35,7 @@ class HttpSystem : public System {
   SystemOrder order() const override { return SystemOrder::Http; }
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> m_impl;
+  std::unique_ptr<HttpTransfers> m_transfers;
 };
 
 }  // namespace engine

@@ -1,18 +1,16 @@
 // The browser build's transfers: the browser's fetch (through emscripten's fetch API) in place
-// of curl, with the same rules (HttpRules) and the same delivery: replies are kept as they
-// arrive and handed to their callbacks early in the next frame, on the game's own stack. The
-// browser checks certificates against its own store and follows redirects itself.
+// of curl, with the same rules (HttpRules) and the same delivery (HttpTransfers): replies are
+// kept as they arrive and handed to their callbacks early in the next frame. The browser checks
+// certificates against its own store and follows redirects itself.
 #include <emscripten/fetch.h>
 
-#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/net/HttpRules.h"
 #include "engine/net/HttpSystem.h"
+#include "engine/net/HttpTransfers.h"
 
 namespace engine {
 
@@ -54,21 +52,21 @@ std::string HttpClient::SchemeRefusal(std::string_view url) {
   return "only https addresses are fetched (plain http only to a loopback host)";
 }
 
-struct HttpSystem::Impl {
-  struct Transfer {
-    uint64_t id = 0;
-    Ref<Component> host;
-    std::string url;  // as the caller gave it, without the query: the log line names it
-    Done done;
+namespace {
+
+class FetchTransfers final : public HttpTransfers {
+ public:
+  ~FetchTransfers() override { DropAll(); }
+
+ private:
+  struct Transfer : HttpTransfer {
     emscripten_fetch_t* fetch = nullptr;
     std::vector<std::string> headerText;
     std::vector<const char*> headers;
     std::string postBody;
-    bool finished = false;
-    Reply reply;
-    std::string refusal;  // set: fails at the next poll without touching the network
+    HttpSystem::Reply reply;
 
-    ~Transfer() {
+    ~Transfer() override {
       if (!fetch) return;
       // Closing stops one still running; its callbacks must not run for a transfer that is gone.
       fetch->__attributes.onsuccess = nullptr;
@@ -77,11 +75,7 @@ struct HttpSystem::Impl {
     }
   };
 
-  std::vector<std::unique_ptr<Transfer>> transfers;
-  std::vector<std::unique_ptr<Transfer>> delivering;
-  uint64_t nextId = 1;
-
-  // The browser's answer, kept until the next frame delivers it.
+  // The browser's answer, kept until the next poll delivers it.
   static void Finished(emscripten_fetch_t* f) {
     auto* t = static_cast<Transfer*>(f->userData);
     const HttpSettings& s = HttpClient::settings();
@@ -90,7 +84,7 @@ struct HttpSystem::Impl {
     if (f->status == 0) {
       t->reply.error = "the request did not reach the service (network, certificate or timeout)";
     } else if (f->numBytes > s.maxBodyBytes) {
-      t->reply.error = "reply body over the limit of " + std::to_string(s.maxBodyBytes) + " bytes";
+      t->reply.error = BodyOverLimit(s.maxBodyBytes);
     } else if (f->status >= 400) {
       t->reply.error = "HTTP " + std::to_string(f->status);
     } else {
@@ -98,15 +92,18 @@ struct HttpSystem::Impl {
     }
   }
 
-  std::string Begin(Transfer& t, const HttpRequest& r) {
+  std::unique_ptr<HttpTransfer> Make() override { return std::make_unique<Transfer>(); }
+
+  std::string Begin(HttpTransfer& base, HttpRequest r) override {
+    auto& t = static_cast<Transfer&>(base);
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
     std::strcpy(attr.requestMethod, r.method == HttpMethod::Get ? "GET" : "POST");
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
     attr.timeoutMSecs = static_cast<unsigned long>(HttpClient::settings().totalTimeoutSeconds * 1000);
     attr.userData = &t;
-    attr.onsuccess = &Impl::Finished;
-    attr.onerror = &Impl::Finished;
+    attr.onsuccess = &FetchTransfers::Finished;
+    attr.onerror = &FetchTransfers::Finished;
     for (const auto& [name, value] : r.headers) {
       t.headerText.push_back(name);
       t.headerText.push_back(value);
@@ -126,63 +123,12 @@ struct HttpSystem::Impl {
     return t.fetch ? std::string() : std::string("cannot start the transfer");
   }
 
-  void Poll() {
-    for (auto& t : transfers)
-      if (!HostAlive(t->host)) t.reset();
-    transfers.erase(std::remove(transfers.begin(), transfers.end(), nullptr), transfers.end());
-    for (auto& t : transfers)
-      if (t->finished || !t->refusal.empty()) delivering.push_back(std::move(t));
-    transfers.erase(std::remove(transfers.begin(), transfers.end(), nullptr), transfers.end());
-
-    // Callbacks may start, cancel or deactivate anything; each host is checked again.
-    for (size_t i = 0; i < delivering.size(); ++i) {
-      std::unique_ptr<Transfer>& t = delivering[i];
-      if (!t || !HostAlive(t->host)) continue;
-      Reply reply = std::move(t->reply);
-      if (!t->refusal.empty()) reply.error = t->refusal;
-      reply.ok = reply.error.empty();
-      if (!reply.ok) {
-        reply.body.clear();
-        Log::Error(t->url + "\n" + reply.error);
-      }
-      Done cb = std::move(t->done);
-      t.reset();
-      if (cb) cb(reply);
-    }
-    delivering.clear();
-  }
+  // The browser moves the bytes between frames; a page cannot block to wait for them.
+  void Answer(HttpTransfer& t, HttpSystem::Reply& reply) override { reply = std::move(static_cast<Transfer&>(t).reply); }
 };
 
-HttpSystem::HttpSystem() : m_impl(std::make_unique<Impl>()) {}
-HttpSystem::~HttpSystem() = default;
+}  // namespace
 
-HttpHandle HttpSystem::Start(Component& host, HttpRequest request, Done done) {
-  auto t = std::make_unique<Impl::Transfer>();
-  t->id = m_impl->nextId++;
-  t->host = Ref<Component>(&host);
-  t->url = request.url;
-  t->done = std::move(done);
-  t->refusal = RequestRefusal(request);
-  if (t->refusal.empty()) t->refusal = m_impl->Begin(*t, request);
-  HttpHandle h{t->id};
-  m_impl->transfers.push_back(std::move(t));
-  return h;
-}
-
-void HttpSystem::Cancel(HttpHandle handle) {
-  for (auto& t : m_impl->delivering)
-    if (t && t->id == handle.id) t.reset();
-  auto& list = m_impl->transfers;
-  for (auto& t : list)
-    if (t && t->id == handle.id) t.reset();
-  list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
-}
-
-size_t HttpSystem::inFlight() const { return m_impl->transfers.size(); }
-
-// A page cannot block: replies come in between frames.
-void HttpSystem::WaitForActivity(int) {}
-
-void HttpSystem::EarlyUpdate() { m_impl->Poll(); }
+HttpSystem::HttpSystem() : m_transfers(std::make_unique<FetchTransfers>()) {}
 
 }  // namespace engine
