@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -13,6 +14,8 @@ struct PrimitiveCase {
   const char* name;
   Vector3 size;  // extent of the bounding box
 };
+// By name: gtest would otherwise print the raw bytes, padding included.
+void PrintTo(const PrimitiveCase& c, std::ostream* os) { *os << c.name; }
 
 class PrimitiveShapes : public ::testing::TestWithParam<PrimitiveCase> {};
 
