@@ -110,6 +110,8 @@ struct FreezeCase {
   Vector3 impulse;
   bool xFixed, yFixed, zFixed, rotationFixed;
 };
+// By name: gtest would otherwise print the raw bytes, padding included.
+void PrintTo(const FreezeCase& c, std::ostream* os) { *os << c.name; }
 
 class Constraints : public ::testing::TestWithParam<FreezeCase> {};
 
@@ -169,6 +171,7 @@ struct RestCase {
   std::function<GameObject*()> make;
   float restY;
 };
+void PrintTo(const RestCase& c, std::ostream* os) { *os << c.name; }
 
 class RestingHeight : public ::testing::TestWithParam<RestCase> {};
 

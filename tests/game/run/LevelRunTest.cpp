@@ -128,6 +128,8 @@ struct CarelessRun {
   const char* name;
   bool steer;  // false: no steering at all; true: steering into the parts that cost life
 };
+// By name: gtest would otherwise print the raw bytes, padding included.
+void PrintTo(const CarelessRun& c, std::ostream* os) { *os << c.name; }
 
 class LevelRunLoss : public testing::TestWithParam<CarelessRun> {};
 

@@ -181,6 +181,8 @@ struct SiteCase {
   std::vector<std::string> siteAll;
   const char* shown;  // "" when no child shows
 };
+// Field by field: gtest would otherwise print the raw bytes, padding included.
+void PrintTo(const SiteCase& c, std::ostream* os) { *os << "site " << c.site << " shows '" << c.shown << "'"; }
 
 class GoldSites : public testing::TestWithParam<SiteCase> {};
 
@@ -270,6 +272,10 @@ struct LotteryCase {
   std::vector<int> faces;  // empty: three different faces
   bool prizeSound;
 };
+// Field by field: gtest would otherwise print the raw bytes, padding included.
+void PrintTo(const LotteryCase& c, std::ostream* os) {
+  *os << "r=" << c.r << " faces=" << c.faces.size() << " prizeSound=" << c.prizeSound;
+}
 
 class LotteryPlay : public testing::TestWithParam<LotteryCase> {};
 
