@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -11,15 +12,15 @@ namespace engine::ObjectPool {
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
+constexpr bool kSanitized = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool kPooled = false;
+constexpr bool kSanitized = true;
 #else
-constexpr bool kPooled = true;
+constexpr bool kSanitized = false;
 #endif
 #else
-constexpr bool kPooled = true;
+constexpr bool kSanitized = false;
 #endif
 
 constexpr size_t kGrain = 16;  // sizes round up to this; also the alignment every block has
@@ -46,23 +47,29 @@ Pools& ThePools() {
 
 size_t ClassOf(size_t bytes) { return (bytes + kGrain - 1) / kGrain - 1; }
 
-}  // namespace
+Mode ModeFromEnvironment() {
+  if (kSanitized) return Mode::Off;
+  const char* v = std::getenv("CHASERUN_OBJECT_POOL");
+  if (!v) return Mode::Zeroed;
+  if (std::strcmp(v, "off") == 0) return Mode::Off;
+  if (std::strcmp(v, "fill") == 0) return Mode::Filled;
+  return Mode::Zeroed;
+}
 
-bool Recycles() { return kPooled; }
+// Read once, before the first block: a block must go back the way it came.
+Mode TheMode() {
+  static const Mode m = ModeFromEnvironment();
+  return m;
+}
 
-void* Allocate(size_t bytes) {
-  if (!kPooled || bytes == 0 || bytes > kMaxPooled) return ::operator new(bytes);
-  size_t c = ClassOf(bytes);
+// A block of size class `c` (`size` bytes): a freed one, else carved from the newest slab.
+void* TakeBlock(size_t c, size_t size) {
   Pools& p = ThePools();
   std::lock_guard<std::mutex> hold(p.lock);
   if (FreeBlock* b = p.free[c]) {
     p.free[c] = b->next;
-    // Handed out zeroed, as fresh memory from the system mostly is: a member someone forgot to
-    // initialise then reads the same as it always did, not what the block held before.
-    std::memset(static_cast<void*>(b), 0, (c + 1) * kGrain);
     return b;
   }
-  size_t size = (c + 1) * kGrain;
   if (p.slabLeft < size) {
     // The tail of the old slab goes to the free lists of the sizes it can still hold.
     while (p.slabLeft >= kGrain) {
@@ -74,7 +81,6 @@ void* Allocate(size_t bytes) {
       p.slabLeft -= tsize;
     }
     p.slab = static_cast<char*>(::operator new(kSlabBytes));  // aligned to 16 at least
-    std::memset(p.slab, 0, kSlabBytes);
     p.slabs.push_back(p.slab);
     p.slabLeft = kSlabBytes;
   }
@@ -84,9 +90,24 @@ void* Allocate(size_t bytes) {
   return out;
 }
 
+}  // namespace
+
+Mode CurrentMode() { return TheMode(); }
+bool Recycles() { return TheMode() != Mode::Off; }
+
+void* Allocate(size_t bytes) {
+  Mode mode = TheMode();
+  if (mode == Mode::Off || bytes == 0 || bytes > kMaxPooled) return ::operator new(bytes);
+  size_t c = ClassOf(bytes);
+  size_t size = (c + 1) * kGrain;
+  void* out = TakeBlock(c, size);
+  std::memset(out, mode == Mode::Filled ? kFillByte : 0, size);
+  return out;
+}
+
 void Free(void* ptr, size_t bytes) noexcept {
   if (!ptr) return;
-  if (!kPooled || bytes == 0 || bytes > kMaxPooled) {
+  if (TheMode() == Mode::Off || bytes == 0 || bytes > kMaxPooled) {
     ::operator delete(ptr);
     return;
   }

@@ -4,6 +4,12 @@
 // handed out again, so instantiating a template reuses the memory of the copies destroyed
 // before it instead of asking the system allocator for each piece. Thread-safe. In sanitizer
 // builds every block comes from the system allocator, so use-after-free is still caught.
+//
+// Blocks come out zeroed, so a member someone forgot to initialise reads the same on every run
+// instead of what the block held before. The tests hand out filled blocks instead, so that
+// such a member shows there. CHASERUN_OBJECT_POOL chooses, once per process: "fill" (every
+// block filled with kFillByte), "off" (every block from the system allocator, for valgrind),
+// anything else or unset: zeroed.
 #include <cstddef>
 #include <new>
 
@@ -12,8 +18,12 @@ namespace engine {
 namespace ObjectPool {
 // Blocks up to this size are pooled; larger ones go to the system allocator.
 inline constexpr size_t kMaxPooled = 1024;
+// Neither a small number, nor a valid pointer, nor a small float.
+inline constexpr unsigned char kFillByte = 0x7f;
+enum class Mode { Zeroed, Filled, Off };
+Mode CurrentMode();
 void* Allocate(size_t bytes);
-// False in sanitizer builds, where nothing is kept for reuse.
+// False when every block comes from the system allocator.
 bool Recycles();
 void Free(void* p, size_t bytes) noexcept;
 }  // namespace ObjectPool

@@ -16,22 +16,28 @@ namespace {
 namespace Pool = engine::ObjectPool;
 using engine::GameObject;
 
-TEST(ObjectPoolTest, FreedBlocksComeBackForTheirOwnSizeOnly) {
+TEST(ObjectPoolTest, FreedBlocksComeBackForTheirOwnSizeOnlyAndWithoutWhatTheyHeld) {
   void* a = Pool::Allocate(40);
   void* big = Pool::Allocate(Pool::kMaxPooled + 1);  // from the system allocator
   std::memset(big, 1, Pool::kMaxPooled + 1);
   Pool::Free(big, Pool::kMaxPooled + 1);
   Pool::Free(a, 40);
-  if (!Pool::Recycles()) GTEST_SKIP() << "sanitizer build: nothing is recycled";
+  if (!Pool::Recycles()) GTEST_SKIP() << "the pool is off: nothing is recycled";
   void* other = Pool::Allocate(64);  // another size does not take it
   EXPECT_NE(other, a);
   EXPECT_EQ(Pool::Allocate(48), a);  // 33..48 bytes share a size
-  // Back zeroed, whatever it held: a member left uninitialised reads as it would in fresh memory.
+  // Back zeroed (the game) or filled (the tests), whatever it held: a member left
+  // uninitialised reads the same on every run.
+  const unsigned char expected = Pool::CurrentMode() == Pool::Mode::Filled ? Pool::kFillByte : 0;
   std::memset(a, 0xAB, 48);
   Pool::Free(a, 48);
   auto* again = static_cast<unsigned char*>(Pool::Allocate(48));
   ASSERT_EQ(static_cast<void*>(again), a);
-  EXPECT_EQ(std::count(again, again + 48, 0), 48);
+  EXPECT_EQ(std::count(again, again + 48, expected), 48);
+  // A fresh block of a size not used before reads the same.
+  auto* fresh = static_cast<unsigned char*>(Pool::Allocate(Pool::kMaxPooled - 8));
+  EXPECT_EQ(std::count(fresh, fresh + Pool::kMaxPooled - 8, expected), static_cast<long>(Pool::kMaxPooled - 8));
+  Pool::Free(fresh, Pool::kMaxPooled - 8);
   Pool::Free(a, 48);
   Pool::Free(other, 64);
 }
