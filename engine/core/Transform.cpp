@@ -16,6 +16,10 @@ ENGINE_REGISTER_COMPONENT(Transform, Component) {}
 
 Transform::~Transform() = default;
 
+void Transform::MarkChildrenDirty() {
+  for (Transform* c : m_children) c->MarkDirty();
+}
+
 void Transform::MarkDirty() {
   if (m_dirty) return;  // everything below is dirty already
   m_dirty = true;
@@ -61,7 +65,9 @@ inline void MultiplyNormalized(const Quaternion& a, const Quaternion& b, Quatern
   __m128 d = _mm_add_ss(sq, _mm_shuffle_ps(sq, sq, _MM_SHUFFLE(1, 1, 1, 1)));
   d = _mm_add_ss(d, _mm_movehl_ps(sq, sq));
   d = _mm_add_ss(d, _mm_shuffle_ps(sq, sq, _MM_SHUFFLE(3, 3, 3, 3)));
-  const float n = std::sqrt(_mm_cvtss_f32(d));
+  // sqrtss itself: std::sqrt keeps a library call for negative input (errno), and its saved
+  // registers, on the path of every call; a sum of squares is never negative.
+  const float n = _mm_cvtss_f32(_mm_sqrt_ss(d));
   if (n < 1e-12f) {
     out = Quaternion::identity();
     return;
@@ -155,13 +161,16 @@ void Transform::LookAt(Vector3 worldPoint, Vector3 worldUp) {
   SetRotation(Quaternion::LookRotation(d, worldUp));
 }
 
+void Transform::SetLastTurn(const Vector3& euler) {
+  m_lastTurn = euler;
+  m_lastTurnRotation = Quaternion::Euler(euler);
+}
+
 void Transform::Rotate(const Vector3& euler, Space space) {
   // Compared bit for bit: -0 and 0 give quaternions that differ in the signs of zeros.
   auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
-  if (bits(euler.x) != bits(m_lastTurn.x) || bits(euler.y) != bits(m_lastTurn.y) || bits(euler.z) != bits(m_lastTurn.z)) {
-    m_lastTurn = euler;
-    m_lastTurnRotation = Quaternion::Euler(euler);
-  }
+  if (bits(euler.x) != bits(m_lastTurn.x) || bits(euler.y) != bits(m_lastTurn.y) || bits(euler.z) != bits(m_lastTurn.z))
+    SetLastTurn(euler);
   if (space == Space::Self) {
     MultiplyNormalized(m_localRotation, m_lastTurnRotation, m_localRotation);
     Changed();

@@ -89,8 +89,10 @@ class Transform : public Component {
   // walk below runs even when this one is dirty already).
   void Changed() {
     m_dirty = true;
-    for (Transform* c : m_children) c->MarkDirty();
+    if (!m_children.empty()) MarkChildrenDirty();
   }
+  // Out of line, so that the setters of a transform without children need no stack frame.
+  [[gnu::noinline]] void MarkChildrenDirty();
 
  private:
   friend class GameObject;
@@ -98,6 +100,7 @@ class Transform : public Component {
   friend class Template;
   void Recompute() const;
   [[gnu::noinline]] void RecomputeBelowParent() const;
+  [[gnu::noinline]] void SetLastTurn(const Vector3& euler);
   Transform* m_parent = nullptr;
   std::vector<Transform*> m_children;
   Vector3 m_localPosition;
