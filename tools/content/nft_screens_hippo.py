@@ -32,11 +32,7 @@ def label(name, value, size, pos=(0, 0), box=(300, 80), **extra):
     return game_label(name, value, size, pos=pos, box=box, **extra)
 
 
-def overlaps(*siblings, children=False):
-    """The mark of an overlap that is meant (as nft_start_screens.overlaps): with the siblings
-    named (any, when none are), or among this object's children."""
-    mark = dict({"with": list(siblings)} if siblings else {}, **({"children": True} if children else {}))
-    return dict({"type": "IntendedOverlap"}, **mark)
+overlaps = screens.overlaps
 
 
 def marked(n, mark):

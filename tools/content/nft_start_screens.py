@@ -42,16 +42,7 @@ PANEL = "#2B2F55F0"
 TEAL = "#1FC8A9"
 
 
-def overlaps(*siblings, children=False):
-    """The mark of an overlap that is meant (content-check's layout check passes it): this
-    object may lie over or under the siblings named (any, when none are), or with
-    children=True its own children make one picture in layers."""
-    mark = {"type": "IntendedOverlap"}
-    if siblings:
-        mark["with"] = list(siblings)
-    if children:
-        mark["children"] = True
-    return mark
+overlaps = s.overlaps
 
 
 def panel(w, h, y=0):

@@ -105,14 +105,15 @@ def label(name, value, size, pos=(0, 0), box=(300, 80), color=WHITE, anchor=(0.5
     return node(name, rect(anchor, pos, box), [text(value, size, color, **extra)], active=active)
 
 
-def overlaps(*siblings, layers=False):
+def overlaps(*siblings, children=False):
     """Meant to lie over or under its siblings: those named (a badge, states shown in turn), or
-    any of them when none is named and `layers` is off (a backdrop); with `layers` its children
-    are layers of one picture too. The layout check of content-check passes these overlaps."""
+    any of them when none is named and `children` is off (a backdrop); with `children` its
+    children are layers of one picture too. The layout check of content-check passes these
+    overlaps. The NFT screen generators use this one too."""
     c = {"type": "IntendedOverlap"}
     if siblings:
         c["with"] = list(siblings)
-    if layers:
+    if children:
         c["children"] = True
     return c
 
@@ -403,7 +404,7 @@ def switch(name, symbol, x):
                                                              {"type": "Button"}], [
         node("img_1", rect(stretch=True), [image(circle(100, GREEN, 5, WHITE))], [label("Txt", symbol, 50, box=(100, 100))]),
         # Switched off: shown instead of img_1, its symbol crossed out.
-        node("img_2", rect(stretch=True), [image(circle(100, "#7A7F99", 5, "#C8CBD9")), overlaps("img_1", layers=True)],
+        node("img_2", rect(stretch=True), [image(circle(100, "#7A7F99", 5, "#C8CBD9")), overlaps("img_1", children=True)],
              [label("Txt", symbol, 50, box=(100, 100), color="#C8CBD9"),
               node("Cross", rect((0.5, 0.5), (0, 0), (86, 10)), [image(color=RED)], rotation=45)], active=False),
     ])
