@@ -14,6 +14,7 @@
 #include "src/nft/screens/NFT_Blance.h"
 #include "src/nft/screens/NFT_BuyStamina.h"
 #include "src/nft/screens/NFT_Renew.h"
+#include "src/nft/screens/ScreenParts.h"
 
 namespace NFT {
 
@@ -33,9 +34,6 @@ ENGINE_REGISTER_COMPONENT(NFT_Result, NFTScreenBase) {
 namespace {
 
 void OpenDiscord() { engine::Device::OpenURL(NFTConfig::Instance().discord); }
-void SetText(const engine::Ref<engine::Text>& t, const std::string& s) {
-  if (engine::Text* text = t.get()) text->SetText(s);
-}
 
 }  // namespace
 
@@ -118,17 +116,17 @@ void NFT_Result::Refresh() {
 
 void NFT_Result::OnEarned(int64_t amount) {
   _earned = amount;
-  SetText(RewardText, "0");
+  parts::SetText(RewardText, "0");
   engine::Ref<NFT_Result> self(this);
   MonoTimer::Start(
       kCountSeconds,
       [self, amount](float left) {
         if (NFT_Result* me = self.get())
-          SetText(me->RewardText,
-                  std::to_string(static_cast<int64_t>((1.0 - static_cast<double>(left)) * static_cast<double>(amount))));
+          parts::SetText(me->RewardText,
+                         std::to_string(static_cast<int64_t>((1.0 - static_cast<double>(left)) * static_cast<double>(amount))));
       },
       [self, amount] {
-        if (NFT_Result* me = self.get()) SetText(me->RewardText, std::to_string(amount));
+        if (NFT_Result* me = self.get()) parts::SetText(me->RewardText, std::to_string(amount));
       },
       &gameObject());
   ShowPanel(_active ? EarnedActive : EarnedInactive);
@@ -136,7 +134,7 @@ void NFT_Result::OnEarned(int64_t amount) {
 }
 
 void NFT_Result::RefreshTopRewardText(bool clear) {
-  if (clear) SetText(TopRewardText, "0=$0");
+  if (clear) parts::SetText(TopRewardText, "0=$0");
   engine::Ref<NFT_Result> self(this);
   API::Withdraw::Instance().Withdraw_AssetsBalance([self](std::optional<API::Withdraw::WithdrawAssetsBalanceResult> r) {
     NFT_Result* me = self.get();
@@ -144,7 +142,7 @@ void NFT_Result::RefreshTopRewardText(bool clear) {
     for (const auto& entry : *r->data) {
       if (entry.assetsType != "VXT") continue;
       if (auto b = Format::ParseFloat(entry.balance))
-        SetText(me->TopRewardText, Format::VxtWithDollars(*b));
+        parts::SetText(me->TopRewardText, Format::VxtWithDollars(*b));
       else
         engine::Log::Error("VXT balance is not a number: " + entry.balance);
       return;

@@ -10,6 +10,7 @@
 #include "src/nft/api/Withdraw.h"
 #include "src/nft/screens/NFTFormat.h"
 #include "src/nft/screens/NFT_QuestionMarkTips.h"
+#include "src/nft/screens/ScreenParts.h"
 
 namespace NFT {
 
@@ -22,12 +23,6 @@ ENGINE_REGISTER_COMPONENT(NFT_Trade, NFTScreenBase) {
   fields.Add("TradeBtn", &NFT_Trade::TradeBtn);
   fields.Add("CloseBtn", &NFT_Trade::CloseBtn);
 }
-
-namespace {
-void SetText(const engine::Ref<engine::Text>& t, const std::string& s) {
-  if (engine::Text* text = t.get()) text->SetText(s);
-}
-}  // namespace
 
 std::optional<std::string> NFT_Trade::BalanceLine(const std::string& balance) {
   auto b = Format::ParseDouble(balance);
@@ -55,8 +50,8 @@ void NFT_Trade::WireButtons() {
 }
 
 void NFT_Trade::Refresh() {
-  SetText(FormBlanceText, "0");
-  SetText(RateText, "Exchange Rate Loading...");
+  parts::SetText(FormBlanceText, "0");
+  parts::SetText(RateText, "Exchange Rate Loading...");
   _lock = 2;
   engine::Ref<NFT_Trade> self(this);
   API::Withdraw::Instance().Withdraw_AssetsBalance(
@@ -69,7 +64,7 @@ void NFT_Trade::Refresh() {
           if (entry.assetsType != "VXT") continue;
           me->_blance = entry.balance;
           if (auto line = BalanceLine(entry.balance))
-            SetText(me->FormBlanceText, *line);
+            parts::SetText(me->FormBlanceText, *line);
           else
             engine::Log::Error("VXT balance is not a number: " + entry.balance);
           return;
@@ -89,7 +84,7 @@ void NFT_Trade::Refresh() {
           return;
         }
         me->_rate = *r->data;
-        SetText(me->RateText, *line);
+        parts::SetText(me->RateText, *line);
       },
       this);
 }
@@ -97,7 +92,7 @@ void NFT_Trade::Refresh() {
 void NFT_Trade::Update() {
   if (_lock > 0) return;
   const engine::InputField* input = FormInput.get();
-  SetText(BNBText, Gives(input ? input->text() : std::string(), _rate));
+  parts::SetText(BNBText, Gives(input ? input->text() : std::string(), _rate));
 }
 
 void NFT_Trade::OnMaxBtn() {
