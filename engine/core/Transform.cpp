@@ -90,8 +90,7 @@ inline void MultiplyNormalized(const Quaternion& a, const Quaternion& b, Quatern
 #endif
 }  // namespace
 
-void Transform::Recompute() const {
-  if (!m_dirty) return;
+void Transform::RecomputeDirty() const {
   if (m_parent) {
     RecomputeBelowParent();
     return;
@@ -161,22 +160,22 @@ void Transform::LookAt(Vector3 worldPoint, Vector3 worldUp) {
   SetRotation(Quaternion::LookRotation(d, worldUp));
 }
 
-void Transform::SetLastTurn(const Vector3& euler) {
-  m_lastTurn = euler;
-  m_lastTurnRotation = Quaternion::Euler(euler);
+// The turn's quaternion is kept for the next call: a steady turn passes the same angles frame
+// after frame, and the sine and cosine are the dearest part.
+void Transform::RotateByNewTurn(Vector3 euler, Space space) {
+  if (!SameBits(euler, m_lastTurn)) {
+    m_lastTurn = euler;
+    m_lastTurnRotation = Quaternion::Euler(euler);
+  }
+  if (space == Space::Self)
+    TurnByLastTurn();
+  else
+    SetRotation(m_lastTurnRotation * rotation());
 }
 
-void Transform::Rotate(const Vector3& euler, Space space) {
-  // Compared bit for bit: -0 and 0 give quaternions that differ in the signs of zeros.
-  auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
-  if (bits(euler.x) != bits(m_lastTurn.x) || bits(euler.y) != bits(m_lastTurn.y) || bits(euler.z) != bits(m_lastTurn.z))
-    SetLastTurn(euler);
-  if (space == Space::Self) {
-    MultiplyNormalized(m_localRotation, m_lastTurnRotation, m_localRotation);
-    Changed();
-  } else {
-    SetRotation(m_lastTurnRotation * rotation());
-  }
+void Transform::TurnByLastTurn() {
+  MultiplyNormalized(m_localRotation, m_lastTurnRotation, m_localRotation);
+  Changed();
 }
 
 void Transform::Translate(Vector3 delta, Space space) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -43,13 +44,18 @@ class Transform : public Component {
 
   void LookAt(Vector3 worldPoint, Vector3 worldUp = Vector3::up());
   void LookAt(const Transform& target, Vector3 worldUp = Vector3::up()) { LookAt(target.position(), worldUp); }
-  // By reference: a turn built in the call ({0, a, 0}) is then stored a float at a time and read
-  // the same way, where a by-value pair in one register is read across two stores and stalls.
-  void Rotate(const Vector3& euler, Space space = Space::Self);
+  // Inline for its common case, a turn in its own space repeating the last one (an object turning
+  // at a steady rate), which then costs no call, no stack and no trigonometry.
+  void Rotate(const Vector3& euler, Space space = Space::Self) {
+    if (space == Space::Self && SameBits(euler, m_lastTurn))
+      TurnByLastTurn();
+    else
+      RotateByNewTurn(euler, space);
+  }
   void Translate(Vector3 delta, Space space = Space::Self);
 
   const Matrix4x4& localToWorldMatrix() const {
-    if (m_dirty) Recompute();
+    Recompute();
     return m_localToWorld;
   }
   // Changes whenever the world pose (position, rotation or scale) may have changed since it
@@ -98,9 +104,19 @@ class Transform : public Component {
   friend class GameObject;
   friend class World;
   friend class Template;
-  void Recompute() const;
+  void Recompute() const {
+    if (m_dirty) RecomputeDirty();
+  }
+  [[gnu::noinline]] void RecomputeDirty() const;
   [[gnu::noinline]] void RecomputeBelowParent() const;
-  [[gnu::noinline]] void SetLastTurn(const Vector3& euler);
+  // Bit for bit: -0 and 0 give quaternions that differ in the signs of zeros.
+  static bool SameBits(const Vector3& a, const Vector3& b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+  }
+  [[gnu::noinline]] void TurnByLastTurn();
+  [[gnu::noinline]] void RotateByNewTurn(Vector3 euler, Space space);
   Transform* m_parent = nullptr;
   std::vector<Transform*> m_children;
   Vector3 m_localPosition;
