@@ -68,7 +68,16 @@ const std::vector<Vector3>* MeshCollider::PrimitivePoints(const std::string& nam
 ColliderShape MeshCollider::shape() const {
   ColliderShape s;
   s.kind = ColliderShape::Kind::Hull;
-  s.points = points.empty() ? PrimitivePoints(mesh) : &points;
+  if (points.empty()) {
+    if (!m_primitiveKnown || mesh != m_primitiveName) {
+      m_primitiveName = mesh;
+      m_primitive = PrimitivePoints(mesh);
+      m_primitiveKnown = true;
+    }
+    s.points = m_primitive;
+  } else {
+    s.points = &points;
+  }
   s.pointsFixed = points.empty();
   return s;
 }

@@ -20,6 +20,13 @@ class MeshCollider : public Collider {
 
   // Hull points of a unit primitive, or none for an unknown name.
   static const std::vector<Vector3>* PrimitivePoints(const std::string& name);
+
+ private:
+  // The primitive of the name last asked for: the physics reads the shape every step, and the
+  // name almost never changes.
+  mutable std::string m_primitiveName;
+  mutable const std::vector<Vector3>* m_primitive = nullptr;
+  mutable bool m_primitiveKnown = false;
 };
 
 }  // namespace engine

@@ -160,4 +160,27 @@ TEST(Colliders, UnknownMeshIsReportedAndLeftOut) {
   EXPECT_FALSE(Physics::Raycast({0, 0, -3}, {0, 0, 1}, 10));
 }
 
+TEST(Colliders, ARenamedMeshTakesTheNewPrimitivesShape) {
+  testing_support::TestWorld t;
+  engine::LogCapture log;
+  auto* mesh = GameObject::Create("renamed")->AddComponent<engine::MeshCollider>();
+  // Where a ray coming down meets the top: a unit cube's at 0.5, a cylinder's (height 2) at 1.
+  struct Case {
+    const char* name;
+    float top;  // none for an unknown name
+  };
+  for (Case c : {Case{"teapot", -1}, Case{"cube", 0.5f}, Case{"cylinder", 1}, Case{"cube", 0.5f}, Case{"teapot", -1}}) {
+    mesh->mesh = c.name;
+    t.Frames(2);
+    RaycastHit hit;
+    bool got = Physics::Raycast({0, 5, 0}, {0, -1, 0}, 10, hit);
+    if (c.top < 0) {
+      EXPECT_FALSE(got) << c.name;
+    } else {
+      ASSERT_TRUE(got) << c.name;
+      EXPECT_NEAR(hit.point.y, c.top, 0.01f) << c.name;
+    }
+  }
+}
+
 }  // namespace
