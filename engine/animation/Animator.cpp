@@ -21,6 +21,12 @@ ENGINE_REGISTER_COMPONENT(Animator, Component) {
 namespace {
 const std::string kEmpty;
 const std::vector<AnimatorParameter> kNoParameters;
+
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool SameBits(Vector3 a, Vector3 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+bool SameBits(Quaternion a, Quaternion b) {
+  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
+}
 }  // namespace
 
 void Animator::Awake() {
@@ -257,10 +263,7 @@ void Animator::Bind() {
 Quaternion Animator::Rotation(std::vector<EulerMemo>& memo, size_t binding, Vector3 euler) {
   EulerMemo& m = memo[binding];
   // Bit for bit: -0 and +0, or two NaNs, may turn into different quaternions.
-  const bool same = m.known && std::bit_cast<uint32_t>(m.euler.x) == std::bit_cast<uint32_t>(euler.x) &&
-                    std::bit_cast<uint32_t>(m.euler.y) == std::bit_cast<uint32_t>(euler.y) &&
-                    std::bit_cast<uint32_t>(m.euler.z) == std::bit_cast<uint32_t>(euler.z);
-  if (!same) {
+  if (!m.known || !SameBits(m.euler, euler)) {
     m.euler = euler;
     m.rotation = Quaternion::Euler(euler);
     m.known = true;
@@ -288,17 +291,31 @@ void Animator::ApplyPose() {
     Sample(m_previous, m_poseA);
     w = Mathf::Clamp01(m_transitionElapsed / m_transitionLength);
   }
+  // A value the transform already holds bit for bit is not written again: the write would
+  // change nothing but mark everything below it for recomputing (a held pose, most bones
+  // most frames). Whatever else wrote the transform in between is still overwritten.
   for (size_t b = 0; b < m_bindings.size(); ++b) {
     Transform* t = m_bindings[b].target.get();
     if (!t) continue;
     Vector3 v = m_poseB[b];
     switch (m_bindings[b].property) {
-      case AnimatedProperty::Position: t->SetLocalPosition(w < 1 ? Vector3::LerpUnclamped(m_poseA[b], v, w) : v); break;
-      case AnimatedProperty::Scale: t->SetLocalScale(w < 1 ? Vector3::LerpUnclamped(m_poseA[b], v, w) : v); break;
-      case AnimatedProperty::Rotation:
-        t->SetLocalRotation(w < 1 ? Quaternion::Slerp(Rotation(m_rotationA, b, m_poseA[b]), Rotation(m_rotationB, b, v), w)
-                                  : Rotation(m_rotationB, b, v));
+      case AnimatedProperty::Position: {
+        const Vector3 p = w < 1 ? Vector3::LerpUnclamped(m_poseA[b], v, w) : v;
+        if (!SameBits(t->localPosition(), p)) t->SetLocalPosition(p);
         break;
+      }
+      case AnimatedProperty::Scale: {
+        const Vector3 s = w < 1 ? Vector3::LerpUnclamped(m_poseA[b], v, w) : v;
+        if (!SameBits(t->localScale(), s)) t->SetLocalScale(s);
+        break;
+      }
+      case AnimatedProperty::Rotation: {
+        const Quaternion q = w < 1 ? Quaternion::Slerp(Rotation(m_rotationA, b, m_poseA[b]), Rotation(m_rotationB, b, v), w)
+                                   : Rotation(m_rotationB, b, v);
+        // The transform keeps the normalised form of what it is given.
+        if (!SameBits(t->localRotation(), q.normalized())) t->SetLocalRotation(q);
+        break;
+      }
     }
   }
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "engine/animation/AnimationSystem.h"
 #include "engine/core/GameObject.h"
@@ -222,6 +224,49 @@ TEST_F(AnimatorTest, AHeldRotationIsWrittenAgainEveryFrame) {
   EXPECT_EQ(again.y, held.y);
   EXPECT_EQ(again.z, held.z);
   EXPECT_EQ(again.w, held.w);
+}
+
+// Bit for bit, so -0 and +0 differ.
+bool SameBits(Vector3 a, Vector3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(engine::Quaternion a, engine::Quaternion b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Any other write over a held pose (position, rotation or scale) is undone in the next frame,
+// to the bit: -0 where the clip holds +0 is written over too.
+TEST_F(AnimatorTest, AHeldPoseUndoesOtherWritesToTheBit) {
+  GameObject* go = Runner();
+  Animator& a = Anim(go);
+  engine::Transform& body = *go->transform().Find("Body");
+  a.Play("Run");
+  w.Frames(15);
+  a.speed = 0;
+  w.Frames(1);
+  const Vector3 pos = Arm(go).localPosition();
+  const engine::Quaternion rot = Arm(go).localRotation();
+  const Vector3 scale = body.localScale();
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+  };
+  const Case cases[] = {
+      {"position", [&] { Arm(go).SetLocalPosition(pos + Vector3{0, 1, 0}); }},
+      {"rotation", [&] { Arm(go).SetLocalRotation(engine::Quaternion::Euler(0, 90, 0)); }},
+      {"scale", [&] { body.SetLocalScale({1, 1, 1}); }},
+      {"world position", [&] { Arm(go).SetPosition({0, 0, 0}); }},
+  };
+  for (const Case& c : cases) {
+    c.write();
+    w.Frames(1);
+    EXPECT_TRUE(SameBits(Arm(go).localPosition(), pos)) << c.what;
+    EXPECT_TRUE(SameBits(Arm(go).localRotation(), rot)) << c.what;
+    EXPECT_TRUE(SameBits(body.localScale(), scale)) << c.what;
+  }
+  a.speed = 1;
+  a.Play("Idle");  // holds the arm at +0
+  w.Frames(2);
+  ASSERT_TRUE(SameBits(Arm(go).localPosition(), {0, 0, 0}));
+  Arm(go).SetLocalPosition({-0.0f, 0, -0.0f});
+  w.Frames(1);
+  EXPECT_TRUE(SameBits(Arm(go).localPosition(), {0, 0, 0}));
 }
 
 TEST_F(AnimatorTest, CrossFadeReportsTheNewStateAndBlendsThePoses) {
