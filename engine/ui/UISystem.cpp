@@ -351,10 +351,14 @@ void UISystem::PointerUp(Vector2 pos) {
 
 // ---- paths and taps ------------------------------------------------------------------
 
+namespace {
+constexpr std::string_view kUIRootName = "UIRoot";
+}  // namespace
+
 GameObject* UISystem::FindUIRoot() {
   const auto& roots = World::Current().roots();
   for (GameObject* r : roots)
-    if (r->name() == "UIRoot") return r;
+    if (r->name() == kUIRootName) return r;
   for (GameObject* r : roots)
     if (r->GetComponent<Canvas>()) return r;
   return nullptr;
@@ -374,8 +378,9 @@ GameObject* UISystem::FindByPath(std::string_view path) {
   GameObject* uiRoot = nullptr;
   bool rootNamedFirst = false;
   for (GameObject* r : roots) {
-    if (!uiRoot && r->name() == "UIRoot") uiRoot = r;
-    if (!rootNamedFirst && r->activeInHierarchy() && r->name() == first) rootNamedFirst = true;
+    const std::string_view name = r->name();  // compared by length first: most differ there
+    if (!uiRoot && name == kUIRootName) uiRoot = r;
+    if (!rootNamedFirst && name == first && r->activeInHierarchy()) rootNamedFirst = true;
   }
   if (!uiRoot) uiRoot = FindUIRoot();
   if (GameObject* g = below(uiRoot)) return g;
