@@ -6,8 +6,12 @@
 // trigger events (PhysicsContacts.cpp), controller sweeps (PhysicsSweeps.cpp), queries
 // (PhysicsQueries.cpp).
 #include <btBulletDynamicsCommon.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -29,19 +33,33 @@ struct BodyRec;
 // The exact shape parameters a Bullet shape was built from; a change rebuilds it.
 struct ShapeKey {
   ColliderShape::Kind kind = ColliderShape::Kind::Box;
+  // Twelve floats in a row (compared four at a time below).
   Vector3 center, size, scale;
   float radius = 0, height = 0, pointSum = 0;
   int axis = 0;
   const void* points = nullptr;
   size_t pointCount = 0;
 
+  // Every collider's key is compared every step. The floats compare as floats (-0 equals 0,
+  // NaN equals nothing), lane by lane where SSE is there.
   bool operator==(const ShapeKey& o) const {
+    if (kind != o.kind || axis != o.axis || points != o.points || pointCount != o.pointCount) return false;
+#if defined(__SSE2__)
+    const float* a = &center.x;
+    const float* b = &o.center.x;
+    const __m128 eq = _mm_and_ps(_mm_and_ps(_mm_cmpeq_ps(_mm_loadu_ps(a), _mm_loadu_ps(b)),
+                                            _mm_cmpeq_ps(_mm_loadu_ps(a + 4), _mm_loadu_ps(b + 4))),
+                                 _mm_cmpeq_ps(_mm_loadu_ps(a + 8), _mm_loadu_ps(b + 8)));
+    return _mm_movemask_ps(eq) == 0xf;
+#else
     auto same = [](Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
-    return kind == o.kind && same(center, o.center) && same(size, o.size) && same(scale, o.scale) && radius == o.radius &&
-           height == o.height && pointSum == o.pointSum && axis == o.axis && points == o.points &&
-           pointCount == o.pointCount;
+    return same(center, o.center) && same(size, o.size) && same(scale, o.scale) && radius == o.radius &&
+           height == o.height && pointSum == o.pointSum;
+#endif
   }
 };
+static_assert(offsetof(ShapeKey, pointSum) - offsetof(ShapeKey, center) == 11 * sizeof(float),
+              "the key's floats must lie in a row");
 
 struct ColliderRec {
   Collider* collider = nullptr;
