@@ -260,15 +260,16 @@ void Animator::Bind() {
   m_rotationB.assign(m_bindings.size(), {});
 }
 
-Quaternion Animator::Rotation(std::vector<EulerMemo>& memo, size_t binding, Vector3 euler) {
+const Animator::EulerMemo& Animator::Rotation(std::vector<EulerMemo>& memo, size_t binding, Vector3 euler) {
   EulerMemo& m = memo[binding];
   // Bit for bit: -0 and +0, or two NaNs, may turn into different quaternions.
   if (!m.known || !SameBits(m.euler, euler)) {
     m.euler = euler;
     m.rotation = Quaternion::Euler(euler);
+    m.kept = m.rotation.normalized();
     m.known = true;
   }
-  return m.rotation;
+  return m;
 }
 
 void Animator::Sample(const Playhead& p, std::vector<Vector3>& pose) const {
@@ -310,10 +311,13 @@ void Animator::ApplyPose() {
         break;
       }
       case AnimatedProperty::Rotation: {
-        const Quaternion q = w < 1 ? Quaternion::Slerp(Rotation(m_rotationA, b, m_poseA[b]), Rotation(m_rotationB, b, v), w)
-                                   : Rotation(m_rotationB, b, v);
-        // The transform keeps the normalised form of what it is given.
-        if (!SameBits(t->localRotation(), q.normalized())) t->SetLocalRotation(q);
+        if (w < 1) {
+          t->SetLocalRotation(
+              Quaternion::Slerp(Rotation(m_rotationA, b, m_poseA[b]).rotation, Rotation(m_rotationB, b, v).rotation, w));
+          break;
+        }
+        const EulerMemo& m = Rotation(m_rotationB, b, v);
+        if (!SameBits(t->localRotation(), m.kept)) t->SetLocalRotation(m.rotation);
         break;
       }
     }

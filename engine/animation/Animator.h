@@ -95,9 +95,10 @@ class Animator : public Component {
   struct EulerMemo {
     Vector3 euler;
     Quaternion rotation;
+    Quaternion kept;  // what a transform keeps of `rotation` (its normalised form)
     bool known = false;
   };
-  Quaternion Rotation(std::vector<EulerMemo>& memo, size_t binding, Vector3 euler);
+  const EulerMemo& Rotation(std::vector<EulerMemo>& memo, size_t binding, Vector3 euler);
   std::vector<EulerMemo> m_rotationA, m_rotationB;
   int m_systemIndex = -1;
 };
