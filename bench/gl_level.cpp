@@ -2,8 +2,8 @@
 // start screen to the result, every frame drawn and swapped. Prints the frame times (p50, p95,
 // p99, worst), the process CPU time per frame over all its threads (the software rasteriser's
 // included; it moves much less than wall time with what else runs on the machine) and the draw
-// calls of the busiest frame, also as one plain line per level; then the start-up to the first
-// frame.
+// calls of the busiest frame and the mesh triangles drawn a frame, also as one plain line per
+// level; then the start-up to the first frame.
 // Meant to be run pinned, as a small machine would be: taskset -c 0,1 build/bench_gl_level
 // Without a display it runs itself under xvfb-run (software OpenGL); the X server then shares
 // the pinned cores, as a real one would.
@@ -70,6 +70,7 @@ void BM_ShownWindowWholeLevel(benchmark::State& state) {
   const int maxFrames = std::getenv("CHASERUN_BENCH_SMOKE") ? 120 : 60 * 600;
   std::vector<double> ms;
   int maxDrawCalls = 0, maxMeshDraws = 0, maxUi = 0;
+  double triangles = 0;  // drawn over the level
   double gameSeconds = 0, cpuMs = 0;
   bool won = false;
   for (auto _ : state) {
@@ -96,22 +97,26 @@ void BM_ShownWindowWholeLevel(benchmark::State& state) {
       maxDrawCalls = std::max(maxDrawCalls, s.drawCalls);
       maxMeshDraws = std::max(maxMeshDraws, s.meshDraws);
       maxUi = std::max(maxUi, s.uiElements);
+      triangles += s.triangles;
     }
     gameSeconds = engine::Time::timeAsDouble - t0;
     cpuMs = ProcessCpuMs() - cpu0;
     won = !bot->results().empty() && bot->results().front().win;
   }
   const double cpuPerFrame = ms.empty() ? 0 : cpuMs / static_cast<double>(ms.size());
+  const double trianglesPerFrame = ms.empty() ? 0 : triangles / static_cast<double>(ms.size());
   std::printf(
-      "level %d: %zu frames, p50 %.1f ms, p95 %.1f ms, p99 %.1f ms, CPU %.1f ms a frame (all threads); "
+      "level %d: %zu frames, p50 %.1f ms, p95 %.1f ms, p99 %.1f ms, CPU %.1f ms a frame (all threads), "
+      "%.0f mesh triangles a frame; "
       "busiest frame: %d draw calls, %d mesh draws, %d UI elements\n",
-      level, ms.size(), Percentile(ms, 0.50), Percentile(ms, 0.95), Percentile(ms, 0.99), cpuPerFrame, maxDrawCalls,
-      maxMeshDraws, maxUi);
+      level, ms.size(), Percentile(ms, 0.50), Percentile(ms, 0.95), Percentile(ms, 0.99), cpuPerFrame, trianglesPerFrame,
+      maxDrawCalls, maxMeshDraws, maxUi);
   state.counters["p50_ms"] = Percentile(ms, 0.50);
   state.counters["p95_ms"] = Percentile(ms, 0.95);
   state.counters["p99_ms"] = Percentile(ms, 0.99);
   state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
   state.counters["cpu_ms_per_frame"] = cpuPerFrame;
+  state.counters["triangles_per_frame"] = trianglesPerFrame;
   state.counters["frames"] = static_cast<double>(ms.size());
   state.counters["game_s"] = gameSeconds;
   state.counters["max_draw_calls"] = maxDrawCalls;
