@@ -104,9 +104,18 @@ std::vector<Builder::Ring> SphereRings(int stacks, float radius, float halfGap) 
   return rings;
 }
 
-std::unique_ptr<Mesh> MakePrimitive(std::string_view name) {
+// Segments of the round shapes around their axis and from pole to pole, in full and in low
+// detail. The low-detail outline is at most 3.5 % of the radius inside the true one (the full
+// one 1.3 %), which a shape drawn a few pixels wide cannot show.
+struct Detail {
+  int slices, stacks;
+};
+constexpr Detail kFullDetail{20, 12}, kLowDetail{12, 8};
+
+std::unique_ptr<Mesh> MakePrimitive(std::string_view name, Detail detail = kFullDetail) {
   auto mesh = std::make_unique<Mesh>();
   mesh->name = std::string(name);
+  const int slices = detail.slices, stacks = detail.stacks;
   Builder b(*mesh);
   if (name == "cube") {
     const Vector3 normals[6] = {Vector3::right(), Vector3::left(),    Vector3::up(),
@@ -131,13 +140,13 @@ std::unique_ptr<Mesh> MakePrimitive(std::string_view name) {
         b.Quad(a, a + cells + 1, a + cells + 2, a + 1);
       }
   } else if (name == "sphere") {
-    b.Lathe(SphereRings(12, 0.5f, 0), 20);
+    b.Lathe(SphereRings(stacks, 0.5f, 0), slices);
   } else if (name == "capsule") {
-    b.Lathe(SphereRings(12, 0.5f, 0.5f), 20);
+    b.Lathe(SphereRings(stacks, 0.5f, 0.5f), slices);
   } else if (name == "cylinder") {
-    b.Lathe({{-1, 0.5f, 0, 1, 0}, {1, 0.5f, 0, 1, 1}}, 20);
-    b.Disc(1, 0.5f, 1, 20);
-    b.Disc(-1, 0.5f, -1, 20);
+    b.Lathe({{-1, 0.5f, 0, 1, 0}, {1, 0.5f, 0, 1, 1}}, slices);
+    b.Disc(1, 0.5f, 1, slices);
+    b.Disc(-1, 0.5f, -1, slices);
   } else {
     return nullptr;
   }
@@ -157,13 +166,23 @@ void Mesh::MarkChanged() {
 }
 
 const Mesh* Mesh::Primitive(std::string_view name) {
-  static const std::map<std::string, std::unique_ptr<Mesh>, std::less<>> cache = [] {
-    std::map<std::string, std::unique_ptr<Mesh>, std::less<>> m;
-    for (const char* n : {"cube", "sphere", "cylinder", "capsule", "plane", "quad"}) m[n] = MakePrimitive(n);
-    return m;
+  struct Cache {
+    std::map<std::string, std::unique_ptr<Mesh>, std::less<>> byName;
+    std::vector<std::unique_ptr<Mesh>> lowDetail;  // reached only through their full shapes
+  };
+  static const Cache cache = [] {
+    Cache c;
+    for (const char* n : {"cube", "sphere", "cylinder", "capsule", "plane", "quad"}) c.byName[n] = MakePrimitive(n);
+    for (const char* n : {"sphere", "cylinder", "capsule"}) {
+      auto low = MakePrimitive(n, kLowDetail);
+      low->name += " (low detail)";
+      c.byName[n]->m_lowDetail = low.get();
+      c.lowDetail.push_back(std::move(low));
+    }
+    return c;
   }();
-  auto it = cache.find(name);
-  return it == cache.end() ? nullptr : it->second.get();
+  auto it = cache.byName.find(name);
+  return it == cache.byName.end() ? nullptr : it->second.get();
 }
 
 }  // namespace engine

@@ -37,6 +37,9 @@ class Mesh {
   float boundingRadius() const { return m_radius; }
   // Unique for the mesh's lifetime, so that a GPU copy is never confused with a newer mesh.
   uint64_t id() const { return m_id; }
+  // The same shape with fewer triangles, for where it covers only a few pixels (the built-in
+  // round shapes have one); none otherwise.
+  const Mesh* lowDetail() const { return m_lowDetail; }
   // Call after editing vertices or indices.
   void MarkChanged();
   uint64_t version() const { return m_version; }
@@ -45,6 +48,7 @@ class Mesh {
   uint64_t m_id;
   uint64_t m_version = 1;
   float m_radius = 0;
+  const Mesh* m_lowDetail = nullptr;
 };
 
 }  // namespace engine

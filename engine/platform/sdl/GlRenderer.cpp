@@ -272,6 +272,13 @@ GLuint Link(const std::string& vs, const std::string& fs, std::string* error) {
   return p;
 }
 
+// How much a model matrix stretches its most stretched axis.
+float MaxAxisScale(const Matrix4x4& model) {
+  const float* m = model.m;
+  return std::sqrt(std::max({m[0] * m[0] + m[1] * m[1] + m[2] * m[2], m[4] * m[4] + m[5] * m[5] + m[6] * m[6],
+                             m[8] * m[8] + m[9] * m[9] + m[10] * m[10]}));
+}
+
 // Enables float attribute `loc` of `n` components, `offset` bytes into each `stride`-byte vertex
 // of the bound array buffer.
 void FloatAttribute(GLuint loc, GLint n, GLsizei stride, size_t offset) {
@@ -285,6 +292,10 @@ struct Instance {
   float emission[4];
   float uvST[4];
 };
+
+// A round shape whose bounding sphere spans fewer pixels than this in radius is drawn in low
+// detail: its outline then differs from the full one by under half a pixel.
+constexpr float kLowDetailPixels = 14;
 
 // GPU copies are dropped when their source has not been drawn for this many frames.
 constexpr int kEvictAfterFrames = 600;
@@ -360,6 +371,7 @@ struct GlRenderer::Impl {
   std::unordered_map<uint64_t, GpuTexture> textures;
   std::vector<uint32_t> order;
   std::vector<float> depth;  // view depth of each draw, by its index in the list
+  std::vector<const Mesh*> shape;  // the mesh drawn for each draw: its own or a low-detail one
   struct Batch {
     size_t first, last;  // in `order`
     float reach;
@@ -578,8 +590,10 @@ struct GlRenderer::Impl {
     ++stats.drawCalls;
   }
 
-  static std::tuple<bool, uint64_t, uint64_t, bool> BatchKey(const MeshDraw& d) {
-    return {d.blend, d.mesh->id(), d.texture ? d.texture->id() : 0, d.unlit};
+  // Draw `i` of the list batches with the draws of the same key.
+  std::tuple<bool, uint64_t, uint64_t, bool> BatchKey(const DrawList& list, uint32_t i) const {
+    const MeshDraw& d = list.meshes[i];
+    return {d.blend, shape[i]->id(), d.texture ? d.texture->id() : 0, d.unlit};
   }
 
   // Opaque batches go in the order of how far back their nearest instance reaches (its centre's
@@ -589,15 +603,12 @@ struct GlRenderer::Impl {
     const auto& draws = list.meshes;
     batches.clear();
     for (size_t start = 0; start < firstBlended;) {
-      auto key = BatchKey(draws[order[start]]);
+      auto key = BatchKey(list, order[start]);
       float reach = std::numeric_limits<float>::infinity();
       size_t end = start;
-      for (; end < firstBlended && BatchKey(draws[order[end]]) == key; ++end) {
+      for (; end < firstBlended && BatchKey(list, order[end]) == key; ++end) {
         const MeshDraw& d = draws[order[end]];
-        const float* m = d.model.m;
-        float scale2 = std::max({m[0] * m[0] + m[1] * m[1] + m[2] * m[2], m[4] * m[4] + m[5] * m[5] + m[6] * m[6],
-                                 m[8] * m[8] + m[9] * m[9] + m[10] * m[10]});
-        reach = std::min(reach, depth[order[end]] + d.mesh->boundingRadius() * std::sqrt(scale2));
+        reach = std::min(reach, depth[order[end]] + d.mesh->boundingRadius() * MaxAxisScale(d.model));
       }
       batches.push_back({start, end, reach});
       start = end;
@@ -609,8 +620,29 @@ struct GlRenderer::Impl {
     std::copy(reordered.begin(), reordered.end(), order.begin());
   }
 
+  // Round shapes far enough away to cover only a few pixels are drawn in low detail: most of
+  // the triangles of a level are the spheres and capsules of distant runners, and each costs
+  // vertex work and set-up whatever its size.
+  void ChooseDetail(const DrawList& list, int height) {
+    const auto& draws = list.meshes;
+    const Matrix4x4& proj = list.camera.projection;
+    // Pixels per world unit at view depth z: pixelScale / (w of z), w = wz * z + w1.
+    const float pixelScale = std::fabs(proj.at(1, 1)) * static_cast<float>(height) * 0.5f;
+    const float wz = proj.at(3, 2), w1 = proj.at(3, 3);
+    shape.resize(draws.size());
+    for (uint32_t i : order) {
+      const MeshDraw& d = draws[i];
+      shape[i] = d.mesh;
+      const Mesh* low = d.mesh->lowDetail();
+      if (!low) continue;
+      float w = wz * depth[i] + w1;
+      if (w <= 1e-4f) continue;  // at or behind the eye: its size on screen is not known
+      if (d.mesh->boundingRadius() * MaxAxisScale(d.model) * pixelScale < kLowDetailPixels * w) shape[i] = low;
+    }
+  }
+
   // Sorts the frame's meshes into batches and uploads their instances; false when none is drawn.
-  bool PrepareMeshes(const DrawList& list) {
+  bool PrepareMeshes(const DrawList& list, int height) {
     const auto& draws = list.meshes;
     order.clear();
     firstBlended = 0;
@@ -626,8 +658,9 @@ struct GlRenderer::Impl {
       const float* m = draws[i].model.m;
       depth[i] = view.at(2, 0) * m[12] + view.at(2, 1) * m[13] + view.at(2, 2) * m[14] + view.at(2, 3);
     }
+    ChooseDetail(list, height);
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-      auto ka = BatchKey(draws[a]), kb = BatchKey(draws[b]);
+      auto ka = BatchKey(list, a), kb = BatchKey(list, b);
       if (ka != kb) return ka < kb;
       return !draws[a].blend && depth[a] < depth[b];
     });
@@ -739,10 +772,10 @@ struct GlRenderer::Impl {
     const MeshProgram* current = nullptr;
     for (size_t start = first; start < last;) {
       const MeshDraw& d = draws[order[start]];
-      auto key = BatchKey(d);
+      auto key = BatchKey(list, order[start]);
       size_t end = start + 1;
-      while (end < last && BatchKey(draws[order[end]]) == key) ++end;
-      GpuMesh& g = MeshOf(*d.mesh);
+      while (end < last && BatchKey(list, order[end]) == key) ++end;
+      GpuMesh& g = MeshOf(*shape[order[start]]);
       MeshProgram* p = MeshProgramFor((d.texture ? kTextured : 0) | (d.unlit ? 0 : kLit | (g.flat ? kFlat : 0)));
       if (!p) {
         start = end;
@@ -906,7 +939,7 @@ struct GlRenderer::Impl {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);
     FoldFullScreenLayers(list, width, height);
-    bool any = PrepareMeshes(list);
+    bool any = PrepareMeshes(list, height);
     OccludeUnderOpaqueUi(list, width, height);
     if (any) DrawBatches(list, 0, firstBlended, false);
     DrawSky(list);

@@ -14,6 +14,7 @@
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Texture.h"
@@ -221,6 +222,41 @@ TEST_F(SdlPlatformTest, FlatAndSmoothMeshesGetTheSameLight) {
     Rgb got = At(*shot, static_cast<int>(p.x), static_cast<int>(p.y));
     EXPECT_TRUE(Near(got, expected, 2)) << "at x " << at.x << ": " << got << ", expected " << expected;
   }
+}
+
+// A round shape that spans a few pixels is drawn with its low-detail mesh, and is still drawn
+// where and as it is; near or large ones keep their full mesh, as do shapes without one.
+TEST_F(SdlPlatformTest, SmallFarRoundShapesAreDrawnInLowDetail) {
+  Camera* cam = MainCameraAt({0, 0, -5});
+  auto place = [](const char* mesh, Vector3 at, float scale, Color colour) {
+    GameObject* o = GameObject::Create(mesh);
+    o->transform().SetPosition(at);
+    o->transform().SetLocalScale({scale, scale, scale});
+    MeshRenderer* r = o->AddComponent<MeshRenderer>();
+    r->mesh = mesh;
+    r->color = colour;
+  };
+  place("sphere", {0, -2, 0}, 1, Color::red());     // near: full detail
+  place("sphere", {-8, 0, 60}, 1, Color::green());  // a few pixels across: low detail
+  place("sphere", {12, 0, 60}, 10, Color::blue());  // as far, but large: full detail
+  place("cube", {0, 6, 60}, 1, Color::white());     // no low-detail mesh
+  RenderSettings::current().fog = false;
+
+  ASSERT_TRUE(platform->PumpEvents());
+  world->Step(1.0f / 60.0f);
+  platform->Present();
+  const Mesh* sphere = Mesh::Primitive("sphere");
+  EXPECT_EQ(sdl().lastFrame().triangles, 2 * sphere->triangleCount() + sphere->lowDetail()->triangleCount() +
+                                             Mesh::Primitive("cube")->triangleCount());
+
+  testing_support::TempDir dir;
+  ASSERT_TRUE(platform->Screenshot((dir / "detail.png").string()));
+  auto shot = Texture::LoadFile(dir / "detail.png", "detail");
+  ASSERT_NE(shot, nullptr);
+  Vector3 p = cam->WorldToScreenPoint({-8, 0, 59.6f});
+  Rgb small = At(*shot, static_cast<int>(p.x), static_cast<int>(p.y));
+  EXPECT_GT(small.g, 100) << small;
+  EXPECT_LT(small.r + small.b, 60) << small;
 }
 
 // Opaque plain UI elements keep the scene from being drawn under them; nothing of that may

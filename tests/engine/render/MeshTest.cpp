@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -19,40 +20,44 @@ void PrintTo(const PrimitiveCase& c, std::ostream* os) { *os << c.name; }
 
 class PrimitiveShapes : public ::testing::TestWithParam<PrimitiveCase> {};
 
+// Each shape and its low-detail copy, where it has one.
 TEST_P(PrimitiveShapes, HaveTheirSizeOutwardFacesAndUnitNormals) {
   const PrimitiveCase& c = GetParam();
-  const Mesh* mesh = Mesh::Primitive(c.name);
-  ASSERT_NE(mesh, nullptr);
-  ASSERT_GT(mesh->triangleCount(), 0);
-  ASSERT_EQ(mesh->indices.size() % 3, 0u);
+  const Mesh* full = Mesh::Primitive(c.name);
+  ASSERT_NE(full, nullptr);
+  for (const Mesh* mesh = full; mesh; mesh = mesh == full ? full->lowDetail() : nullptr) {
+    SCOPED_TRACE(mesh->name);
+    ASSERT_GT(mesh->triangleCount(), 0);
+    ASSERT_EQ(mesh->indices.size() % 3, 0u);
 
-  Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
-  for (const auto& v : mesh->vertices) {
-    lo = Vector3::Min(lo, v.position);
-    hi = Vector3::Max(hi, v.position);
-    EXPECT_NEAR(v.normal.magnitude(), 1.0f, 1e-4f);
-    EXPECT_GE(v.uv.x, -1e-5f);
-    EXPECT_LE(v.uv.x, 1 + 1e-5f);
-    EXPECT_GE(v.uv.y, -1e-5f);
-    EXPECT_LE(v.uv.y, 1 + 1e-5f);
-  }
-  Vector3 size = hi - lo;
-  EXPECT_NEAR(size.x, c.size.x, 1e-3f);
-  EXPECT_NEAR(size.y, c.size.y, 1e-3f);
-  EXPECT_NEAR(size.z, c.size.z, 1e-3f);
-  EXPECT_NEAR(mesh->boundingRadius(), (c.size * 0.5f).magnitude(), 0.5f * c.size.magnitude());
+    Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (const auto& v : mesh->vertices) {
+      lo = Vector3::Min(lo, v.position);
+      hi = Vector3::Max(hi, v.position);
+      EXPECT_NEAR(v.normal.magnitude(), 1.0f, 1e-4f);
+      EXPECT_GE(v.uv.x, -1e-5f);
+      EXPECT_LE(v.uv.x, 1 + 1e-5f);
+      EXPECT_GE(v.uv.y, -1e-5f);
+      EXPECT_LE(v.uv.y, 1 + 1e-5f);
+    }
+    Vector3 size = hi - lo;
+    EXPECT_NEAR(size.x, c.size.x, 1e-3f);
+    EXPECT_NEAR(size.y, c.size.y, 1e-3f);
+    EXPECT_NEAR(size.z, c.size.z, 1e-3f);
+    EXPECT_NEAR(mesh->boundingRadius(), (c.size * 0.5f).magnitude(), 0.5f * c.size.magnitude());
 
-  // Front faces wind so that the cross product of their edges points out of the surface,
-  // which is the side their normals give; a flipped triangle would vanish under culling.
-  int flipped = 0;
-  for (size_t i = 0; i < mesh->indices.size(); i += 3) {
-    const auto& a = mesh->vertices[mesh->indices[i]];
-    const auto& b = mesh->vertices[mesh->indices[i + 1]];
-    const auto& d = mesh->vertices[mesh->indices[i + 2]];
-    Vector3 face = Vector3::Cross(b.position - a.position, d.position - a.position);
-    if (Vector3::Dot(face, a.normal + b.normal + d.normal) <= 0) ++flipped;
+    // Front faces wind so that the cross product of their edges points out of the surface,
+    // which is the side their normals give; a flipped triangle would vanish under culling.
+    int flipped = 0;
+    for (size_t i = 0; i < mesh->indices.size(); i += 3) {
+      const auto& a = mesh->vertices[mesh->indices[i]];
+      const auto& b = mesh->vertices[mesh->indices[i + 1]];
+      const auto& d = mesh->vertices[mesh->indices[i + 2]];
+      Vector3 face = Vector3::Cross(b.position - a.position, d.position - a.position);
+      if (Vector3::Dot(face, a.normal + b.normal + d.normal) <= 0) ++flipped;
+    }
+    EXPECT_EQ(flipped, 0);
   }
-  EXPECT_EQ(flipped, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, PrimitiveShapes,
@@ -74,6 +79,28 @@ TEST(Primitive, NormalsOfRoundShapesPointAwayFromTheirAxis) {
       }
     }
   }
+}
+
+// The low-detail sphere stands in for the full one where it spans a few pixels: the same
+// bounds (culling and the choice of detail use them), far fewer triangles, and a surface that
+// lies close to the true one everywhere (the middle of each triangle is its farthest point).
+TEST(Primitive, LowDetailSphereKeepsItsSizeWithFarFewerTriangles) {
+  const Mesh* full = Mesh::Primitive("sphere");
+  const Mesh* low = full->lowDetail();
+  ASSERT_NE(low, nullptr);
+  EXPECT_EQ(low->lowDetail(), nullptr);
+  EXPECT_NEAR(low->boundingRadius(), full->boundingRadius(), 1e-5f);
+  EXPECT_LT(low->triangleCount() * 2, full->triangleCount());
+  float nearest = 1;
+  for (size_t i = 0; i < low->indices.size(); i += 3) {
+    Vector3 centre = (low->vertices[low->indices[i]].position + low->vertices[low->indices[i + 1]].position +
+                      low->vertices[low->indices[i + 2]].position) *
+                     (1.0f / 3.0f);
+    nearest = std::fmin(nearest, centre.magnitude());
+  }
+  EXPECT_GT(nearest, 0.5f * 0.94f);
+  EXPECT_EQ(Mesh::Primitive("cube")->lowDetail(), nullptr);
+  EXPECT_EQ(Mesh::Primitive("sphere (low detail)"), nullptr);
 }
 
 TEST(Primitive, IsMadeOnceAndUnknownNamesHaveNone) {
