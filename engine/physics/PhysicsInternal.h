@@ -240,6 +240,18 @@ struct PhysicsSystem::Impl {
   uint32_t steps = 0;
   uint32_t ignore[32] = {};
 
+  // The inverses of the parents that dynamic bodies were written back under, each at the pose
+  // version it was taken at: pieces of a thing that lies still share one for many steps.
+  struct ParentInverse {
+    Ref<Transform> parent;
+    uint32_t version = 0;
+    Matrix4x4 toParent;
+    Quaternion toParentRotation;
+    bool used = false;
+  };
+  std::vector<ParentInverse> parentInverses;
+  const ParentInverse& InverseOf(const Transform& parent);
+
   std::vector<TriggerPair> triggers, triggersNow;
   std::vector<ContactPair> contacts, contactsNow;
   std::vector<Event> events, dispatching;

@@ -311,13 +311,34 @@ void PhysicsSystem::Impl::SkipUnreachableSweeps() {
   }
 }
 
+// Taken again only when the parent moved (or went and another came at its address).
+const PhysicsSystem::Impl::ParentInverse& PhysicsSystem::Impl::InverseOf(const Transform& parent) {
+  const uint32_t version = parent.poseVersion();
+  ParentInverse* slot = nullptr;
+  for (ParentInverse& p : parentInverses) {
+    if (p.parent.get() == &parent) {
+      slot = &p;
+      break;
+    }
+  }
+  if (!slot) {
+    slot = &parentInverses.emplace_back();
+    slot->parent = const_cast<Transform*>(&parent);
+    slot->version = version + 1;  // not taken yet
+  }
+  if (slot->version != version) {
+    slot->version = version;
+    slot->toParent = parent.worldToLocalMatrix();
+    slot->toParentRotation = Quaternion::Inverse(parent.rotation());
+  }
+  slot->used = true;
+  return *slot;
+}
+
 void PhysicsSystem::Impl::WriteBack() {
-  // Pieces of one thing share a parent: its inverse is taken once for all of them, and the
-  // poses are set with the same maths as Transform::SetPositionAndRotation.
-  const Transform* parent = nullptr;
-  uint32_t parentVersion = 0;
-  Matrix4x4 toParent;
-  Quaternion toParentRotation;
+  // Pieces of one thing share a parent: its inverse is taken once while it stays where it is,
+  // and the poses are set with the same maths as Transform::SetPositionAndRotation.
+  for (ParentInverse& p : parentInverses) p.used = false;
   for (size_t i = 0; i < bodies.size(); ++i) {
     BodyRec& b = *bodies[i];
     if (b.kinematic || !b.inWorld || !b.rb) continue;
@@ -334,15 +355,9 @@ void PhysicsSystem::Impl::WriteBack() {
     Vector3 p = Ev(tr.getOrigin());
     Quaternion q = Eq(tr.getRotation());
     if (const Transform* up = t.parent()) {
-      uint32_t version = up->poseVersion();
-      if (up != parent || version != parentVersion) {
-        parent = up;
-        parentVersion = version;
-        toParent = up->worldToLocalMatrix();
-        toParentRotation = Quaternion::Inverse(up->rotation());
-      }
-      t.SetLocalPosition(toParent.MultiplyPoint3x4(p));
-      t.SetLocalRotation(toParentRotation * q);
+      const ParentInverse& inv = InverseOf(*up);
+      t.SetLocalPosition(inv.toParent.MultiplyPoint3x4(p));
+      t.SetLocalRotation(inv.toParentRotation * q);
     } else {
       t.SetPositionAndRotation(p, q);
     }
@@ -352,6 +367,8 @@ void PhysicsSystem::Impl::WriteBack() {
     rb.m_velocity = Ev(body.getLinearVelocity());
     rb.m_angularVelocity = Ev(body.getAngularVelocity());
   }
+  // Parents no body was written under this step are forgotten.
+  std::erase_if(parentInverses, [](const ParentInverse& p) { return !p.used; });
 }
 
 }  // namespace engine

@@ -327,6 +327,26 @@ TEST(Rigidbody, ABodyBelowAMovingBodyFallsWhereItWouldAlone) {
   EXPECT_LT(p.y, 9.0f) << "it fell";
 }
 
+// A falling body below a parent without a body: the parent stands still, is moved by hand,
+// then stands still again. The body goes along with it once and falls on from there.
+TEST(Rigidbody, ABodyBelowAParentMovedByHandGoesAlongOnce) {
+  testing_support::TestWorld t;
+  GameObject* holder = GameObject::Create("holder");
+  GameObject* piece = GameObject::Create("piece", &holder->transform());
+  piece->transform().SetLocalPosition({0, 10, 0});
+  piece->AddComponent<engine::SphereCollider>()->radius = 0.5f;
+  piece->AddComponent<Rigidbody>();
+  t.Frames(20);
+  const float y = piece->transform().position().y;
+  EXPECT_LT(y, 10.0f) << "it falls";
+  holder->transform().SetPosition({10, 0, 0});
+  t.Frames(20);
+  Vector3 p = piece->transform().position();
+  EXPECT_NEAR(p.x, 10.0f, 0.01f);
+  EXPECT_LT(p.y, y);
+  EXPECT_NEAR(piece->transform().localPosition().x, 0.0f, 0.01f);
+}
+
 // A fast ball with continuous collision detection and a plate too thin to stop it without.
 // Once the ball is below everything its swept tests are left out; whatever is put below it
 // later brings them back, and stops it.
