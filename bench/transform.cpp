@@ -32,17 +32,16 @@ ENGINE_REGISTER_COMPONENT(BenchSelfRotate, engine::Component) {}
   return sum;
 }
 
-void RotatingFrames(benchmark::State& state, bool parented) {
-  constexpr int kObjects = 10000;
+void RotatingFrames(benchmark::State& state, bool parented, int objects = 10000) {
   engine::World world;
   std::vector<Transform*> all;
-  all.reserve(kObjects);
+  all.reserve(objects);
   GameObject* group = parented ? GameObject::Create("group") : nullptr;
   if (group) {
     group->transform().SetPosition({1, 2, 3});
     group->transform().SetEulerAngles({0, 30, 0});
   }
-  for (int i = 0; i < kObjects; ++i) {
+  for (int i = 0; i < objects; ++i) {
     GameObject* go = GameObject::Create("spinner", group ? &group->transform() : nullptr);
     go->transform().SetLocalPosition({static_cast<float>(i % 100), 0.5f, static_cast<float>(i / 100)});
     go->AddComponent<BenchSelfRotate>()->degreesPerSecond = 45.0f + static_cast<float>(i % 7) * 10.0f;
@@ -58,13 +57,17 @@ void RotatingFrames(benchmark::State& state, bool parented) {
     allocations += allocs.count();
   }
   benchmark::DoNotOptimize(sink);
-  state.counters["objects"] = kObjects;
+  state.counters["objects"] = objects;
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
-  state.SetItemsProcessed(state.iterations() * kObjects);
+  state.SetItemsProcessed(state.iterations() * objects);
 }
 
 void BM_10000SelfRotating(benchmark::State& state) { RotatingFrames(state, false); }
 BENCHMARK(BM_10000SelfRotating)->Unit(benchmark::kMicrosecond);
+
+// The same with all of it in the core's own caches: the difference to the 10,000 is memory.
+void BM_1000SelfRotating(benchmark::State& state) { RotatingFrames(state, false, 1000); }
+BENCHMARK(BM_1000SelfRotating)->Unit(benchmark::kMicrosecond);
 
 void BM_10000SelfRotatingUnderAParent(benchmark::State& state) { RotatingFrames(state, true); }
 BENCHMARK(BM_10000SelfRotatingUnderAParent)->Unit(benchmark::kMicrosecond);

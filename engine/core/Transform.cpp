@@ -96,7 +96,6 @@ void Transform::RecomputeDirty() const {
     return;
   }
   m_localToWorld.SetTRS(m_localPosition, m_localRotation, m_localScale);
-  m_worldRotation = m_localRotation;
   ++m_poseVersion;
   m_dirty = false;
 }
@@ -107,7 +106,7 @@ void Transform::RecomputeBelowParent() const {
   Matrix4x4 local;
   local.SetTRS(m_localPosition, m_localRotation, m_localScale);
   MultiplyInto(parent, local, m_localToWorld);
-  MultiplyNormalized(m_parent->m_worldRotation, m_localRotation, m_worldRotation);
+  MultiplyNormalized(m_parent->worldRotation(), m_localRotation, m_worldRotation);
   ++m_poseVersion;
   m_dirty = false;
 }
@@ -134,7 +133,7 @@ void Transform::SetPosition(Vector3 p) { SetLocalPosition(m_parent ? m_parent->I
 
 Quaternion Transform::rotation() const {
   Recompute();
-  return m_worldRotation;
+  return worldRotation();
 }
 
 void Transform::SetRotation(Quaternion q) {

@@ -47,10 +47,11 @@ class Transform : public Component {
   // Inline for its common case, a turn in its own space repeating the last one (an object turning
   // at a steady rate), which then costs no call, no stack and no trigonometry.
   void Rotate(const Vector3& euler, Space space = Space::Self) {
-    if (space == Space::Self && SameBits(euler, m_lastTurn))
+    const float x = euler.x, y = euler.y, z = euler.z;  // a turn built in the call stays in registers
+    if (space == Space::Self && SameBits(x, m_lastTurn.x) && SameBits(y, m_lastTurn.y) && SameBits(z, m_lastTurn.z))
       TurnByLastTurn();
     else
-      RotateByNewTurn(euler, space);
+      RotateByNewTurn({x, y, z}, space);
   }
   void Translate(Vector3 delta, Space space = Space::Self);
 
@@ -109,27 +110,31 @@ class Transform : public Component {
   }
   [[gnu::noinline]] void RecomputeDirty() const;
   [[gnu::noinline]] void RecomputeBelowParent() const;
+  // Once recomputed.
+  const Quaternion& worldRotation() const { return m_parent ? m_worldRotation : m_localRotation; }
   // Bit for bit: -0 and 0 give quaternions that differ in the signs of zeros.
+  static bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
   static bool SameBits(const Vector3& a, const Vector3& b) {
-    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
-           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
-           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
   }
   [[gnu::noinline]] void TurnByLastTurn();
   [[gnu::noinline]] void RotateByNewTurn(Vector3 euler, Space space);
-  Transform* m_parent = nullptr;
+  // In the order a frame reads them: a turn reads and writes the first five (with m_dirty), the
+  // recompute of the world pose the local rotation and all that follows, so that each of them
+  // touches as few cache lines as it can.
   std::vector<Transform*> m_children;
-  Vector3 m_localPosition;
-  Quaternion m_localRotation;
-  Vector3 m_localScale{1, 1, 1};
-  mutable bool m_dirty = true;
-  mutable Matrix4x4 m_localToWorld;
-  mutable Quaternion m_worldRotation;
   // The last Euler turn Rotate was given and its quaternion: an object turning at a steady rate
   // passes the same angles frame after frame, and the sine and cosine are the dearest part.
   Vector3 m_lastTurn;
   Quaternion m_lastTurnRotation = Quaternion::Euler(0, 0, 0);
+  Quaternion m_localRotation;
   mutable uint32_t m_poseVersion = 0;  // bumped by each recompute of the world pose
+  mutable bool m_dirty = true;
+  Vector3 m_localPosition;
+  Vector3 m_localScale{1, 1, 1};
+  Transform* m_parent = nullptr;
+  mutable Matrix4x4 m_localToWorld;
+  mutable Quaternion m_worldRotation;  // below a parent; a root's is its local rotation
 };
 
 }  // namespace engine
