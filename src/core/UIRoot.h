@@ -46,13 +46,11 @@ class UIRoot : public MonoSingleton<UIRoot> {
  private:
   // Whether one of the object's components is a T. Screens are looked up every frame (the bot
   // does so for several), so each class is cast once.
+  // Components on their way out may answer yes here; FindUI's GetComponent passes over them.
   template <class T>
   static bool HoldsA(const engine::GameObject& go) {
-    static std::vector<engine::Component*> components;
-    components.clear();
-    go.GetComponents<engine::Component>(components);
-    for (engine::Component* c : components)
-      if (CastByClass<T>(c)) return true;
+    for (const auto& c : go.components())
+      if (CastByClass<T>(c.get())) return true;
     return false;
   }
 };
