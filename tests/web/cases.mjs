@@ -157,9 +157,11 @@ async function withGame(ctx, body, desktop = () => ({})) {
   }
 }
 
-// A blank page to decode and measure pictures in.
-async function measurer(browser) {
+// A blank page to decode and measure pictures in. Opening it puts it in front, and Chromium
+// throttles the frames of a page behind another, so the game's page is brought back in front.
+async function measurer(browser, game) {
   const page = await browser.newPage();
+  await game.page.bringToFront();
   return (png, options) => measure(page, png, options);
 }
 
@@ -230,7 +232,7 @@ export const cases = {
       assert(!game.log.some((l) => l.startsWith('pageerror')), `page errors: ${game.tail()}`);
       // The first frames show the start screen: the HUD's colours, no blank canvas.
       await game.settle(1.5);
-      const m = await (await measurer(browser))(await game.shot());
+      const m = await (await measurer(browser, game))(await game.shot());
       assert(m.width === 540 && m.height === 960, `the page's picture is ${m.width}x${m.height}`);
       const dark = m.cells.filter((c) => Math.max(...c) < 20).length;
       assert(dark < m.cells.length / 4, `${dark} of ${m.cells.length} cells are black`);
@@ -263,7 +265,7 @@ export const cases = {
       centre: desktopShot(ctx.game, { at: 10.8, script: DESKTOP_START, args: ['--no-nft'] }),
     });
     await withGame(ctx, async ({ browser, game, pictures }) => {
-      const measureShot = await measurer(browser);
+      const measureShot = await measurer(browser, game);
       await game.open('no-nft&events=1');
       await game.startGame();
       await game.waitEvent('GameStartRun', 10);
@@ -308,7 +310,7 @@ export const cases = {
       run: desktopShot(ctx.game, { at: 9.5, script: DESKTOP_START, args: ['--no-nft'] }),
     });
     await withGame(ctx, async ({ browser, game, pictures }) => {
-      const measureShot = await measurer(browser);
+      const measureShot = await measurer(browser, game);
       await game.open('no-nft&events=1');
       await game.waitEvent('Money', 10);
       await game.settle(1.5);
@@ -337,7 +339,7 @@ export const cases = {
   // laid out as the desktop shows it.
   async nft_onboarding(ctx) {
     await withGame(ctx, async ({ service, browser, game, pictures }) => {
-      const measureShot = await measurer(browser);
+      const measureShot = await measurer(browser, game);
       await game.open('events=1');
       // The opening screen stays 4 s of game time, then the wallet creation comes.
       const tests = { create: { box: [100, 500, 440, 590], test: CREATE_GREEN } };
