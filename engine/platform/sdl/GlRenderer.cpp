@@ -480,6 +480,7 @@ struct GlRenderer::Impl {
 
     order.reserve(1024);
     depth.reserve(1024);
+    shape.reserve(1024);
     instances.reserve(1024);
     uiVertices.reserve(4096);
     occluderVertices.reserve(256);
@@ -614,7 +615,10 @@ struct GlRenderer::Impl {
       start = end;
     }
     if (batches.size() < 2) return;
-    std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) { return a.reach < b.reach; });
+    // Ties keep the batches' order; a stable sort would take a buffer from the heap every frame.
+    std::sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) {
+      return a.reach < b.reach || (a.reach == b.reach && a.first < b.first);
+    });
     reordered.clear();
     for (const Batch& b : batches) reordered.insert(reordered.end(), order.begin() + b.first, order.begin() + b.last);
     std::copy(reordered.begin(), reordered.end(), order.begin());
