@@ -86,6 +86,21 @@ void KeepCameraOnCanvas(const Canvas& canvas) {
 
 }  // namespace
 
+namespace {
+// The UI system that path look-ups last found, and its world: a look-up by type hashes the
+// type's name, and the bot's parts look paths up several times a frame. Forgotten when that
+// system goes (with its world).
+const World* g_foundIn = nullptr;
+UISystem* g_found = nullptr;
+}  // namespace
+
+UISystem::~UISystem() {
+  if (g_found == this) {
+    g_found = nullptr;
+    g_foundIn = nullptr;
+  }
+}
+
 UISystem::UISystem() {
   // The draw list must exist (and clear first) before this system appends to it.
   World::Current().GetSystem<DrawListSystem>();
@@ -366,7 +381,8 @@ GameObject* UISystem::FindUIRoot() {
 
 GameObject* UISystem::FindByPath(std::string_view path) {
   if (path.empty()) return nullptr;
-  const auto& roots = World::Current().roots();
+  World& world = World::Current();
+  const auto& roots = world.roots();
   auto below = [&](GameObject* root) -> GameObject* {
     if (!root || !root->activeInHierarchy()) return nullptr;
     Transform* t = root->transform().Find(path);
@@ -386,7 +402,12 @@ GameObject* UISystem::FindByPath(std::string_view path) {
   if (GameObject* g = below(uiRoot)) return g;
   // Below a root with a canvas, the first such root in root order. Every canvas is noted when
   // it wakes, so only the roots holding one are searched, not every root of the scene.
-  if (UISystem* ui = World::Current().FindSystem<UISystem>()) {
+  UISystem* ui = g_foundIn == &world ? g_found : nullptr;
+  if (!ui && (ui = world.FindSystem<UISystem>())) {
+    g_found = ui;
+    g_foundIn = &world;
+  }
+  if (ui) {
     GameObject* best = nullptr;
     size_t bestAt = roots.size();
     std::erase_if(ui->m_woken, [](const Ref<Canvas>& c) { return !c; });

@@ -33,6 +33,7 @@ class UISystem : public System {
   static constexpr float kDragThreshold = 8;  // pixels
 
   UISystem();
+  ~UISystem() override;
   SystemOrder order() const override { return SystemOrder::UI; }
   void EarlyUpdate() override;
   void Render() override;

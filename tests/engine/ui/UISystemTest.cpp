@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 
 #include "engine/core/Log.h"
 #include "engine/platform/InputScript.h"
@@ -264,6 +265,26 @@ TEST(UISystemTest, ScrollRectDragsItsContentWithinBounds) {
   EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0, 1e-4f);
   scroll->SetVerticalNormalizedPosition(0.5f);
   EXPECT_NEAR(RT(content)->anchoredPosition().y, 200, 1e-3f);
+}
+
+// A path is looked up in the current world's UI: worlds one after another at one address, the
+// last one looked up in before it has any UI.
+TEST(UISystemTest, PathsAreLookedUpInTheCurrentWorldsUI) {
+  auto button = [] {
+    ui_test::MakeCanvas("UIRoot");  // searched first, holds nothing
+    GameObject* canvas = ui_test::MakeCanvas("Popup");
+    return ui_test::MakePanel("Btn", ui_test::MakePanel("Screen", canvas, {0, 0}, {10, 10}), {0, 0}, {10, 10});
+  };
+  alignas(World) unsigned char place[sizeof(World)];
+  for (int i = 0; i < 3; ++i) {
+    World* world = new (place) World;
+    if (i == 2) {
+      EXPECT_EQ(UISystem::FindByPath("Screen/Btn"), nullptr) << "no UI yet";
+    }
+    GameObject* btn = button();
+    EXPECT_EQ(UISystem::FindByPath("Screen/Btn"), btn) << "world " << i;
+    world->~World();
+  }
 }
 
 // Paths are looked up below the UI root, then below the first root in root order that holds a
