@@ -1,6 +1,5 @@
 #include "engine/render/MeshRenderer.h"
 
-#include <algorithm>
 #include <map>
 
 #include "engine/core/World.h"
@@ -20,9 +19,15 @@ ENGINE_REGISTER_COMPONENT(MeshRenderer, Component) {
 }
 
 namespace {
-std::vector<MeshRenderer*>& Registry() {
-  static std::vector<MeshRenderer*> all;
-  return all;
+// Every live renderer in creation order. A destroyed one leaves a hole that the next All() closes,
+// so a level's teardown does not shift the list once for every renderer.
+struct RendererList {
+  std::vector<MeshRenderer*> all;
+  size_t holes = 0;
+};
+RendererList& Registry() {
+  static RendererList list;
+  return list;
 }
 
 // Materials made from serialised looks, shared while some renderer holds them.
@@ -32,14 +37,32 @@ std::map<std::string, std::weak_ptr<Material>>& LookCache() {
 }
 }  // namespace
 
-MeshRenderer::MeshRenderer() { Registry().push_back(this); }
-
-MeshRenderer::~MeshRenderer() {
-  auto& all = Registry();
-  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+MeshRenderer::MeshRenderer() {
+  auto& list = Registry();
+  m_slot = list.all.size();
+  list.all.push_back(this);
 }
 
-const std::vector<MeshRenderer*>& MeshRenderer::All() { return Registry(); }
+MeshRenderer::~MeshRenderer() {
+  auto& list = Registry();
+  list.all[m_slot] = nullptr;
+  ++list.holes;
+}
+
+const std::vector<MeshRenderer*>& MeshRenderer::All() {
+  auto& list = Registry();
+  if (list.holes) {
+    size_t kept = 0;
+    for (MeshRenderer* r : list.all)
+      if (r) {
+        r->m_slot = kept;
+        list.all[kept++] = r;
+      }
+    list.all.resize(kept);
+    list.holes = 0;
+  }
+  return list.all;
+}
 
 void MeshRenderer::Awake() { World::Current().GetSystem<RenderSystem>(); }
 

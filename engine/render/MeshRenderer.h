@@ -73,6 +73,7 @@ class MeshRenderer : public Component {
   mutable const Mesh* m_primitive = nullptr;
   mutable std::string m_primitiveName;
   PropertyBlock m_block;
+  size_t m_slot = 0;  // where this renderer stands in All()
 };
 
 }  // namespace engine

@@ -51,6 +51,22 @@ struct RenderSystemTest : ::testing::Test {
   }
 };
 
+// Destroyed renderers leave the list at once, the rest keep their creation order (the draw order
+// of equal batches), and new ones come after them.
+TEST_F(RenderSystemTest, TheRendererListKeepsCreationOrderThroughDestruction) {
+  std::vector<MeshRenderer*> made;
+  for (int i = 0; i < 5; ++i) made.push_back(Renderer("cube", {float(i), 0, 0}));
+  DestroyImmediate(&made[0]->gameObject());
+  DestroyImmediate(&made[3]->gameObject());
+  EXPECT_EQ(MeshRenderer::All(), (std::vector<MeshRenderer*>{made[1], made[2], made[4]}));
+  MeshRenderer* late = Renderer("cube");
+  DestroyImmediate(&made[2]->gameObject());
+  EXPECT_EQ(MeshRenderer::All(), (std::vector<MeshRenderer*>{made[1], made[4], late}));
+  DestroyImmediate(&late->gameObject());
+  EXPECT_EQ(MeshRenderer::All(), (std::vector<MeshRenderer*>{made[1], made[4]}));
+  EXPECT_EQ(Frame().meshes.size(), 2u);
+}
+
 TEST_F(RenderSystemTest, ListsOneDrawPerVisibleRendererWithItsTriangles) {
   Renderer("cube", {-1, 0, 0});
   Renderer("cube", {1, 0, 0});
