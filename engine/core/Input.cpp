@@ -23,40 +23,40 @@ struct InputState {
   std::string text;
   InputState() { queue.reserve(32); }
 };
-InputState& S() {
+InputState& Inputs() {
   static InputState s;
   return s;
 }
 }  // namespace
 
-bool Input::GetMouseButtonDown(int b) { return b == 0 && S().wentDown; }
-bool Input::GetMouseButtonUp(int b) { return b == 0 && S().wentUp; }
-bool Input::GetMouseButton(int b) { return b == 0 && S().held; }
-Vector3 Input::mousePosition() { return S().position; }
-int Input::touchCount() { return S().held || S().wentUp ? 1 : 0; }
-bool Input::GetKey(Key k) { return S().keys[static_cast<size_t>(k)]; }
-bool Input::GetKeyDown(Key k) { return S().keysDown[static_cast<size_t>(k)]; }
-bool Input::GetKeyUp(Key k) { return S().keysUp[static_cast<size_t>(k)]; }
-const std::string& Input::inputString() { return S().text; }
+bool Input::GetMouseButtonDown(int b) { return b == 0 && Inputs().wentDown; }
+bool Input::GetMouseButtonUp(int b) { return b == 0 && Inputs().wentUp; }
+bool Input::GetMouseButton(int b) { return b == 0 && Inputs().held; }
+Vector3 Input::mousePosition() { return Inputs().position; }
+int Input::touchCount() { return Inputs().held || Inputs().wentUp ? 1 : 0; }
+bool Input::GetKey(Key k) { return Inputs().keys[static_cast<size_t>(k)]; }
+bool Input::GetKeyDown(Key k) { return Inputs().keysDown[static_cast<size_t>(k)]; }
+bool Input::GetKeyUp(Key k) { return Inputs().keysUp[static_cast<size_t>(k)]; }
+const std::string& Input::inputString() { return Inputs().text; }
 
 static Input::Observer* g_observer = nullptr;
 void Input::SetObserver(Observer* o) { g_observer = o; }
 
 void Input::QueuePointer(PointerPhase phase, float x, float y) {
   if (g_observer) g_observer->OnPointer(phase, x, y);
-  S().queue.push_back({QueuedEvent::Pointer, phase, Key::Count, false, x, y, {}});
+  Inputs().queue.push_back({QueuedEvent::Pointer, phase, Key::Count, false, x, y, {}});
 }
 void Input::QueueKey(Key k, bool down) {
   if (g_observer) g_observer->OnKey(k, down);
-  S().queue.push_back({QueuedEvent::KeyEvent, PointerPhase::Move, k, down, 0, 0, {}});
+  Inputs().queue.push_back({QueuedEvent::KeyEvent, PointerPhase::Move, k, down, 0, 0, {}});
 }
 void Input::QueueText(const std::string& t) {
   if (g_observer) g_observer->OnText(t);
-  S().queue.push_back({QueuedEvent::Text, PointerPhase::Move, Key::Count, false, 0, 0, t});
+  Inputs().queue.push_back({QueuedEvent::Text, PointerPhase::Move, Key::Count, false, 0, 0, t});
 }
 
 void Input::BeginFrame() {
-  InputState& s = S();
+  InputState& s = Inputs();
   s.wentDown = s.wentUp = false;
   s.keysDown.fill(false);
   s.keysUp.fill(false);
@@ -88,7 +88,7 @@ void Input::BeginFrame() {
 }
 
 void Input::Reset() {
-  InputState& s = S();
+  InputState& s = Inputs();
   s.queue.clear();
   s.held = s.wentDown = s.wentUp = false;
   s.position = {};

@@ -10,37 +10,37 @@
 
 namespace engine {
 
-using json = nlohmann::ordered_json;
+using ojson = nlohmann::ordered_json;
 
 namespace {
 
 class JsonDumpWriter : public DumpWriter {
  public:
-  explicit JsonDumpWriter(json& out) : m_out(out) {}
+  explicit JsonDumpWriter(ojson& out) : m_out(out) {}
   void Field(std::string_view name, std::string_view value) override { m_out[std::string(name)] = std::string(value); }
   void Field(std::string_view name, float value) override { m_out[std::string(name)] = value; }
   void Field(std::string_view name, Vector2 v) override { m_out[std::string(name)] = {v.x, v.y}; }
 
  private:
-  json& m_out;
+  ojson& m_out;
 };
 
-json Vec(Vector3 v) { return json::array({v.x, v.y, v.z}); }
+ojson Vec(Vector3 v) { return ojson::array({v.x, v.y, v.z}); }
 
-void DumpObject(const GameObject& go, const std::string& parentPath, json& list) {
+void DumpObject(const GameObject& go, const std::string& parentPath, ojson& list) {
   std::string path = parentPath.empty() ? go.name() : parentPath + "/" + go.name();
-  json o;
+  ojson o;
   o["path"] = path;
   o["active"] = go.activeSelf();
   o["activeInHierarchy"] = go.activeInHierarchy();
   o["tag"] = go.tag();
-  o["layer"] = Layers::LayerToName(go.layer()).empty() ? json(go.layer()) : json(Layers::LayerToName(go.layer()));
+  o["layer"] = Layers::LayerToName(go.layer()).empty() ? ojson(go.layer()) : ojson(Layers::LayerToName(go.layer()));
   const Transform& t = go.transform();
   o["position"] = Vec(t.position());
   o["euler"] = Vec(t.eulerAngles());
   o["scale"] = Vec(t.localScale());
-  json comps = json::array();
-  json fields = json::object();
+  ojson comps = ojson::array();
+  ojson fields = ojson::object();
   JsonDumpWriter w(fields);
   for (const auto& c : go.components()) {
     comps.push_back(c->GetType().name);
@@ -55,10 +55,10 @@ void DumpObject(const GameObject& go, const std::string& parentPath, json& list)
 }  // namespace
 
 std::string Inspector::SceneJson() {
-  json doc;
+  ojson doc;
   doc["time"] = Time::time;
   doc["frame"] = Time::frameCount;
-  json objects = json::array();
+  ojson objects = ojson::array();
   for (const GameObject* r : World::Current().roots()) DumpObject(*r, "", objects);
   doc["objects"] = std::move(objects);
   return doc.dump(1);

@@ -25,7 +25,7 @@ struct ResourceState {
   std::vector<fs::path> roots;
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>, KeyLess> cache;
 };
-ResourceState& S() {
+ResourceState& Loaded() {
   static ResourceState s = [] {
     ResourceState r;
     r.roots.push_back(Resources::DefaultRoot());
@@ -66,15 +66,15 @@ const std::vector<std::string>& ResourceExtensions(ResourceKind kind) {
 fs::path Resources::DefaultRoot() { return fs::path(CHASERUN_SOURCE_DIR) / "resources"; }
 
 void Resources::SetRoots(std::vector<fs::path> roots) {
-  S().roots = std::move(roots);
+  Loaded().roots = std::move(roots);
   ClearCache();
 }
 
-const std::vector<fs::path>& Resources::roots() { return S().roots; }
+const std::vector<fs::path>& Resources::roots() { return Loaded().roots; }
 
 std::optional<fs::path> Resources::Resolve(std::string_view rp, const std::vector<std::string>& endings) {
   if (!SafePath(rp)) return std::nullopt;
-  for (const fs::path& root : S().roots)
+  for (const fs::path& root : Loaded().roots)
     for (const std::string& e : endings) {
       fs::path f = root / (std::string(rp) + e);
       std::error_code ec;
@@ -134,7 +134,7 @@ void Resources::LogMissing(std::string_view rp, std::string_view kind, Who who) 
 
 std::shared_ptr<void> Resources::Cached(std::type_index type, ResourceKind kind, std::string_view rp, Who who,
                                         FileLoader load) {
-  auto& cache = S().cache;
+  auto& cache = Loaded().cache;
   auto it = cache.find(std::make_pair(type, rp));
   if (it != cache.end()) return it->second;
   std::shared_ptr<void> value;
@@ -146,7 +146,7 @@ std::shared_ptr<void> Resources::Cached(std::type_index type, ResourceKind kind,
   return value;
 }
 
-void Resources::ClearCache() { S().cache.clear(); }
+void Resources::ClearCache() { Loaded().cache.clear(); }
 
 std::shared_ptr<const TextAsset> Resources::LoadText(std::string_view rp, Who who) {
   auto p = Cached(typeid(TextAsset), ResourceKind::Text, rp, who, [](const fs::path& f, std::string_view path) {

@@ -21,7 +21,7 @@ struct Damaged {
 };
 using Value = std::variant<std::string, int, float, Damaged>;
 
-struct Store {
+struct SettingsStore {
   sqlite3* db = nullptr;
   std::string openError;
   std::map<std::string, Value, std::less<>> values;  // mirror of the table
@@ -29,8 +29,8 @@ struct Store {
   sqlite3_stmt* remove = nullptr;
 };
 
-Store& S() {
-  static Store s;
+SettingsStore& Settings() {
+  static SettingsStore s;
   return s;
 }
 
@@ -46,7 +46,7 @@ bool Exec(sqlite3* db, const char* sql) {
 
 // kind: 0 string, 1 int, 2 float. Bound parameters only: keys are data, not SQL.
 void Persist(std::string_view key, const Value& v) {
-  Store& s = S();
+  SettingsStore& s = Settings();
   if (!s.db) return;
   sqlite3_stmt* st = s.upsert;
   sqlite3_reset(st);
@@ -67,7 +67,7 @@ void Persist(std::string_view key, const Value& v) {
 }
 
 void Set(std::string_view key, Value v) {
-  Store& s = S();
+  SettingsStore& s = Settings();
   auto it = s.values.find(key);
   if (it == s.values.end())
     s.values.emplace(std::string(key), v);
@@ -102,7 +102,7 @@ Value ReadRow(sqlite3_stmt* q) {
 
 bool StoredSettings::Open(const std::filesystem::path& dir) {
   Close();
-  Store& s = S();
+  SettingsStore& s = Settings();
   std::string file = (dir / "settings.db").string();
   auto fail = [&](const std::string& why) {
     if (s.db) sqlite3_close(s.db);
@@ -155,7 +155,7 @@ bool StoredSettings::Open(const std::filesystem::path& dir) {
 }
 
 void StoredSettings::Close() {
-  Store& s = S();
+  SettingsStore& s = Settings();
   if (s.db) {
     sqlite3_finalize(s.upsert);
     sqlite3_finalize(s.remove);
@@ -167,15 +167,15 @@ void StoredSettings::Close() {
   s.openError.clear();
 }
 
-bool StoredSettings::IsOpen() { return S().db != nullptr; }
-const std::string& StoredSettings::OpenError() { return S().openError; }
+bool StoredSettings::IsOpen() { return Settings().db != nullptr; }
+const std::string& StoredSettings::OpenError() { return Settings().openError; }
 
 void StoredSettings::SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
 void StoredSettings::SetInt(std::string_view key, int value) { Set(key, value); }
 void StoredSettings::SetFloat(std::string_view key, float value) { Set(key, value); }
 
 std::string StoredSettings::GetString(std::string_view key, std::string_view fallback) {
-  auto& v = S().values;
+  auto& v = Settings().values;
   auto it = v.find(key);
   if (it != v.end())
     if (auto* s = std::get_if<std::string>(&it->second)) return *s;
@@ -183,7 +183,7 @@ std::string StoredSettings::GetString(std::string_view key, std::string_view fal
 }
 
 int StoredSettings::GetInt(std::string_view key, int fallback) {
-  auto& v = S().values;
+  auto& v = Settings().values;
   auto it = v.find(key);
   if (it != v.end())
     if (auto* i = std::get_if<int>(&it->second)) return *i;
@@ -191,17 +191,17 @@ int StoredSettings::GetInt(std::string_view key, int fallback) {
 }
 
 float StoredSettings::GetFloat(std::string_view key, float fallback) {
-  auto& v = S().values;
+  auto& v = Settings().values;
   auto it = v.find(key);
   if (it != v.end())
     if (auto* f = std::get_if<float>(&it->second)) return *f;
   return fallback;
 }
 
-bool StoredSettings::HasKey(std::string_view key) { return S().values.count(key) != 0; }
+bool StoredSettings::HasKey(std::string_view key) { return Settings().values.count(key) != 0; }
 
 StoredKind StoredSettings::KindOf(std::string_view key) {
-  auto& v = S().values;
+  auto& v = Settings().values;
   auto it = v.find(key);
   if (it == v.end()) return StoredKind::None;
   switch (it->second.index()) {
@@ -213,7 +213,7 @@ StoredKind StoredSettings::KindOf(std::string_view key) {
 }
 
 std::string StoredSettings::RawText(std::string_view key) {
-  auto& v = S().values;
+  auto& v = Settings().values;
   auto it = v.find(key);
   if (it == v.end()) return {};
   const Value& x = it->second;
@@ -224,7 +224,7 @@ std::string StoredSettings::RawText(std::string_view key) {
 }
 
 void StoredSettings::DeleteKey(std::string_view key) {
-  Store& s = S();
+  SettingsStore& s = Settings();
   auto it = s.values.find(key);
   if (it != s.values.end()) s.values.erase(it);
   if (!s.db) return;
@@ -234,14 +234,14 @@ void StoredSettings::DeleteKey(std::string_view key) {
 }
 
 void StoredSettings::DeleteAll() {
-  Store& s = S();
+  SettingsStore& s = Settings();
   s.values.clear();
   if (s.db) Exec(s.db, "DELETE FROM settings");
 }
 
 void StoredSettings::Save() {
   // Every write is already its own committed transaction; a checkpoint folds the log in.
-  Store& s = S();
+  SettingsStore& s = Settings();
   if (s.db) sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
