@@ -31,5 +31,7 @@ bool Physics::GetIgnoreLayerCollision(int a, int b) { return Sys().GetIgnoreLaye
 Vector3 Physics::gravity() { return Sys().gravity(); }
 void Physics::SetGravity(Vector3 g) { Sys().SetGravity(g); }
 void Physics::SyncTransforms() { Sys().SyncTransforms(); }
+void Physics::SetKillPlane(float y, FellOut fell) { Sys().SetKillPlane(y, fell); }
+void Physics::ClearKillPlane() { Sys().ClearKillPlane(); }
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 
 namespace engine {
 
+class GameObject;
+
 // Queries and settings of the current world's physics.
 class Physics {
  public:
@@ -28,6 +30,14 @@ class Physics {
   static Vector3 gravity();
   static void SetGravity(Vector3 g);
   static void SyncTransforms();
+
+  // What is done with the object of a body that fell below the kill plane; the object is
+  // deactivated afterwards if it is still active.
+  using FellOut = void (*)(GameObject&);
+  // A dynamic body whose bounds lie wholly below `y` after a fixed step is taken out of the
+  // world: `fell` is called with its object (none: the object is deactivated).
+  static void SetKillPlane(float y, FellOut fell = nullptr);
+  static void ClearKillPlane();
 };
 
 }  // namespace engine

@@ -256,6 +256,12 @@ struct PhysicsSystem::Impl {
   std::vector<ContactPair> contacts, contactsNow;
   std::vector<Event> events, dispatching;
   Vector3 gravity{0, -9.81f, 0};
+  // Dynamic bodies wholly below this height leave the world after the step (none when unset).
+  bool hasKillPlane = false;
+  float killY = 0;
+  void (*fellOut)(GameObject&) = nullptr;
+  std::vector<Ref<GameObject>> fellBelow;
+  void TakeOutFallen();
   Impl();
   ~Impl();
 

@@ -87,6 +87,37 @@ void PhysicsSystem::FixedStep(float dt) {
   m->WriteBack();
   m->CollectPairs();
   m->Dispatch();
+  m->TakeOutFallen();
+}
+
+void PhysicsSystem::SetKillPlane(float y, void (*fell)(GameObject&)) {
+  m->hasKillPlane = true;
+  m->killY = y;
+  m->fellOut = fell;
+}
+
+void PhysicsSystem::ClearKillPlane() {
+  m->hasKillPlane = false;
+  m->fellOut = nullptr;
+}
+
+// Bounds from the step's start are enough: a body falls a few centimetres in a step.
+void PhysicsSystem::Impl::TakeOutFallen() {
+  if (!hasKillPlane) return;
+  fellBelow.clear();
+  for (const auto& rec : bodies) {
+    const BodyRec& b = *rec;
+    if (b.rb && !b.kinematic && b.inWorld && b.body->getBroadphaseHandle()->m_aabbMax.y() < killY)
+      fellBelow.emplace_back(b.go);
+  }
+  // Deactivating takes a body out at once: done after the walk over the bodies.
+  for (const Ref<GameObject>& ref : fellBelow) {
+    if (fellOut)
+      if (GameObject* go = ref.get()) fellOut(*go);
+    if (GameObject* go = ref.get())
+      if (go->activeSelf()) go->SetActive(false);
+  }
+  fellBelow.clear();
 }
 
 int PhysicsSystem::Move(CharacterController& cc, Vector3 motion) { return m->Move(cc, motion); }

@@ -40,6 +40,9 @@ class PhysicsSystem : public System {
   bool GetIgnoreLayerCollision(int a, int b) const;
   Vector3 gravity() const;
   void SetGravity(Vector3 g);
+  // See Physics::SetKillPlane.
+  void SetKillPlane(float y, void (*fell)(GameObject&));
+  void ClearKillPlane();
 
   // Objects currently in the physics world (bodies, static colliders, triggers).
   int worldObjectCount() const;

@@ -40,6 +40,14 @@ void Pool::Recycle(engine::GameObject* go) {
   if (go->activeSelf()) go->SetActive(false);
 }
 
+void Pool::RecycleOrHide(engine::GameObject& go) {
+  Pool* pool = HasInstance() ? Instance() : nullptr;
+  if (pool && pool->m_dic_go_resName.contains(go.GetInstanceID()))
+    pool->Recycle(&go);
+  else
+    go.SetActive(false);
+}
+
 int Pool::IdleCount(const std::string& resName) const {
   auto it = m_dic.find(resName);
   return it == m_dic.end() ? 0 : static_cast<int>(it->second.size());

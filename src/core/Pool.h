@@ -17,6 +17,8 @@ class Pool : public MonoSingleton<Pool> {
   // Back to its path's queue, under the pool's object, inactive.
   void Recycle(engine::GameObject* go);
   int IdleCount(const std::string& resName) const;
+  // An object taken out of play: back to its queue if the pool made it, else deactivated.
+  static void RecycleOrHide(engine::GameObject& go);
 
  private:
   std::map<std::string, std::deque<engine::Ref<engine::GameObject>>> m_dic;

@@ -12,6 +12,8 @@
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/DepthFog.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSettings.h"
@@ -153,6 +155,7 @@ void GameLevelMgr::LoadLevel(int levelID) {
   CreatePlayer();
   CreateGirl();
   CreateLevel();
+  SetKillPlane();
 
   PlaySound("bgm1", true, true);
 }
@@ -339,6 +342,26 @@ void GameLevelMgr::CreateLevel() {
     m_startZ += g->Length;
     for (const PartKindInfo* kind : PartKinds::InBuildOrder()) CreateParts(*kind, *g, groupGO->transform());
   }
+}
+
+// The lowest solid collider of the roads and floors (the parts on the plane layer).
+void GameLevelMgr::SetKillPlane() {
+  float lowest = 0;
+  bool found = false;
+  std::vector<engine::Collider*> colliders;
+  for (const engine::Ref<PartBase>& ref : m_allPart) {
+    PartBase* part = ref.get();
+    if (!part || part->layerEnum != LayerEnum::Plane) continue;
+    colliders.clear();
+    part->gameObject().GetComponentsInChildren<engine::Collider>(colliders);
+    for (const engine::Collider* c : colliders) {
+      if (c->isTrigger || c->attachedRigidbody()) continue;
+      float y = c->bounds().min().y;
+      if (!found || y < lowest) lowest = y;
+      found = true;
+    }
+  }
+  engine::Physics::SetKillPlane(lowest - kKillDepth, &Pool::RecycleOrHide);
 }
 
 // ---- the run -----------------------------------------------------------------------------

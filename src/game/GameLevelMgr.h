@@ -37,6 +37,9 @@ class GameLevelMgr : public MonoSingleton<GameLevelMgr> {
   static constexpr float kPreStartZ = -4.0f;
   static constexpr float kEndParkZ = 1000.0f;
   static constexpr int kGroupSlots = 20;
+  // How far below the level's lowest road or floor a loose piece falls before it is taken out
+  // of the physics world and hidden: nothing is left to meet down there.
+  static constexpr float kKillDepth = 10.0f;
 
   // The run's state: other game classes go through RunState (src/game/RunState.h).
   engine::Ref<Player> Own;
@@ -100,6 +103,7 @@ class GameLevelMgr : public MonoSingleton<GameLevelMgr> {
   void CreatePlayer();
   void CreateGirl();
   void CreateLevel();
+  void SetKillPlane();
   void CreateParts(const PartKindInfo& kind, const LevelGroupConfig& config, engine::Transform& group);
   PartBase* CreateFixedPart(const std::string& resName, engine::Vector3 localPos, bool keepPlacement);
   void MoveStance();

@@ -9,6 +9,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "tests/common/TestWorld.h"
@@ -390,5 +391,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, FastFall,
                          ::testing::Values(FastFallCase{"PlatePutBelowAfterItFellPastEverything", 20, false},
                                            FastFallCase{"BodyPutBelowAfterItFellPastEverything", 20, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Below the kill plane a dynamic body leaves the world and its object is handed over (or
+// deactivated when nobody takes it); resting bodies, kinematic ones and anything once the
+// plane is cleared stay.
+std::vector<std::string> fellNames;
+void NoteFell(GameObject& go) { fellNames.push_back(go.name()); }
+
+TEST(Rigidbody, ABodyBelowTheKillPlaneLeavesTheWorld) {
+  for (bool handed : {false, true}) {
+    SCOPED_TRACE(handed ? "handed over" : "deactivated");
+    testing_support::TestWorld t;
+    fellNames.clear();
+    Floor();
+    engine::Physics::SetKillPlane(-5, handed ? &NoteFell : nullptr);
+    GameObject* resting = Crate("resting", {0, 1, 0});
+    GameObject* over = Crate("over the edge", {15, 1, 0});
+    GameObject* held = Crate("kinematic", {0, -20, 0});
+    held->GetComponent<Rigidbody>()->isKinematic = true;
+    t.Frames(30);
+    EXPECT_TRUE(over->activeSelf()) << "not yet below";
+    int before = engine::World::Current().GetSystem<engine::PhysicsSystem>().worldObjectCount();
+    t.Frames(60);
+    EXPECT_FALSE(over->activeSelf());
+    EXPECT_LT(over->transform().position().y, -5.0f);
+    EXPECT_EQ(engine::World::Current().GetSystem<engine::PhysicsSystem>().worldObjectCount(), before - 1);
+    EXPECT_TRUE(resting->activeSelf());
+    EXPECT_TRUE(held->activeSelf());
+    EXPECT_EQ(fellNames, handed ? std::vector<std::string>{"over the edge"} : std::vector<std::string>{});
+
+    engine::Physics::ClearKillPlane();
+    GameObject* later = Crate("after the clear", {15, 1, 0});
+    t.Frames(90);
+    EXPECT_TRUE(later->activeSelf());
+    EXPECT_LT(later->transform().position().y, -5.0f);
+  }
+}
 
 }  // namespace

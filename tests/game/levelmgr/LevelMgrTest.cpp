@@ -10,9 +10,12 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/platform/Device.h"
 #include "src/characters/Player.h"
 #include "src/core/EventMsg.h"
+#include "src/core/Pool.h"
 #include "src/core/TableDataMgr.h"
 #include "src/game/GameLevelMgr.h"
 #include "src/game/GameMain.h"
@@ -174,6 +177,41 @@ TEST(LevelManager, TheCarrierAdvancesBySpeedTimesFrameTimeAlongAStraightRoad) {
   float z1 = stance.position().z;
   g.world->StepFrames(10, 1 / 60.f);
   EXPECT_FLOAT_EQ(stance.position().z, z1);
+}
+
+// A loose piece that falls off the road is taken out once it is the kill depth below the
+// road's floor: hidden when the level made it, back in its queue when the pool did.
+TEST(LevelManager, APieceFarBelowTheRoadIsHiddenOrPooled) {
+  BootedGame g;
+  g.mgr().LoadLevel(3);  // road_straight_140: its floor's bottom is at y = -1.1
+  g.Seconds(0.1f);
+  const float plane = -1.1f - GameLevelMgr::kKillDepth;
+  auto loosen = [](engine::GameObject* go) {
+    go->transform().SetPosition({20, 0, 0});  // beside the road
+    go->AddComponent<engine::BoxCollider>()->size = {0.3f, 0.3f, 0.3f};
+    go->AddComponent<engine::Rigidbody>()->mass = 0.01f;
+  };
+  engine::GameObject* made = engine::GameObject::Create("piece", &g.mgr().LevelRoot->transform());
+  loosen(made);
+  const std::string res = "SoundRes";
+  engine::GameObject* pooled = Pool::Instance()->Get(res);
+  ASSERT_NE(pooled, nullptr);
+  const int idle = Pool::Instance()->IdleCount(res);
+  loosen(pooled);
+  float lastMade = 0, lastPooled = 0;
+  for (int i = 0; i < 180 && (made->activeSelf() || pooled->activeSelf()); ++i) {
+    if (made->activeSelf()) lastMade = made->transform().position().y;
+    if (pooled->activeSelf()) lastPooled = pooled->transform().position().y;
+    g.Frames(1);
+  }
+  EXPECT_FALSE(made->activeSelf());
+  EXPECT_EQ(made->transform().parent(), &g.mgr().LevelRoot->transform());
+  EXPECT_FALSE(pooled->activeSelf());
+  EXPECT_EQ(Pool::Instance()->IdleCount(res), idle + 1);
+  for (float last : {lastMade, lastPooled}) {
+    EXPECT_LT(last, plane + 0.15f);  // gone within a step or two of its top passing the plane
+    EXPECT_GT(last, plane - 1.0f);
+  }
 }
 
 // Every configured level, as the game builds it from the real content.
