@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Utf8.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -31,18 +32,11 @@ constexpr uint16_t kAscii[95] = {
     500,  613, 635, 550, 635, 615, 352, 635, 634, 278, 278, 579, 278, 974, 634, 612,  // `..o
     635,  635, 411, 521, 392, 634, 592, 818, 592, 592, 525, 636, 337, 636, 838};      // p..~
 
-// Next code point of UTF-8 text; malformed bytes count as one character each.
+// Next code point of UTF-8 text; a malformed byte counts as the U+FFFD the renderer draws for it.
 uint32_t NextCodePoint(std::string_view s, size_t& i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  uint32_t cp = extra == 3 ? c & 0x07u : extra == 2 ? c & 0x0Fu : extra == 1 ? c & 0x1Fu : c;
-  if (extra && i + static_cast<size_t>(extra) >= s.size()) {
-    extra = 0;
-    cp = c;
-  }
-  for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3Fu);
-  i += 1 + static_cast<size_t>(extra);
-  return cp;
+  if (static_cast<unsigned char>(s[i]) < 0x80) return static_cast<unsigned char>(s[i++]);
+  int32_t cp = DecodeUtf8(s, i);
+  return cp < 0 ? 0xFFFDu : static_cast<uint32_t>(cp);
 }
 }  // namespace
 
