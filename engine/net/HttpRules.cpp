@@ -1,6 +1,8 @@
 #include "engine/net/HttpRules.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -30,6 +32,50 @@ std::string RequestRefusal(const HttpRequest& r) {
     if (HasLineBreakOrNul(value)) return "the value of request header \"" + name + "\" holds a line break";
   }
   return {};
+}
+
+namespace {
+
+// The scheme and host of an absolute address: "" for a scheme that is not one, and for a host
+// that is missing or whose authority holds more than RFC 3986 allows (a backslash, a second
+// "@", a space, bytes past ASCII): parsers disagree about such hosts, so none is trusted.
+void SplitUrl(std::string_view url, std::string& scheme, std::string& host) {
+  scheme.clear();
+  host.clear();
+  size_t colon = url.find(':');
+  if (colon == std::string_view::npos || colon == 0) return;
+  for (size_t i = 0; i < colon; ++i) {
+    unsigned char c = static_cast<unsigned char>(url[i]);
+    bool ok = std::isalpha(c) || (i > 0 && (std::isdigit(c) || c == '+' || c == '-' || c == '.'));
+    if (!ok) return;
+  }
+  scheme = std::string(url.substr(0, colon));
+  std::string_view rest = url.substr(colon + 1);
+  if (!rest.starts_with("//")) return;
+  rest.remove_prefix(2);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  for (char ch : rest) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (!std::isalnum(c) && (c == 0 || !std::strchr("-._~!$&'()*+,;=%:@[]", c))) return;
+  }
+  if (std::count(rest.begin(), rest.end(), '@') > 1) return;
+  if (size_t at = rest.find('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
+  if (rest.starts_with("[")) {
+    size_t close = rest.find(']');
+    if (close != std::string_view::npos) host = std::string(rest.substr(0, close + 1));
+    return;
+  }
+  host = std::string(rest.substr(0, rest.find(':')));
+}
+
+}  // namespace
+
+std::string HttpClient::SchemeRefusal(std::string_view url) {
+  std::string scheme, host;
+  SplitUrl(url, scheme, host);
+  if (StartsWithNoCase(scheme, "https") && scheme.size() == 5 && !host.empty()) return {};
+  if (StartsWithNoCase(scheme, "http") && scheme.size() == 4 && IsLoopbackHost(host)) return {};
+  return "only https addresses are fetched (plain http only to a loopback host)";
 }
 
 bool HostAlive(const Ref<Component>& host) {

@@ -48,17 +48,6 @@ CURLcode AddTrustedCertificate(CURL*, void* sslctx, void* user) {
   return added > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
-}  // namespace
-
-std::string HttpClient::SchemeRefusal(std::string_view url) {
-  std::string scheme = UrlPart(url, CURLUPART_SCHEME);
-  if (StartsWithNoCase(scheme, "https") && scheme.size() == 5) return {};
-  if (StartsWithNoCase(scheme, "http") && scheme.size() == 4 && IsLoopbackHost(UrlPart(url, CURLUPART_HOST))) return {};
-  return "only https addresses are fetched (plain http only to a loopback host)";
-}
-
-namespace {
-
 class CurlTransfers final : public HttpTransfers {
  public:
   CurlTransfers() {

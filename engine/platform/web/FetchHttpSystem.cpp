@@ -4,53 +4,13 @@
 // certificates against its own store and follows redirects itself.
 #include <emscripten/fetch.h>
 
-#include <cctype>
 #include <cstring>
 #include <vector>
 
-#include "engine/net/HttpRules.h"
 #include "engine/net/HttpSystem.h"
 #include "engine/net/HttpTransfers.h"
 
 namespace engine {
-
-namespace {
-
-// The scheme and host of an absolute address ("" when it has none).
-void SplitUrl(std::string_view url, std::string& scheme, std::string& host) {
-  scheme.clear();
-  host.clear();
-  size_t colon = url.find(':');
-  if (colon == std::string_view::npos || colon == 0) return;
-  for (size_t i = 0; i < colon; ++i) {
-    char c = url[i];
-    bool ok = std::isalpha(static_cast<unsigned char>(c)) ||
-              (i > 0 && (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'));
-    if (!ok) return;
-  }
-  scheme = std::string(url.substr(0, colon));
-  std::string_view rest = url.substr(colon + 1);
-  if (!rest.starts_with("//")) return;
-  rest.remove_prefix(2);
-  rest = rest.substr(0, rest.find_first_of("/?#"));
-  if (size_t at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
-  if (rest.starts_with("[")) {
-    size_t close = rest.find(']');
-    if (close != std::string_view::npos) host = std::string(rest.substr(0, close + 1));
-    return;
-  }
-  host = std::string(rest.substr(0, rest.find(':')));
-}
-
-}  // namespace
-
-std::string HttpClient::SchemeRefusal(std::string_view url) {
-  std::string scheme, host;
-  SplitUrl(url, scheme, host);
-  if (StartsWithNoCase(scheme, "https") && scheme.size() == 5 && !host.empty()) return {};
-  if (StartsWithNoCase(scheme, "http") && scheme.size() == 4 && IsLoopbackHost(host)) return {};
-  return "only https addresses are fetched (plain http only to a loopback host)";
-}
 
 namespace {
 

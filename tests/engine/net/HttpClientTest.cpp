@@ -405,6 +405,18 @@ TEST(HttpAddressRuleTest, OnlyHttpsOrPlainHttpToALoopbackHostIsFetched) {
       {"http://10.0.0.1/x", false},
       {"ftp://127.0.0.1/x", false},
       {"127.0.0.1/x", false},
+      {"https:///x", false},
+      {"https:nft.example.invalid/x", false},
+      {"https://user@nft.example.invalid/x", true},
+      {"http://nft.example.invalid@127.0.0.1/x", true},
+      {"http://127.0.0.1@nft.example.invalid/x", false},
+      {"http://127.0.0.1:80@nft.example.invalid/x", false},
+      {"http://nft.example.invalid?@127.0.0.1/x", false},
+      {"http://nft.example.invalid#@127.0.0.1/x", false},
+      // A backslash ends the host for a browser but not for curl; a second "@" splits them too.
+      {"http://nft.example.invalid\\@127.0.0.1/x", false},
+      {"http://a@nft.example.invalid@127.0.0.1/x", false},
+      {"https://nft.example.invalid\\x", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
