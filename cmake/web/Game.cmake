@@ -38,12 +38,11 @@ file(GLOB_RECURSE WEB_ENGINE_SOURCES CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/engine/tween/*.cpp ${CMAKE_SOURCE_DIR}/engine/timer/*.cpp
      ${CMAKE_SOURCE_DIR}/engine/physics/*.cpp ${CMAKE_SOURCE_DIR}/engine/animation/*.cpp
      ${CMAKE_SOURCE_DIR}/engine/audio/*.cpp ${CMAKE_SOURCE_DIR}/engine/ui/*.cpp
-     ${CMAKE_SOURCE_DIR}/engine/net/*.cpp ${CMAKE_SOURCE_DIR}/engine/platform/web/*.cpp
-     ${CMAKE_SOURCE_DIR}/engine/platform/null/*.cpp)
+     ${CMAKE_SOURCE_DIR}/engine/net/*.cpp ${CMAKE_SOURCE_DIR}/engine/platform/gl/*.cpp
+     ${CMAKE_SOURCE_DIR}/engine/platform/web/*.cpp ${CMAKE_SOURCE_DIR}/engine/platform/null/*.cpp)
 file(GLOB WEB_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/platform/*.cpp)
 list(REMOVE_ITEM WEB_ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/engine/net/HttpSystem.cpp)
-list(APPEND WEB_ENGINE_SOURCES ${WEB_PLATFORM_SOURCES} ${CMAKE_SOURCE_DIR}/engine/platform/sdl/GlRenderer.cpp
-     ${CMAKE_SOURCE_DIR}/engine/platform/sdl/LetterBox.cpp ${CMAKE_SOURCE_DIR}/engine/platform/sdl/UiGeometry.cpp)
+list(APPEND WEB_ENGINE_SOURCES ${WEB_PLATFORM_SOURCES})
 file(GLOB_RECURSE WEB_GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 file(GLOB WEB_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/apps/chaserun/*.cpp)
 

@@ -1,6 +1,6 @@
-#include "engine/platform/sdl/GlRenderer.h"
+#include "engine/platform/gl/GlRenderer.h"
 
-#include "engine/platform/sdl/GlApi.h"
+#include "engine/platform/gl/GlApi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/platform/sdl/TextCache.h"
-#include "engine/platform/sdl/UiGeometry.h"
+#include "engine/platform/gl/TextCache.h"
+#include "engine/platform/gl/TextRasteriser.h"
+#include "engine/platform/gl/UiGeometry.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
@@ -395,6 +396,7 @@ struct GlRenderer::Impl {
   GLuint instanceBuffer = 0;  // this frame's
   size_t firstBlended = 0;    // in `order`
 
+  explicit Impl(std::unique_ptr<TextRasteriser> rasteriser) : text(std::move(rasteriser)) {}
   ~Impl() {
     for (auto& [id, g] : meshes) {
       glDeleteVertexArrays(1, &g.vao);
@@ -956,11 +958,11 @@ struct GlRenderer::Impl {
   }
 };
 
-GlRenderer::GlRenderer() = default;
+GlRenderer::GlRenderer(std::unique_ptr<TextRasteriser> text) : m_text(std::move(text)) {}
 GlRenderer::~GlRenderer() = default;
 
 bool GlRenderer::Init(std::string* error) {
-  m = std::make_unique<Impl>();
+  m = std::make_unique<Impl>(std::move(m_text));
   if (m->Init(error)) return true;
   m.reset();
   return false;

@@ -5,6 +5,7 @@
 namespace engine {
 
 struct DrawList;
+class TextRasteriser;
 
 // Draws a frame's draw list with OpenGL 3.3 core into the bound framebuffer: opaque meshes in
 // instanced batches (one per mesh, texture and lighting mode), the sky where they left the far
@@ -19,7 +20,8 @@ class GlRenderer {
     int triangles = 0;
   };
 
-  GlRenderer();
+  // Texts are drawn by the platform's `text` rasteriser.
+  explicit GlRenderer(std::unique_ptr<TextRasteriser> text);
   ~GlRenderer();
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
@@ -30,6 +32,7 @@ class GlRenderer {
 
  private:
   struct Impl;
+  std::unique_ptr<TextRasteriser> m_text;  // until Init
   std::unique_ptr<Impl> m;
 };
 

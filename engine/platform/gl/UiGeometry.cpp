@@ -1,4 +1,4 @@
-#include "engine/platform/sdl/UiGeometry.h"
+#include "engine/platform/gl/UiGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,8 @@
 #include "engine/platform/sdl/SdlPlatform.h"
 
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
 #include <SDL2/SDL_ttf.h>
-#include <epoxy/gl.h>
+#include <dlfcn.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -11,20 +10,18 @@
 #include <cstring>
 #include <thread>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/World.h"
-#include "engine/platform/sdl/GlRenderer.h"
-#include "engine/platform/sdl/LetterBox.h"
+#include "engine/platform/gl/FrameTarget.h"
+#include "engine/platform/gl/GlApi.h"
+#include "engine/platform/gl/GlRenderer.h"
+#include "engine/platform/gl/LetterBox.h"
+#include "engine/platform/sdl/TtfRasteriser.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/Texture.h"
-
-#if __has_include("engine/audio/AudioSystem.h")
-#include "engine/audio/AudioSystem.h"
-#define CHASERUN_HAS_MIXER 1
-#endif
 
 namespace engine {
 
@@ -34,9 +31,7 @@ constexpr int kSampleRate = 48000;
 
 void AudioCallback(void*, Uint8* stream, int len) {
   std::memset(stream, 0, static_cast<size_t>(len));
-#ifdef CHASERUN_HAS_MIXER
   AudioSystem::MixInto(reinterpret_cast<float*>(stream), len / static_cast<int>(2 * sizeof(float)), kSampleRate);
-#endif
 }
 
 bool MapKey(SDL_Keycode k, Key& out) {
@@ -62,12 +57,10 @@ struct SdlPlatform::Impl {
   SDL_AudioDeviceID audio = 0;
   bool ttf = false;
   int width = 540, height = 960;
-  GLuint fbo = 0, colorBuffer = 0, depthBuffer = 0;
-  bool hasFrame = false;
   bool hidden = false;
-  bool topRowFirst = false;  // the off-screen picture's first row is its top
   bool quit = false;
-  std::unique_ptr<GlRenderer> renderer = std::make_unique<GlRenderer>();
+  std::unique_ptr<FrameTarget> frame;
+  std::unique_ptr<GlRenderer> renderer = std::make_unique<GlRenderer>(MakeTtfRasteriser());
   DrawList empty;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
@@ -75,10 +68,8 @@ struct SdlPlatform::Impl {
     if (audio) SDL_CloseAudioDevice(audio);
     if (context) {
       SDL_GL_MakeCurrent(window, context);
-      renderer.reset();  // its GL objects go while the context lives
-      glDeleteFramebuffers(1, &fbo);
-      glDeleteTextures(1, &colorBuffer);
-      glDeleteRenderbuffers(1, &depthBuffer);
+      renderer.reset();  // their GL objects go while the context lives
+      frame.reset();
       SDL_GL_DeleteContext(context);
     }
     if (window) SDL_DestroyWindow(window);
@@ -116,27 +107,8 @@ struct SdlPlatform::Impl {
     // Hidden windows are never shown, so nothing would pace the swaps; the frame cap does.
     SDL_GL_SetSwapInterval(hidden ? 0 : 1);
 
-    // The frame is drawn off screen, stored as windows usually store their pixels: blue first
-    // (the driver picks its layout from the pixel format given) and, where the driver can turn
-    // the picture, top row first. The copy to the window is then a plain memory copy rather
-    // than a drawn, converting and flipping one.
-    topRowFirst = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
-    if (topRowFirst) glClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
-    glGenFramebuffers(1, &fbo);
-    glGenTextures(1, &colorBuffer);
-    glGenRenderbuffers(1, &depthBuffer);
-    glBindTexture(GL_TEXTURE_2D, colorBuffer);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorBuffer, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return fail("cannot make the frame buffer");
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    frame = std::make_unique<FrameTarget>();
+    if (!frame->Create(width, height, error)) return false;
 
     if (TTF_Init() != 0) return fail(std::string("no font renderer: ") + TTF_GetError());
     ttf = true;
@@ -251,56 +223,23 @@ void SdlPlatform::Present() {
   if (World::HasCurrent())
     if (DrawListSystem* s = World::Current().FindSystem<DrawListSystem>()) list = &s->list;
 
-  glBindFramebuffer(GL_FRAMEBUFFER, m->fbo);
+  m->frame->Bind();
   m->renderer->Render(*list, m->width, m->height);
-  m->hasFrame = true;
   if (m->hidden) {
     // Nobody sees a hidden window; screenshots read the off-screen picture.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glFlush();
     return;
   }
-
   int dw = m->width, dh = m->height;
   SDL_GL_GetDrawableSize(m->window, &dw, &dh);
-  LetterBox box = LetterBox::Fit(dw, dh, m->width, m->height);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, m->fbo);
-  glViewport(0, 0, dw, dh);
-  int x0 = static_cast<int>(std::lround(box.x)), x1 = static_cast<int>(std::lround(box.x + box.width));
-  int y1 = dh - static_cast<int>(std::lround(box.y)), y0 = dh - static_cast<int>(std::lround(box.y + box.height));
-  if (x0 > 0 || y0 > 0 || x1 < dw || y1 < dh) {  // bars
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-  }
-  if (m->topRowFirst) std::swap(y0, y1);
-  glBlitFramebuffer(0, 0, m->width, m->height, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT,
-                    (x1 - x0) == m->width && std::abs(y1 - y0) == m->height ? GL_NEAREST : GL_LINEAR);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  m->frame->Show(dw, dh);
   SDL_GL_SwapWindow(m->window);
 }
 
 bool SdlPlatform::Screenshot(const std::string& file) {
-  if (!m->hasFrame) {
-    Log::Error("no picture to write to " + file + ": nothing was drawn yet");
-    return false;
-  }
   SDL_GL_MakeCurrent(m->window, m->context);
-  Texture shot(m->width, m->height);
-  std::vector<uint8_t> rows(static_cast<size_t>(m->width) * m->height * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, m->fbo);
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, m->width, m->height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  // Pictures run from the top; GL rows from the bottom unless the frame was drawn turned.
-  size_t stride = static_cast<size_t>(m->width) * 4;
-  auto& px = shot.pixels();
-  for (int y = 0; y < m->height; ++y) {
-    int from = m->topRowFirst ? y : m->height - 1 - y;
-    std::memcpy(&px[static_cast<size_t>(y) * stride], &rows[static_cast<size_t>(from) * stride], stride);
-  }
-  for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
-  return shot.WritePng(file);
+  return m->frame->WritePng(file);
 }
 
 double SdlPlatform::Now() const {

@@ -1,17 +1,12 @@
-// The browser build's text: the same fonts as the desktop, packed into the build, rendered with
-// stb_truetype (SDL_ttf has no browser build). Lines break at line feeds and, given a wrap
-// width, between words, each line aligned as asked.
+#include "engine/platform/web/StbRasteriser.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <functional>
 #include <iterator>
-#include <unordered_map>
-#include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/platform/sdl/GlApi.h"
-#include "engine/platform/sdl/TextCache.h"
+#include "engine/core/Utf8.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
@@ -24,61 +19,81 @@ namespace {
 const char* kFontFiles[2] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                              "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
 
-// Next code point of well-formed UTF-8 at `i`, or -1 (and one byte consumed) for a bad sequence.
-int32_t Decode(const std::string& s, size_t& i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-  if (len == 0 || i + len > s.size()) {
-    ++i;
-    return -1;
-  }
-  int32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-  for (int k = 1; k < len; ++k) {
-    unsigned char cc = static_cast<unsigned char>(s[i + k]);
-    if ((cc >> 6) != 0x2) {
-      ++i;
-      return -1;
-    }
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  static const int32_t minimum[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < minimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return -1;
-  }
-  i += len;
-  return cp;
-}
-
 struct Face {
   std::vector<unsigned char> data;
   stbtt_fontinfo info{};
   bool ok = false;
 };
 
-}  // namespace
-
-struct TextCache::Impl {
-  struct Entry {
-    std::string text;
-    int size, wrap, align;
-    bool bold;
-    Line line;
-    int lastUsed;
-  };
-  Face faces[2];
-  bool tried[2] = {false, false};
-  std::unordered_map<uint64_t, Entry> entries;
-  int frame = 0;
-
-  ~Impl() {
-    for (auto& [k, e] : entries) glDeleteTextures(1, &e.line.texture);
+class StbRasteriser final : public TextRasteriser {
+ public:
+  bool Render(const std::string& utf8, int size, bool bold, int wrap, int align, Picture& out) override {
+    std::vector<uint8_t>& rgba = out.rgba;
+    int& w = out.width;
+    int& h = out.height;
+    Face* face = FaceOf(bold);
+    if (!face) return false;
+    const stbtt_fontinfo& f = face->info;
+    float scale = stbtt_ScaleForMappingEmToPixels(&f, static_cast<float>(size));
+    std::vector<int32_t> text;
+    for (size_t i = 0; i < utf8.size();) {
+      int32_t cp = DecodeUtf8(utf8, i);
+      text.push_back(cp < 0 ? 0xFFFD : cp == '\t' ? ' ' : cp);
+    }
+    Layout layout = Break(f, scale, text, wrap);
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&f, &ascent, &descent, &gap);
+    int lineHeight = static_cast<int>(std::ceil(static_cast<float>(ascent - descent) * scale));
+    int lineSkip = static_cast<int>(std::ceil(static_cast<float>(ascent - descent + gap) * scale));
+    float widest = *std::max_element(layout.widths.begin(), layout.widths.end());
+    w = std::max(1, static_cast<int>(std::ceil(widest)));
+    int n = static_cast<int>(layout.lines.size());
+    h = lineHeight + lineSkip * (n - 1);
+    std::vector<uint8_t> alpha(static_cast<size_t>(w) * h, 0), glyph;
+    for (int l = 0; l < n; ++l) {
+      const auto& line = layout.lines[static_cast<size_t>(l)];
+      float x = align == 0   ? 0
+                : align == 1 ? (static_cast<float>(w) - layout.widths[static_cast<size_t>(l)]) * 0.5f
+                             : static_cast<float>(w) - layout.widths[static_cast<size_t>(l)];
+      x = std::floor(x);
+      int baseline = l * lineSkip + static_cast<int>(std::round(static_cast<float>(ascent) * scale));
+      for (size_t i = 0; i < line.size(); ++i) {
+        int32_t cp = line[i];
+        float shift = x - std::floor(x);
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        stbtt_GetCodepointBitmapBoxSubpixel(&f, cp, scale, scale, shift, 0, &x0, &y0, &x1, &y1);
+        int gw = x1 - x0, gh = y1 - y0;
+        if (gw > 0 && gh > 0) {
+          glyph.assign(static_cast<size_t>(gw) * gh, 0);
+          stbtt_MakeCodepointBitmapSubpixel(&f, glyph.data(), gw, gh, gw, scale, scale, shift, 0, cp);
+          int ox = static_cast<int>(std::floor(x)) + x0, oy = baseline + y0;
+          for (int gy = 0; gy < gh; ++gy) {
+            int py = oy + gy;
+            if (py < 0 || py >= h) continue;
+            for (int gx = 0; gx < gw; ++gx) {
+              int px = ox + gx;
+              if (px < 0 || px >= w) continue;
+              uint8_t& a = alpha[static_cast<size_t>(py) * w + px];
+              a = static_cast<uint8_t>(std::min(255, a + glyph[static_cast<size_t>(gy) * gw + gx]));
+            }
+          }
+        }
+        x += Advance(f, scale, cp, i + 1 < line.size() ? line[i + 1] : 0);
+      }
+    }
+    rgba.assign(alpha.size() * 4, 255);
+    for (size_t i = 0; i < alpha.size(); ++i) rgba[i * 4 + 3] = alpha[i];
+    return true;
   }
+
+ private:
+  Face faces[2];
+  bool loaded[2] = {false, false};
 
   Face* FaceOf(bool bold) {
     int f = bold ? 1 : 0;
-    if (!tried[f]) {
-      tried[f] = true;
+    if (!loaded[f]) {
+      loaded[f] = true;
       std::ifstream in(kFontFiles[f], std::ios::binary);
       faces[f].data.assign(std::istreambuf_iterator<char>(in), {});
       faces[f].ok = !faces[f].data.empty() && stbtt_InitFont(&faces[f].info, faces[f].data.data(),
@@ -155,134 +170,10 @@ struct TextCache::Impl {
     }
     return out;
   }
-
-  // White glyphs on clear pixels, RGBA, top row first; false when nothing shows.
-  bool Render(const std::string& utf8, int size, bool bold, int wrap, int align, std::vector<uint8_t>& rgba, int& w,
-              int& h) {
-    Face* face = FaceOf(bold);
-    if (!face) return false;
-    const stbtt_fontinfo& f = face->info;
-    float scale = stbtt_ScaleForMappingEmToPixels(&f, static_cast<float>(size));
-    std::vector<int32_t> text;
-    for (size_t i = 0; i < utf8.size();) {
-      int32_t cp = Decode(utf8, i);
-      text.push_back(cp < 0 ? 0xFFFD : cp == '\t' ? ' ' : cp);
-    }
-    Layout layout = Break(f, scale, text, wrap);
-    int ascent = 0, descent = 0, gap = 0;
-    stbtt_GetFontVMetrics(&f, &ascent, &descent, &gap);
-    int lineHeight = static_cast<int>(std::ceil(static_cast<float>(ascent - descent) * scale));
-    int lineSkip = static_cast<int>(std::ceil(static_cast<float>(ascent - descent + gap) * scale));
-    float widest = *std::max_element(layout.widths.begin(), layout.widths.end());
-    w = std::max(1, static_cast<int>(std::ceil(widest)));
-    int n = static_cast<int>(layout.lines.size());
-    h = lineHeight + lineSkip * (n - 1);
-    std::vector<uint8_t> alpha(static_cast<size_t>(w) * h, 0), glyph;
-    for (int l = 0; l < n; ++l) {
-      const auto& line = layout.lines[static_cast<size_t>(l)];
-      float x = align == 0   ? 0
-                : align == 1 ? (static_cast<float>(w) - layout.widths[static_cast<size_t>(l)]) * 0.5f
-                             : static_cast<float>(w) - layout.widths[static_cast<size_t>(l)];
-      x = std::floor(x);
-      int baseline = l * lineSkip + static_cast<int>(std::round(static_cast<float>(ascent) * scale));
-      for (size_t i = 0; i < line.size(); ++i) {
-        int32_t cp = line[i];
-        float shift = x - std::floor(x);
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        stbtt_GetCodepointBitmapBoxSubpixel(&f, cp, scale, scale, shift, 0, &x0, &y0, &x1, &y1);
-        int gw = x1 - x0, gh = y1 - y0;
-        if (gw > 0 && gh > 0) {
-          glyph.assign(static_cast<size_t>(gw) * gh, 0);
-          stbtt_MakeCodepointBitmapSubpixel(&f, glyph.data(), gw, gh, gw, scale, scale, shift, 0, cp);
-          int ox = static_cast<int>(std::floor(x)) + x0, oy = baseline + y0;
-          for (int gy = 0; gy < gh; ++gy) {
-            int py = oy + gy;
-            if (py < 0 || py >= h) continue;
-            for (int gx = 0; gx < gw; ++gx) {
-              int px = ox + gx;
-              if (px < 0 || px >= w) continue;
-              uint8_t& a = alpha[static_cast<size_t>(py) * w + px];
-              a = static_cast<uint8_t>(std::min(255, a + glyph[static_cast<size_t>(gy) * gw + gx]));
-            }
-          }
-        }
-        x += Advance(f, scale, cp, i + 1 < line.size() ? line[i + 1] : 0);
-      }
-    }
-    rgba.assign(alpha.size() * 4, 255);
-    for (size_t i = 0; i < alpha.size(); ++i) rgba[i * 4 + 3] = alpha[i];
-    return true;
-  }
 };
 
-TextCache::TextCache() : m(std::make_unique<Impl>()) {}
-TextCache::~TextCache() = default;
+}  // namespace
 
-bool TextCache::hasFont() const { return m->FaceOf(false) != nullptr; }
-bool TextCache::hasCjkFont() const { return false; }
-size_t TextCache::size() const { return m->entries.size(); }
-
-std::string TextCache::Sanitize(const std::string& utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) {
-    size_t from = i;
-    if (Decode(utf8, i) < 0)
-      out += "\xEF\xBF\xBD";
-    else
-      out.append(utf8, from, i - from);
-  }
-  return out;
-}
-
-const TextCache::Line* TextCache::Get(const std::string& utf8, int pixelSize, bool bold, int wrapWidth,
-                                      TextAnchor alignment) {
-  if (utf8.empty()) return nullptr;
-  pixelSize = std::clamp(pixelSize, 1, 400);
-  wrapWidth = std::max(0, wrapWidth);
-  int align = static_cast<int>(alignment) % 3;
-  uint64_t key = std::hash<std::string>{}(utf8);
-  key ^= (static_cast<uint64_t>(pixelSize) << 1) ^ (static_cast<uint64_t>(wrapWidth) << 12) ^
-         (static_cast<uint64_t>(align) << 28) ^ (bold ? 1ull << 31 : 0);
-  auto it = m->entries.find(key);
-  if (it != m->entries.end()) {
-    Impl::Entry& e = it->second;
-    if (e.text == utf8 && e.size == pixelSize && e.bold == bold && e.wrap == wrapWidth && e.align == align) {
-      e.lastUsed = m->frame;
-      return &e.line;
-    }
-    glDeleteTextures(1, &e.line.texture);
-    m->entries.erase(it);
-  }
-
-  std::vector<uint8_t> rgba;
-  Line line;
-  if (!m->Render(utf8, pixelSize, bold, wrapWidth, align, rgba, line.width, line.height)) return nullptr;
-  glGenTextures(1, &line.texture);
-  glBindTexture(GL_TEXTURE_2D, line.texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, line.width, line.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-
-  Impl::Entry& e = m->entries[key];
-  e = {utf8, pixelSize, wrapWidth, align, bold, line, m->frame};
-  return &e.line;
-}
-
-void TextCache::EndFrame() {
-  ++m->frame;
-  if (m->frame % 60 != 0) return;
-  for (auto it = m->entries.begin(); it != m->entries.end();) {
-    if (m->frame - it->second.lastUsed > 300) {
-      glDeleteTextures(1, &it->second.line.texture);
-      it = m->entries.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
+std::unique_ptr<TextRasteriser> MakeStbRasteriser() { return std::make_unique<StbRasteriser>(); }
 
 }  // namespace engine

@@ -4,8 +4,6 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "engine/audio/AudioSystem.h"
@@ -13,12 +11,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/World.h"
-#include "engine/platform/sdl/GlApi.h"
-#include "engine/platform/sdl/GlRenderer.h"
-#include "engine/platform/sdl/LetterBox.h"
+#include "engine/platform/gl/FrameTarget.h"
+#include "engine/platform/gl/GlRenderer.h"
+#include "engine/platform/gl/LetterBox.h"
+#include "engine/platform/web/StbRasteriser.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/Texture.h"
 
 // The page side lives in shell/pre.js (Module.chaserun): it queues the canvas's input events,
 // sizes the canvas to its device pixels, keeps the sound queue and syncs the storage.
@@ -54,20 +52,17 @@ struct WebPlatform::Impl {
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
   int width = 540, height = 960;
   int canvasWidth = 540, canvasHeight = 960;
-  GLuint fbo = 0, colorBuffer = 0, depthBuffer = 0;
-  bool hasFrame = false;
   int audioRate = 0;
   std::vector<float> mix;
   std::vector<int> events = std::vector<int>(3 * 256);
-  std::unique_ptr<GlRenderer> renderer = std::make_unique<GlRenderer>();
+  std::unique_ptr<FrameTarget> frame;
+  std::unique_ptr<GlRenderer> renderer = std::make_unique<GlRenderer>(MakeStbRasteriser());
   DrawList empty;
 
   ~Impl() {
     if (context) {
-      renderer.reset();
-      glDeleteFramebuffers(1, &fbo);
-      glDeleteTextures(1, &colorBuffer);
-      glDeleteRenderbuffers(1, &depthBuffer);
+      renderer.reset();  // their GL objects go while the context lives
+      frame.reset();
       emscripten_webgl_destroy_context(context);
     }
   }
@@ -110,21 +105,8 @@ struct WebPlatform::Impl {
     if (context <= 0) return fail("no WebGL 2 in this browser");
     emscripten_webgl_make_context_current(context);
 
-    glGenFramebuffers(1, &fbo);
-    glGenTextures(1, &colorBuffer);
-    glGenRenderbuffers(1, &depthBuffer);
-    glBindTexture(GL_TEXTURE_2D, colorBuffer);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorBuffer, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return fail("cannot make the frame buffer");
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    frame = std::make_unique<FrameTarget>();
+    if (!frame->Create(width, height, error)) return false;
     if (!renderer->Init(error)) return false;
 
     audioRate = chaserun_web_audio_rate();
@@ -195,47 +177,17 @@ void WebPlatform::Present() {
   const DrawList* list = &m->empty;
   if (World::HasCurrent())
     if (DrawListSystem* s = World::Current().FindSystem<DrawListSystem>()) list = &s->list;
-  glBindFramebuffer(GL_FRAMEBUFFER, m->fbo);
+  m->frame->Bind();
   m->renderer->Render(*list, m->width, m->height);
-  m->hasFrame = true;
-
   // The picture scaled into the canvas with bars on the free sides, as the desktop's window.
-  int cw = m->canvasWidth, ch = m->canvasHeight;
-  LetterBox box = LetterBox::Fit(cw, ch, m->width, m->height);
-  int x0 = static_cast<int>(std::lround(box.x)), x1 = static_cast<int>(std::lround(box.x + box.width));
-  int y1 = ch - static_cast<int>(std::lround(box.y)), y0 = ch - static_cast<int>(std::lround(box.y + box.height));
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, m->fbo);
-  glViewport(0, 0, cw, ch);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  bool same = (x1 - x0) == m->width && (y1 - y0) == m->height;
-  glBlitFramebuffer(0, 0, m->width, m->height, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  m->frame->Show(m->canvasWidth, m->canvasHeight);
 
   m->FeedAudio();
   chaserun_web_frame_done();
   chaserun_web_next_frame();
 }
 
-bool WebPlatform::Screenshot(const std::string& file) {
-  if (!m->hasFrame) {
-    Log::Error("no picture to write to " + file + ": nothing was drawn yet");
-    return false;
-  }
-  Texture shot(m->width, m->height);
-  std::vector<uint8_t> rows(static_cast<size_t>(m->width) * m->height * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, m->fbo);
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, m->width, m->height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  size_t stride = static_cast<size_t>(m->width) * 4;
-  auto& px = shot.pixels();
-  for (int y = 0; y < m->height; ++y)
-    std::memcpy(&px[static_cast<size_t>(y) * stride], &rows[static_cast<size_t>(m->height - 1 - y) * stride], stride);
-  for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
-  return shot.WritePng(file);
-}
+bool WebPlatform::Screenshot(const std::string& file) { return m->frame->WritePng(file); }
 
 double WebPlatform::Now() const { return emscripten_get_now() / 1000.0; }
 

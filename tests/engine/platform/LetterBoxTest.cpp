@@ -1,4 +1,4 @@
-#include "engine/platform/sdl/LetterBox.h"
+#include "engine/platform/gl/LetterBox.h"
 
 #include <gtest/gtest.h>
 
