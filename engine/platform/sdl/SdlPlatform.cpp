@@ -250,10 +250,7 @@ void SdlPlatform::Sleep(double seconds) {
   if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-SdlPlatform::FrameStats SdlPlatform::lastFrame() const {
-  const GlRenderer::Stats& s = m->renderer->stats();
-  return {s.drawCalls, s.meshDraws, s.uiElements, s.triangles};
-}
+SdlPlatform::FrameStats SdlPlatform::lastFrame() const { return m->renderer->stats(); }
 
 bool SdlPlatform::hasAudio() const { return m->audio != 0; }
 

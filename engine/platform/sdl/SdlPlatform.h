@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/platform/Platform.h"
+#include "engine/platform/gl/GlRenderer.h"
 
 namespace engine {
 
@@ -11,12 +12,7 @@ namespace engine {
 // the audio mixer. The game draws at the resolution given at creation, which Screen reports.
 class SdlPlatform : public Platform {
  public:
-  struct FrameStats {
-    int drawCalls = 0;
-    int meshDraws = 0;
-    int uiElements = 0;
-    int triangles = 0;
-  };
+  using FrameStats = GlRenderer::Stats;
 
   ~SdlPlatform() override;
 
