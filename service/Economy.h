@@ -32,6 +32,36 @@ struct Rules {
   long long checkInGapMs = kMsPerDay;
 };
 
+// The shop: potions for the hippo in use, each with a cool-down per player.
+struct Product {
+  const char* id;
+  const char* name;
+  long long price;
+  const char* currency;
+  long long coolDownMs;
+  bool stamina;  // else health
+  const char* image;
+  const char* sku;
+};
+inline constexpr Product kProducts[] = {
+    {"1", "Potion Of Stamina", 500, "VXT", 30 * 60 * kMsPerSecond, true, "potion_stamina.png", "POTION-STAMINA"},
+    {"2", "Potion Of Health", 2000, "VXT", kMsPerHour, false, "potion_health.png", "POTION-HEALTH"},
+};
+constexpr long long kRemoveAdsPrice = 50000;  // VXT: five dollars
+
+// The seven-day check-in task: VXT paid on each day of a round.
+constexpr long long kCheckInTaskId = 1;
+constexpr int kCheckInDays = 7;
+inline constexpr long long kCheckInRewards[kCheckInDays] = {100, 150, 200, 250, 300, 400, 600};
+
+// Withdrawals cost 1 % of the amount (rounded up), at least 0.01 USDC; USDC in millionths.
+constexpr long long kWithdrawFeePercent = 1;
+constexpr long long kWithdrawFeeLeast = 10000;
+constexpr long long WithdrawFee(long long amount) {
+  long long fee = (amount * kWithdrawFeePercent + 99) / 100;
+  return fee > kWithdrawFeeLeast ? fee : kWithdrawFeeLeast;
+}
+
 // Decimal text with at most `decimals` places to units; none for anything else (signs,
 // exponents, blanks, too many places, above kMaxAmount).
 std::optional<long long> ParseAmount(std::string_view text, int decimals);

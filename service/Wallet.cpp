@@ -112,18 +112,18 @@ std::string SeedFromMnemonic(const std::string& phrase, const std::string& passp
   return Pbkdf2Sha512(phrase, "mnemonic" + passphrase, 2048, 64);
 }
 
-static const secp256k1_context* Context() {
+static const secp256k1_context* Secp256k1Context() {
   static secp256k1_context* ctx = secp256k1_context_create(SECP256K1_CONTEXT_SIGN | SECP256K1_CONTEXT_VERIFY);
   return ctx;
 }
 
 static std::string PublicKey(const std::string& priv, bool compressed) {
   secp256k1_pubkey pub;
-  if (!secp256k1_ec_pubkey_create(Context(), &pub, reinterpret_cast<const unsigned char*>(priv.data())))
+  if (!secp256k1_ec_pubkey_create(Secp256k1Context(), &pub, reinterpret_cast<const unsigned char*>(priv.data())))
     throw std::runtime_error("invalid private key");
   unsigned char out[65];
   size_t len = sizeof out;
-  secp256k1_ec_pubkey_serialize(Context(), out, &len, &pub,
+  secp256k1_ec_pubkey_serialize(Secp256k1Context(), out, &len, &pub,
                                 compressed ? SECP256K1_EC_COMPRESSED : SECP256K1_EC_UNCOMPRESSED);
   return std::string(reinterpret_cast<char*>(out), len);
 }
@@ -133,7 +133,7 @@ ExtendedKey MasterKey(const std::string& seed) {
   ExtendedKey k;
   k.key = i.substr(0, 32);
   k.chain = i.substr(32);
-  if (!secp256k1_ec_seckey_verify(Context(), reinterpret_cast<const unsigned char*>(k.key.data())))
+  if (!secp256k1_ec_seckey_verify(Secp256k1Context(), reinterpret_cast<const unsigned char*>(k.key.data())))
     throw std::runtime_error("seed gives an invalid master key");
   return k;
 }
@@ -148,7 +148,7 @@ ExtendedKey DeriveChild(const ExtendedKey& parent, uint32_t index) {
   std::string i = HmacSha512(parent.chain, data);
   ExtendedKey child;
   child.key = parent.key;
-  if (!secp256k1_ec_seckey_tweak_add(Context(), reinterpret_cast<unsigned char*>(child.key.data()),
+  if (!secp256k1_ec_seckey_tweak_add(Secp256k1Context(), reinterpret_cast<unsigned char*>(child.key.data()),
                                      reinterpret_cast<const unsigned char*>(i.data())))
     throw std::runtime_error("derived key is invalid");
   child.chain = i.substr(32);

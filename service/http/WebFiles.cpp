@@ -1,4 +1,4 @@
-#include "service/WebFiles.h"
+#include "service/http/WebFiles.h"
 
 #include <httplib.h>
 

@@ -1,0 +1,79 @@
+#include "service/http/Front.h"
+
+#include <httplib.h>
+
+#include "service/http/Envelope.h"
+#include "service/http/PictureFiles.h"
+#include "service/http/WebFiles.h"
+#include "service/ops/Operations.h"
+
+namespace nftservice {
+namespace {
+
+void NotFound(httplib::Response& res) {
+  res.status = 404;
+  res.set_content("not found", "text/plain");
+}
+
+}  // namespace
+
+Front::Front(Context& ctx) : m_ctx(ctx), m_limiter(ctx.opt.rateLimit), m_pictures(ctx.opt.dataDir / "pictures") {
+  for (const Route& r : Routes()) m_routes.emplace(r.word, r);
+  std::filesystem::create_directories(m_pictures);
+  DrawFixedPictures(m_pictures);
+}
+
+void Front::HandleApi(const httplib::Request& req, httplib::Response& res, bool post) {
+  if (!m_limiter.Allow(req.remote_addr)) return SendJson(res, 429, Envelope(false, "429", "Too many requests"));
+  const std::string word = req.matches[1];
+  auto it = m_routes.find(word);
+  if (it == m_routes.end()) return SendJson(res, 404, Envelope(false, "404", "Unknown operation"));
+  if (it->second.post != post) return SendJson(res, 405, Envelope(false, "405", "Wrong method for this operation"));
+  Call call{m_ctx, req.params, m_ctx.Now(), 0, {}};
+  try {
+    if (it->second.auth && !ops::Authorise(call, req.get_header_value("authorization")))
+      return SendJson(res, 401, Envelope(false, "401", "Not logged in"));
+    json data = it->second.run(call);
+    SendJson(res, 200, Envelope(true, "0", "ok", std::move(data)));
+  } catch (const Refusal& r) {
+    SendJson(res, 200, Envelope(false, r.code, r.msg));
+  } catch (const BadRequest& b) {
+    SendJson(res, 400, Envelope(false, "400", b.msg));
+  } catch (const DbConstraint&) {
+    SendJson(res, 200, Envelope(false, "SD090", "The request conflicts with the current state"));
+  } catch (const std::exception& e) {
+    m_ctx.Log("error in " + word + ": " + e.what());
+    SendJson(res, 500, Envelope(false, "500", "Internal error"));
+  }
+}
+
+void Front::HandlePicture(const httplib::Request& req, httplib::Response& res) {
+  if (!m_limiter.Allow(req.remote_addr)) return SendJson(res, 429, Envelope(false, "429", "Too many requests"));
+  if (!ServePicture(m_pictures, *m_ctx.db, req.matches[1], res)) NotFound(res);
+}
+
+void Front::HandlePlay(const httplib::Request& req, httplib::Response& res) {
+  std::string rel = req.matches[1];
+  if (rel.empty()) return res.set_redirect("/play/");
+  // The page reads the client settings of the service that serves it (its own origin).
+  const bool settings = rel == "/client/NFT_Config.json";
+  const auto& opt = m_ctx.opt;
+  if (!ServeWebFile(settings ? opt.dataDir : opt.webRoot.value_or(DefaultWebRoot()), rel.substr(1), req, res))
+    NotFound(res);
+}
+
+void Front::Install(httplib::Server& server) {
+  using Req = const httplib::Request&;
+  using Res = httplib::Response&;
+  server.Get(R"(/api/v1/(.+))", [this](Req q, Res r) { HandleApi(q, r, false); });
+  server.Post(R"(/api/v1/(.+))", [this](Req q, Res r) { HandleApi(q, r, true); });
+  server.Get(R"(/pictures/(.*))", [this](Req q, Res r) { HandlePicture(q, r); });
+  server.Get(R"(/community/(linktree|telegram|twitter|discord))", [](Req q, Res r) {
+    r.set_content("<!doctype html><title>chaserun</title><p>The " + std::string(q.matches[1]) +
+                      " community page of a local NFT service: nothing to join here.</p>",
+                  "text/html");
+  });
+  server.Get(R"(/play(/.*)?)", [this](Req q, Res r) { HandlePlay(q, r); });
+}
+
+}  // namespace nftservice

@@ -1,0 +1,44 @@
+#include "service/http/PictureFiles.h"
+
+#include <httplib.h>
+
+#include <functional>
+#include <regex>
+
+#include "service/Pictures.h"
+#include "service/Pki.h"
+#include "service/Store.h"
+
+namespace fs = std::filesystem;
+
+namespace nftservice {
+
+void DrawFixedPictures(const fs::path& folder) {
+  auto put = [&](const std::string& name, const std::function<std::string()>& draw) {
+    fs::path p = folder / name;
+    if (!fs::exists(p)) WriteFileAtomic(p, draw(), 0644);
+  };
+  for (int i = 1; i <= kAvatarCount; ++i) put("avatar_" + std::to_string(i) + ".png", [i] { return DrawAvatarPng(i); });
+  put("potion_stamina.png", [] { return DrawPotionPng(true); });
+  put("potion_health.png", [] { return DrawPotionPng(false); });
+  put("icon_vxt.png", [] { return DrawCoinPng(true); });
+  put("icon_usdc.png", [] { return DrawCoinPng(false); });
+}
+
+bool ServePicture(const fs::path& folder, Store& db, const std::string& name, httplib::Response& res) {
+  static const std::regex allowed(R"(^[a-z0-9_]{1,48}\.png$)");
+  static const std::regex hippo(R"(^hippo_([0-9]{1,15})\.png$)");
+  if (!std::regex_match(name, allowed)) return false;
+  fs::path p = folder / name;
+  std::smatch m;
+  if (!fs::exists(p) && std::regex_match(name, m, hippo)) {
+    long long id = std::stoll(m[1]);
+    if (db.Exec("SELECT 1 FROM hippos WHERE id = $1", {id}).empty()) return false;
+    WriteFileAtomic(p, DrawHippoPng(id), 0644);
+  }
+  if (!fs::is_regular_file(p)) return false;
+  res.set_content(ReadFile(p), "image/png");
+  return true;
+}
+
+}  // namespace nftservice

@@ -1,0 +1,180 @@
+#include "service/ops/Accounts.h"
+
+#include <algorithm>
+#include <regex>
+
+#include "service/Crypto.h"
+#include "service/Wallet.h"
+#include "service/ops/Operations.h"
+
+namespace nftservice::ops {
+namespace {
+
+std::string PhraseIndex(const Context& ctx, const std::string& phrase) {
+  return Hex(HmacSha256(ctx.sealKey, "phrase:" + phrase));
+}
+
+// What a new account needs that costs time (the seed's 2048 rounds, sealing), worked out
+// before its transaction so that the store's write lock is held only for the rows.
+struct NewAccount {
+  std::string phrase, address, index, sealedPhrase, sealedKey, name;
+};
+
+NewAccount PrepareAccount(const Context& ctx, std::string phrase) {
+  if (phrase.empty()) phrase = MnemonicFromEntropy(RandomBytes(16));
+  EthereumAccount acct = EthereumAccountFromSeed(SeedFromMnemonic(phrase));
+  NewAccount a{phrase,
+               acct.address,
+               PhraseIndex(ctx, phrase),
+               Seal(ctx.sealKey, phrase),
+               Seal(ctx.sealKey, Hex(acct.privateKey)),
+               "Rider " + acct.address.substr(acct.address.size() - 4)};
+  return a;
+}
+
+// The account's rows, its welcome hippo (in use) and its welcome balance.
+long long CreateAccount(const Context& ctx, DbTx& tx, const NewAccount& a, const std::string& country,
+                        const std::string& tz, long long gid, long long now) {
+  DbResult r = tx.Exec(
+      "INSERT INTO users (address, phrase_hash, phrase_sealed, key_sealed, name, avatar, country, timezone, gid,"
+      " created) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) RETURNING id",
+      {a.address, a.index, a.sealedPhrase, a.sealedKey, a.name, std::string("avatar_1.png"), country, tz, gid, now});
+  long long user = r[0].Int(0);
+  long long hippo = AddHippo(tx, user, WelcomeHippo(), now);
+  tx.Exec("UPDATE users SET using_hippo = $1 WHERE id = $2", {hippo, user});
+  MoveMoney(tx, user, "spend", "VXT", ctx.opt.rules.welcomeVxt, "welcome", "", now);
+  MoveMoney(tx, user, "spend", "USDC", 0, "welcome", "", now);
+  MoveMoney(tx, user, "wallet", "VXT", 0, "welcome", "", now);
+  MoveMoney(tx, user, "wallet", "USDC", 0, "welcome", "", now);
+  return user;
+}
+
+json RegisterReply(const Context& ctx, const Login& l, const std::string& phrase) {
+  json j = LoginJson(ctx, l, false);
+  j["words"] = phrase;
+  return j;
+}
+
+long long GameIdField(const Call& c) {
+  std::string gidText = c.Field("gid", true, 20);
+  long long gid = 0;
+  try {
+    size_t used = 0;
+    gid = std::stoll(gidText, &used);
+    if (used != gidText.size()) throw std::invalid_argument("gid");
+  } catch (const std::exception&) {
+    throw Refusal{"SD001", "Unknown game id"};
+  }
+  const auto& ids = c.ctx.opt.gameIds;
+  if (std::find(ids.begin(), ids.end(), gid) == ids.end()) throw Refusal{"SD001", "Unknown game id"};
+  return gid;
+}
+
+}  // namespace
+
+Login IssueToken(Context& ctx, DbTx& tx, long long user, long long now) {
+  std::string token = Hex(RandomBytes(32));
+  tx.Exec("INSERT INTO tokens (hash, user_id, created, expires) VALUES ($1, $2, $3, $4)",
+          {Hex(Sha256(token)), user, now, now + ctx.opt.rules.tokenSeconds * kMsPerSecond});
+  tx.Exec("DELETE FROM tokens WHERE user_id = $1 AND expires <= $2", {user, now});
+  DbResult u = tx.Exec("SELECT address, name, email FROM users WHERE id = $1", {user});
+  return {user, token, u[0].Str(0), u[0].Str(1), u[0].Str(2), now};
+}
+
+json LoginJson(const Context& ctx, const Login& l, bool withEmail) {
+  json j = {{"loginTime", l.loginTime},
+            {"refreshTime", l.loginTime + ctx.opt.rules.refreshAfterMs},
+            {"expiresIn", ctx.opt.rules.tokenSeconds},
+            {"walletAddress", l.address},
+            {"token", l.token},
+            {"userId", l.user},
+            {"userName", l.name}};
+  if (withEmail) j["email"] = l.email;
+  return j;
+}
+
+bool Authorise(Call& c, const std::string& token) {
+  if (token.empty() || token.size() > 256) return false;
+  c.tokenHash = Hex(Sha256(token));
+  DbResult r = c.ctx.db->Exec("SELECT user_id, expires FROM tokens WHERE hash = $1", {c.tokenHash});
+  if (r.empty() || r[0].Int(1) <= c.now) return false;
+  c.user = r[0].Int(0);
+  return true;
+}
+
+json Register(Call& c) {
+  long long gid = GameIdField(c);
+  std::string data = c.Field("data", true, 2048);
+  auto cipher = FromBase64(data);
+  std::optional<std::string> plain = cipher ? c.ctx.regKey->Decrypt(*cipher) : std::nullopt;
+  if (!plain) throw Refusal{"SD002", "The registration data does not decrypt"};
+  json payload = json::parse(*plain, nullptr, false);
+  static const std::regex country(R"(^[A-Za-z]{0,8}$)"), zone(R"(^[+-][0-9]{2}:[0-9]{2}$)");
+  if (!payload.is_object() || !payload.contains("countryCode") || !payload["countryCode"].is_string() ||
+      !payload.contains("timezone") || !payload["timezone"].is_string() ||
+      !std::regex_match(payload["countryCode"].get<std::string>(), country) ||
+      !std::regex_match(payload["timezone"].get<std::string>(), zone))
+    throw Refusal{"SD003", "The registration data is not a country code and a time zone"};
+  NewAccount account = PrepareAccount(c.ctx, "");
+  Login l{};
+  c.ctx.db->Transact([&](DbTx& tx) {
+    long long user = CreateAccount(c.ctx, tx, account, payload["countryCode"], payload["timezone"], gid, c.now);
+    l = IssueToken(c.ctx, tx, user, c.now);
+  });
+  return RegisterReply(c.ctx, l, account.phrase);
+}
+
+json CreateWallet(Call& c) {
+  DbResult me = c.ctx.db->Exec("SELECT country, timezone, gid FROM users WHERE id = $1", {c.user});
+  NewAccount account = PrepareAccount(c.ctx, "");
+  Login l{};
+  c.ctx.db->Transact([&](DbTx& tx) {
+    long long user = CreateAccount(c.ctx, tx, account, me[0].Str(0), me[0].Str(1), me[0].Int(2), c.now);
+    l = IssueToken(c.ctx, tx, user, c.now);
+  });
+  return RegisterReply(c.ctx, l, account.phrase);
+}
+
+json LoginWithPhrase(Call& c) {
+  std::string phrase = NormalizeMnemonic(c.Field("mnemonic", true, 512));
+  std::string why;
+  if (phrase.empty() || !EntropyFromMnemonic(phrase, &why))
+    throw Refusal{"SD010", why.empty() ? "The recovery phrase is empty" : why};
+  const std::string index = PhraseIndex(c.ctx, phrase);
+  for (int attempt = 0;; ++attempt) {
+    DbResult r = c.ctx.db->Exec("SELECT id FROM users WHERE phrase_hash = $1", {index});
+    Login l{};
+    // A wallet made elsewhere: same phrase, same address.
+    std::optional<NewAccount> imported;
+    if (r.empty()) imported = PrepareAccount(c.ctx, phrase);
+    try {
+      c.ctx.db->Transact([&](DbTx& tx) {
+        long long user = imported ? CreateAccount(c.ctx, tx, *imported, "", "", 0, c.now) : r[0].Int(0);
+        l = IssueToken(c.ctx, tx, user, c.now);
+      });
+    } catch (const DbConstraint&) {
+      if (attempt < 3) continue;  // the same phrase imported twice at once: log in to the one made
+      throw;
+    }
+    return LoginJson(c.ctx, l, true);
+  }
+}
+
+json RefreshToken(Call& c) {
+  Login l{};
+  c.ctx.db->Transact([&](DbTx& tx) {
+    DbResult gone = tx.Exec("DELETE FROM tokens WHERE hash = $1", {c.tokenHash});
+    if (gone.affected != 1) throw Refusal{"SD011", "The token was already replaced"};
+    l = IssueToken(c.ctx, tx, c.user, c.now);
+  });
+  return LoginJson(c.ctx, l, true);
+}
+
+json ExportKey(Call& c) {
+  DbResult r = c.ctx.db->Exec("SELECT key_sealed FROM users WHERE id = $1", {c.user});
+  auto key = Open(c.ctx.sealKey, r[0].Str(0));
+  if (!key) throw std::runtime_error("a sealed key does not open");
+  return "0x" + *key;
+}
+
+}  // namespace nftservice::ops

@@ -1,0 +1,148 @@
+#include <algorithm>
+#include <map>
+
+#include "service/ops/Operations.h"
+
+namespace nftservice::ops {
+namespace {
+
+json BalanceRows(Call& c, const std::string& account) {
+  DbResult r =
+      c.ctx.db->Exec("SELECT asset, amount FROM balances WHERE user_id = $1 AND account = $2", {c.user, account});
+  std::map<std::string, long long> have{{"VXT", 0}, {"USDC", 0}};
+  for (const auto& row : r.rows) have[row.Str(0)] = row.Int(1);
+  json list = json::array();
+  long long order = 1;
+  for (const std::string asset : {"VXT", "USDC"}) {
+    long long units = have[asset];
+    int dec = AssetDecimals(asset);
+    std::string usd = asset == "VXT" ? FormatAmount(units, 4) : FormatAmount(units, kUsdcDecimals);
+    std::string icon = c.ctx.Origin() + "/pictures/icon_" + (asset == "VXT" ? "vxt" : "usdc") + ".png";
+    if (account == "wallet")
+      list.push_back({{"asset", asset},
+                      {"balance", FormatAmount(units, dec)},
+                      {"updateTime", c.ctx.Now()},
+                      {"icon", icon},
+                      {"toUsd", usd}});
+    else
+      list.push_back({{"assetsType", asset},
+                      {"balance", FormatAmount(units, dec)},
+                      {"order", order++},
+                      {"free", FormatAmount(units, dec)},
+                      {"freeze", "0"},
+                      {"icon", icon},
+                      {"toUsd", usd}});
+  }
+  return list;
+}
+
+void OfferedPair(const std::string& from, const std::string& to) {
+  if (from != "VXT" || to != "USDC") throw Refusal{"SD061", "Exchange from " + from + " to " + to + " is not offered"};
+}
+
+long long UsdcField(const Call& c) {
+  std::string asset = c.Field("asset", true, 16), amountText = c.Field("amount", true, 64);
+  if (asset != "USDC") throw Refusal{"SD063", "Only USDC can be withdrawn"};
+  auto amount = ParseAmount(amountText, kUsdcDecimals);
+  if (!amount || *amount <= 0) throw Refusal{"SD064", "The amount must be a positive number of USDC"};
+  return *amount;
+}
+
+std::vector<long long> IdsField(const Call& c) {
+  std::string text = c.Field("ids", false, 4096);
+  std::vector<long long> ids;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t comma = text.find(',', at);
+    std::string piece = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    if (piece.empty() || piece.size() > 15 || piece.find_first_not_of("0123456789") != std::string::npos)
+      throw Refusal{"SD066", "Ids are withdrawal numbers joined by commas"};
+    ids.push_back(std::stoll(piece));
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  return ids;
+}
+
+}  // namespace
+
+json WalletBalance(Call& c) { return BalanceRows(c, "wallet"); }
+json AssetsBalance(Call& c) { return BalanceRows(c, "spend"); }
+
+json ExchangeRate(Call& c) {
+  std::string from = c.Field("from", true, 16), to = c.Field("to", true, 16);
+  OfferedPair(from, to);
+  return "0.0001";
+}
+
+json Exchange(Call& c) {
+  std::string from = c.Field("from", true, 16), to = c.Field("to", true, 16), amountText = c.Field("amount", true, 64);
+  OfferedPair(from, to);
+  auto amount = ParseAmount(amountText, kVxtDecimals);
+  if (!amount || *amount < 1) throw Refusal{"SD062", "The amount must be a whole number of VXT, at least 1"};
+  // 10000 VXT are one dollar; USDC is kept in millionths, so one VXT is 100 of them.
+  long long usdc = *amount * (kUsdcPerDollar / kVxtPerDollar);
+  c.ctx.db->Transact([&](DbTx& tx) {
+    MoveMoney(tx, c.user, "spend", "VXT", -*amount, "exchange", "to USDC", c.now);
+    MoveMoney(tx, c.user, "spend", "USDC", usdc, "exchange", "from VXT", c.now);
+  });
+  return FormatAmount(usdc, kUsdcDecimals);
+}
+
+json QueryFee(Call& c) {
+  long long amount = UsdcField(c);
+  return {{"amount", FormatAmount(WithdrawFee(amount), kUsdcDecimals)}, {"asset", "USDC"}};
+}
+
+json WithdrawApply(Call& c) {
+  long long amount = UsdcField(c);
+  long long fee = WithdrawFee(amount);
+  if (amount <= fee)
+    throw Refusal{"SD065", "The amount must be above the fee of " + FormatAmount(fee, kUsdcDecimals) + " USDC"};
+  json out;
+  c.ctx.db->Transact([&](DbTx& tx) {
+    DbResult w = tx.Exec(
+        "INSERT INTO withdrawals (user_id, asset, amount, fee, time, status, unread) VALUES"
+        " ($1, 'USDC', $2, $3, $4, 1, 1) RETURNING id",
+        {c.user, amount, fee, c.now});
+    std::string ref = "withdrawal " + w[0].Str(0);
+    MoveMoney(tx, c.user, "spend", "USDC", -amount, "withdraw", ref, c.now);
+    MoveMoney(tx, c.user, "wallet", "USDC", amount - fee, "withdraw", ref, c.now);
+    out = {{"withdrawId", w[0].Str(0)}, {"userId", c.user},     {"withdrawTime", c.now},
+           {"amount", amount},          {"assetsType", "USDC"}, {"status", 1}};
+  });
+  return out;
+}
+
+json WithdrawRecords(Call& c) {
+  std::vector<long long> ids = IdsField(c);
+  json list = json::array();
+  for (const auto& row : c.ctx.db->Exec("SELECT id, time, amount, status, unread, fee FROM withdrawals"
+                                        " WHERE user_id = $1 ORDER BY id DESC LIMIT 500",
+                                        {c.user})
+                             .rows) {
+    if (!ids.empty() && std::find(ids.begin(), ids.end(), row.Int(0)) == ids.end()) continue;
+    list.push_back({{"withdrawId", row.Str(0)},
+                    {"userId", c.user},
+                    {"withdrawTime", row.Int(1)},
+                    {"amount", FormatAmount(row.Int(2), kUsdcDecimals)},
+                    {"assetsType", "USDC"},
+                    {"status", row.Int(3)},
+                    {"unread", row.Int(4)},
+                    {"description", "Moved to the wallet, fee " + FormatAmount(row.Int(5), kUsdcDecimals) + " USDC"}});
+  }
+  return {{"count", list.size()}, {"list", list}};
+}
+
+json UpdateUnread(Call& c) {
+  long long n = 0;
+  std::vector<long long> ids = IdsField(c);
+  c.ctx.db->Transact([&](DbTx& tx) {
+    for (long long id : ids)
+      n += tx.Exec("UPDATE withdrawals SET unread = 0 WHERE id = $1 AND user_id = $2 AND unread <> 0", {id, c.user})
+               .affected;
+  });
+  return n;
+}
+
+}  // namespace nftservice::ops

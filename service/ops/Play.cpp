@@ -1,0 +1,171 @@
+#include <algorithm>
+#include <cstdlib>
+#include <regex>
+
+#include "service/Crypto.h"
+#include "service/ops/Operations.h"
+
+namespace nftservice::ops {
+namespace {
+
+constexpr long long kServiceVersion = 1;
+
+long long CurrentStamina(long long stored, long long since, long long max, long long now, long long regenMs) {
+  long long gained = regenMs > 0 && now > since ? (now - since) / regenMs : 0;
+  return std::min(max, stored + gained);
+}
+
+constexpr const char* kHippoColumns =
+    "id, name, level, quality, category, type, image, description, eff_lo, eff_hi, health_days, health_start,"
+    " stamina_max, avatar, token_id, mint_time, create_time";
+
+json HippoJson(const DbRow& h) {
+  json props = {
+      {"efficiency", {h.Int(8), h.Int(9)}}, {"health", h.Int(10)}, {"stamina", h.Int(12)}, {"healthStart", h.Int(11)}};
+  json j = {{"id", h.Int(0)},
+            {"name", h.Str(1)},
+            {"level", h.Int(2)},
+            {"quality", h.Int(3)},
+            {"category", h.Int(4)},
+            {"type", h.Int(5)},
+            {"image", h.Str(6)},
+            {"description", h.Str(7)},
+            {"balance", 1},
+            {"nftId", 0},
+            {"mintTime", h.Int(15)},
+            {"properties", props.dump()},
+            {"createTime", h.Int(16)},
+            {"avatar", h.Str(13)}};
+  if (h.Int(14) != 0) j["personalized"] = json({{"avatar", h.Str(6)}, {"tokenId", h.Int(14)}}).dump();
+  return j;
+}
+
+// The hippo in use, read in the caller's transaction; SD071 when there is none or it has no
+// health left.
+DbRow HippoInUse(DbTx& tx, long long user, long long now) {
+  DbResult r = tx.Exec(
+      "SELECT h.id, h.health_days, h.health_start, h.stamina_max, h.stamina, h.stamina_time, h.eff_lo, h.eff_hi"
+      " FROM users u JOIN hippos h ON h.id = u.using_hippo AND h.owner = u.id WHERE u.id = $1",
+      {user});
+  if (r.empty()) throw Refusal{"SD071", "No hippo is in use"};
+  if (now - r[0].Int(2) >= r[0].Int(1) * kMsPerDay) throw Refusal{"SD071", "The hippo in use has no health left"};
+  return r[0];
+}
+
+}  // namespace
+
+json ServerStatus(Call& c) {
+  std::string status = "running";
+  long long minVersion = 0;
+  for (const auto& row : c.ctx.db->Exec("SELECT key, value FROM meta WHERE key IN ('status', 'min_version')").rows) {
+    if (row.Str(0) == "status")
+      status = row.Str(1);
+    else
+      minVersion = std::atoll(row.Str(1).c_str());
+  }
+  return {{"status", status}, {"version", kServiceVersion}, {"forceUpdateMinVersion", minVersion}};
+}
+
+json ResourceUrls(Call& c) {
+  const std::string pictures = c.ctx.Origin() + "/pictures";
+  return {{"images", {{"hippo", pictures}, {"props", pictures}}}};
+}
+
+json VpnConfig(Call& c) {
+  std::string key = c.Field("key", true, 64);
+  static const std::regex re(R"(^[A-Za-z0-9_.\-]{1,64}$)");
+  DbResult r =
+      std::regex_match(key, re) ? c.ctx.db->Exec("SELECT value FROM meta WHERE key = $1", {"vpn:" + key}) : DbResult{};
+  if (r.empty()) throw Refusal{"SD041", "No configuration for that key"};
+  return r[0].Str(0);
+}
+
+json MyHippos(Call& c) {
+  json list = json::array();
+  for (const auto& row :
+       c.ctx.db->Exec(std::string("SELECT ") + kHippoColumns + " FROM hippos WHERE owner = $1 ORDER BY id", {c.user})
+           .rows)
+    list.push_back(HippoJson(row));
+  return list;
+}
+
+json GetUsingHippo(Call& c) {
+  DbResult r = c.ctx.db->Exec("SELECT using_hippo FROM users WHERE id = $1", {c.user});
+  long long id = r[0].Int(0);
+  return id ? std::to_string(id) : std::string();
+}
+
+json SetUsingHippo(Call& c) {
+  std::string hippo = c.Field("hippo", true, 32);
+  if (hippo.empty() || hippo.size() > 15 || hippo.find_first_not_of("0123456789") != std::string::npos)
+    throw Refusal{"SD040", "You do not own that hippo"};
+  DbResult r = c.ctx.db->Exec(
+      "UPDATE users SET using_hippo = $1 WHERE id = $2 AND EXISTS (SELECT 1 FROM hippos WHERE id = $1"
+      " AND owner = $2)",
+      {std::stoll(hippo), c.user});
+  if (r.affected != 1) throw Refusal{"SD040", "You do not own that hippo"};
+  return hippo;
+}
+
+json Stamina(Call& c) {
+  long long current = 0;
+  c.ctx.db->Transact([&](DbTx& tx) {
+    DbResult r = tx.Exec(
+        "SELECT h.stamina, h.stamina_time, h.stamina_max FROM users u JOIN hippos h ON h.id = u.using_hippo"
+        " WHERE u.id = $1",
+        {c.user});
+    if (r.empty()) throw Refusal{"SD071", "No hippo is in use"};
+    current = CurrentStamina(r[0].Int(0), r[0].Int(1), r[0].Int(2), c.now, c.ctx.opt.rules.staminaRegenMs);
+  });
+  return current;
+}
+
+json Earned(Call& c) {
+  const Rules& rules = c.ctx.opt.rules;
+  long long earned = 0;
+  c.ctx.db->Transact([&](DbTx& tx) {
+    // Claiming the level slot first also locks the player's row: a burst earns once.
+    DbResult slot = tx.Exec("UPDATE users SET last_earn = $1 WHERE id = $2 AND last_earn <= $3",
+                            {c.now, c.user, c.now - rules.levelMs});
+    if (slot.affected != 1) throw Refusal{"SD073", "This level was already paid"};
+    DbRow h = HippoInUse(tx, c.user, c.now);
+    long long stamina = CurrentStamina(h.Int(4), h.Int(5), h.Int(3), c.now, rules.staminaRegenMs);
+    if (stamina < rules.staminaPerLevel) throw Refusal{"SD072", "The hippo in use has no stamina left"};
+    earned = RandomBetween(h.Int(6), h.Int(7));
+    tx.Exec("UPDATE hippos SET stamina = $1, stamina_time = $2 WHERE id = $3",
+            {stamina - rules.staminaPerLevel, c.now, h.Int(0)});
+    MoveMoney(tx, c.user, "spend", "VXT", earned, "earn", "hippo " + h.Str(0), c.now);
+  });
+  return earned;
+}
+
+json RewardRecords(Call& c) {
+  json list = json::array();
+  for (const auto& row : c.ctx.db->Exec("SELECT id, delta, time, ref FROM ledger WHERE user_id = $1 AND"
+                                        " reason = 'earn' ORDER BY id DESC LIMIT 100",
+                                        {c.user})
+                             .rows)
+    list.push_back({{"rewardId", row.Str(0)},
+                    {"userId", c.user},
+                    {"rewardTime", row.Int(2)},
+                    {"recordType", "level"},
+                    {"assetsType", "VXT"},
+                    {"amount", row.Str(1)}});
+  return list;
+}
+
+json RemoveAds(Call& c) {
+  DbResult r = c.ctx.db->Exec("SELECT ads_removed FROM users WHERE id = $1", {c.user});
+  return r[0].Int(0);
+}
+
+json BuyRemoveAds(Call& c) {
+  c.ctx.db->Transact([&](DbTx& tx) {
+    DbResult r = tx.Exec("UPDATE users SET ads_removed = 1 WHERE id = $1 AND ads_removed = 0", {c.user});
+    if (r.affected != 1) throw Refusal{"SD050", "Ads are already removed"};
+    MoveMoney(tx, c.user, "spend", "VXT", -kRemoveAdsPrice, "remove ads", "", c.now);
+  });
+  return 1;
+}
+
+}  // namespace nftservice::ops
