@@ -13,6 +13,7 @@
 #include "service/Economy.h"
 #include "service/Pki.h"
 #include "service/Service.h"
+#include "service/Validation.h"
 
 namespace fs = std::filesystem;
 using namespace nftservice;
@@ -46,10 +47,10 @@ bool ParseListen(const std::string& text, std::string& host, int& port) {
   if (colon == std::string::npos) return false;
   host = text.substr(0, colon);
   if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  std::string p = text.substr(colon + 1);
-  if (host.empty() || p.empty() || p.size() > 5 || p.find_first_not_of("0123456789") != std::string::npos) return false;
-  port = std::stoi(p);
-  return port <= 65535;
+  auto p = Digits(text.substr(colon + 1), 5);
+  if (host.empty() || !p || *p > 65535) return false;
+  port = static_cast<int>(*p);
+  return true;
 }
 
 int Admin(const fs::path& dataDir, const std::string& db, const std::vector<std::string>& args, bool wallet,
@@ -61,8 +62,7 @@ int Admin(const fs::path& dataDir, const std::string& db, const std::vector<std:
     std::cout << "status " << args[1] << "\n";
     return 0;
   }
-  if (cmd == "min-version" && args.size() == 2 && !args[1].empty() &&
-      args[1].find_first_not_of("0123456789") == std::string::npos && args[1].size() < 19) {
+  if (cmd == "min-version" && args.size() == 2 && Digits(args[1], 18)) {
     SetMeta(*store, "min_version", args[1]);
     std::cout << "minimum version " << args[1] << "\n";
     return 0;

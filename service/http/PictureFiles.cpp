@@ -3,11 +3,11 @@
 #include <httplib.h>
 
 #include <functional>
-#include <regex>
 
 #include "service/Pictures.h"
 #include "service/Pki.h"
 #include "service/Store.h"
+#include "service/Validation.h"
 
 namespace fs = std::filesystem;
 
@@ -26,13 +26,14 @@ void DrawFixedPictures(const fs::path& folder) {
 }
 
 bool ServePicture(const fs::path& folder, Store& db, const std::string& name, httplib::Response& res) {
-  static const std::regex allowed(R"(^[a-z0-9_]{1,48}\.png$)");
-  static const std::regex hippo(R"(^hippo_([0-9]{1,15})\.png$)");
-  if (!std::regex_match(name, allowed)) return false;
+  std::string_view stem = name;
+  if (!stem.ends_with(".png")) return false;
+  stem.remove_suffix(4);
+  if (!MadeOf(stem, kLowerChars, 1, 48, "0123456789_")) return false;
   fs::path p = folder / name;
-  std::smatch m;
-  if (!fs::exists(p) && std::regex_match(name, m, hippo)) {
-    long long id = std::stoll(m[1]);
+  auto hippo = stem.starts_with("hippo_") ? Digits(stem.substr(6), 15) : std::nullopt;
+  if (!fs::exists(p) && hippo) {
+    long long id = *hippo;
     if (db.Exec("SELECT 1 FROM hippos WHERE id = $1", {id}).empty()) return false;
     WriteFileAtomic(p, DrawHippoPng(id), 0644);
   }

@@ -1,9 +1,9 @@
 #include "service/ops/Accounts.h"
 
 #include <algorithm>
-#include <regex>
 
 #include "service/Crypto.h"
+#include "service/Validation.h"
 #include "service/Wallet.h"
 #include "service/ops/Operations.h"
 
@@ -56,18 +56,19 @@ json RegisterReply(const Context& ctx, const Login& l, const std::string& phrase
 }
 
 long long GameIdField(const Call& c) {
-  std::string gidText = c.Field("gid", true, 20);
-  long long gid = 0;
-  try {
-    size_t used = 0;
-    gid = std::stoll(gidText, &used);
-    if (used != gidText.size()) throw std::invalid_argument("gid");
-  } catch (const std::exception&) {
-    throw Refusal{"SD001", "Unknown game id"};
-  }
+  const Refusal unknown{"SD001", "Unknown game id"};
+  long long gid = c.Id("gid", unknown, 20);
   const auto& ids = c.ctx.opt.gameIds;
-  if (std::find(ids.begin(), ids.end(), gid) == ids.end()) throw Refusal{"SD001", "Unknown game id"};
+  if (std::find(ids.begin(), ids.end(), gid) == ids.end()) throw unknown;
   return gid;
+}
+
+// The decrypted registration payload: {"countryCode": letters, "timezone": "+HH:MM"}.
+bool RegistrationPayload(const json& p) {
+  auto text = [&](const char* key) { return p.contains(key) && p[key].is_string(); };
+  return p.is_object() && text("countryCode") && text("timezone") &&
+         MadeOf(p["countryCode"].get<std::string>(), kLetterChars, 0, 8) &&
+         TimeZoneOffset(p["timezone"].get<std::string>());
 }
 
 }  // namespace
@@ -104,16 +105,12 @@ bool Authorise(Call& c, const std::string& token) {
 
 json Register(Call& c) {
   long long gid = GameIdField(c);
-  std::string data = c.Field("data", true, 2048);
+  std::string data = c.Text("data", 2048);
   auto cipher = FromBase64(data);
   std::optional<std::string> plain = cipher ? c.ctx.regKey->Decrypt(*cipher) : std::nullopt;
   if (!plain) throw Refusal{"SD002", "The registration data does not decrypt"};
   json payload = json::parse(*plain, nullptr, false);
-  static const std::regex country(R"(^[A-Za-z]{0,8}$)"), zone(R"(^[+-][0-9]{2}:[0-9]{2}$)");
-  if (!payload.is_object() || !payload.contains("countryCode") || !payload["countryCode"].is_string() ||
-      !payload.contains("timezone") || !payload["timezone"].is_string() ||
-      !std::regex_match(payload["countryCode"].get<std::string>(), country) ||
-      !std::regex_match(payload["timezone"].get<std::string>(), zone))
+  if (!RegistrationPayload(payload))
     throw Refusal{"SD003", "The registration data is not a country code and a time zone"};
   NewAccount account = PrepareAccount(c.ctx, "");
   Login l{};
@@ -136,7 +133,7 @@ json CreateWallet(Call& c) {
 }
 
 json LoginWithPhrase(Call& c) {
-  std::string phrase = NormalizeMnemonic(c.Field("mnemonic", true, 512));
+  std::string phrase = NormalizeMnemonic(c.Text("mnemonic", 512));
   std::string why;
   if (phrase.empty() || !EntropyFromMnemonic(phrase, &why))
     throw Refusal{"SD010", why.empty() ? "The recovery phrase is empty" : why};

@@ -3,31 +3,9 @@
 #include <chrono>
 #include <iostream>
 
+#include "service/Validation.h"
+
 namespace nftservice {
-namespace {
-
-// Valid UTF-8 without control characters. Overlong forms, surrogates and code points past
-// U+10FFFF are not UTF-8: the JSON writer refuses them, so a reply that quotes one would fail.
-bool CleanText(const std::string& s) {
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x20 || c == 0x7f) return false;
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (!n || i + n > s.size()) return false;
-    unsigned cp = n == 1 ? c : c & (0x7f >> n);
-    for (size_t k = 1; k < n; ++k) {
-      unsigned char b = static_cast<unsigned char>(s[i + k]);
-      if ((b >> 6) != 2) return false;
-      cp = cp << 6 | (b & 0x3f);
-    }
-    static const unsigned kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kLeast[n] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
-    i += n;
-  }
-  return true;
-}
-
-}  // namespace
 
 long long Context::Now() const {
   if (opt.clock) return opt.clock();
@@ -51,15 +29,71 @@ void Context::Log(const std::string& line) const {
   if (!opt.quiet) std::cerr << "nft-service: " << line << std::endl;
 }
 
-std::string Call::Field(const char* key, bool required, size_t max) const {
+const std::string* Call::Find(const char* key, bool required, size_t max) const {
   auto it = fields.find(key);
   if (it == fields.end()) {
     if (required) throw BadRequest{std::string("The field \"") + key + "\" is missing"};
-    return {};
+    return nullptr;
   }
   if (it->second.size() > max) throw BadRequest{std::string("The field \"") + key + "\" is too long"};
-  if (!CleanText(it->second)) throw BadRequest{std::string("The field \"") + key + "\" is not plain text"};
-  return it->second;
+  if (!PlainText(it->second)) throw BadRequest{std::string("The field \"") + key + "\" is not plain text"};
+  return &it->second;
+}
+
+std::string Call::Text(const char* key, size_t max) const { return *Find(key, true, max); }
+
+std::string Call::OptionalText(const char* key, size_t max) const {
+  const std::string* s = Find(key, false, max);
+  return s ? *s : std::string();
+}
+
+long long Call::Id(const char* key, const Refusal& bad, size_t max) const {
+  auto id = Digits(*Find(key, true, max), 15);
+  if (!id) throw bad;
+  return *id;
+}
+
+std::optional<long long> Call::OptionalId(const char* key, const Refusal& bad, size_t max) const {
+  const std::string* s = Find(key, false, max);
+  if (!s || s->empty()) return std::nullopt;
+  auto id = Digits(*s, 15);
+  if (!id) throw bad;
+  return id;
+}
+
+std::vector<long long> Call::IdList(const char* key, const Refusal& bad) const {
+  const std::string* s = Find(key, false, 4096);
+  std::vector<long long> ids;
+  if (!s) return ids;
+  size_t at = 0;
+  while (at < s->size()) {
+    size_t comma = s->find(',', at);
+    auto id = Digits(std::string_view(*s).substr(at, comma == std::string::npos ? std::string::npos : comma - at), 15);
+    if (!id) throw bad;
+    ids.push_back(*id);
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  return ids;
+}
+
+long long Call::Amount(const char* key, int decimals, const Refusal& bad) const {
+  auto amount = ParseAmount(*Find(key, true, 64), decimals);
+  if (!amount || *amount < 1) throw bad;
+  return *amount;
+}
+
+std::string Call::Email(const char* key, const Refusal& bad) const {
+  std::string e = *Find(key, true, 254);
+  for (auto& ch : e) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (!PlausibleEmail(e)) throw bad;
+  return e;
+}
+
+std::string Call::Word(const char* key, size_t max, const Refusal& bad) const {
+  const std::string& s = *Find(key, true, max);
+  if (!MadeOf(s, kLetterChars, 1, max, "0123456789_.-")) throw bad;
+  return s;
 }
 
 }  // namespace nftservice

@@ -5,7 +5,9 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "service/Economy.h"
 #include "service/Pki.h"
@@ -39,6 +41,9 @@ struct Context {
 // One request's fields (query string or form), as the HTTP front read them.
 using Fields = std::multimap<std::string, std::string>;
 
+// One request. Operations read its fields only through these readers: each caps the field's
+// length (over it, or missing when required, or not plain UTF-8 text: BadRequest, HTTP 400) and
+// checks its form (a wrong form: the Refusal the operation names).
 struct Call {
   Context& ctx;
   const Fields& fields;
@@ -46,8 +51,22 @@ struct Call {
   long long user = 0;
   std::string tokenHash;
 
-  // A field's text; missing fields read as empty unless required.
-  std::string Field(const char* key, bool required = true, size_t max = kMaxField) const;
+  std::string Text(const char* key, size_t max = kMaxField) const;
+  std::string OptionalText(const char* key, size_t max = kMaxField) const;  // empty when missing
+  // 1 to 15 digits.
+  long long Id(const char* key, const Refusal& bad, size_t max = 32) const;
+  std::optional<long long> OptionalId(const char* key, const Refusal& bad, size_t max = 32) const;
+  // Ids joined by commas; none when missing or empty.
+  std::vector<long long> IdList(const char* key, const Refusal& bad) const;
+  // Decimal text with at most `decimals` places, at least one unit.
+  long long Amount(const char* key, int decimals, const Refusal& bad) const;
+  // An e-mail address, lower-cased.
+  std::string Email(const char* key, const Refusal& bad) const;
+  // 1 to `max` letters, digits, '_', '.' or '-'.
+  std::string Word(const char* key, size_t max, const Refusal& bad) const;
+
+ private:
+  const std::string* Find(const char* key, bool required, size_t max) const;
 };
 
 using Operation = json (*)(Call&);

@@ -41,27 +41,14 @@ void OfferedPair(const std::string& from, const std::string& to) {
 }
 
 long long UsdcField(const Call& c) {
-  std::string asset = c.Field("asset", true, 16), amountText = c.Field("amount", true, 64);
+  std::string asset = c.Text("asset", 16);
+  long long amount = c.Amount("amount", kUsdcDecimals, {"SD064", "The amount must be a positive number of USDC"});
   if (asset != "USDC") throw Refusal{"SD063", "Only USDC can be withdrawn"};
-  auto amount = ParseAmount(amountText, kUsdcDecimals);
-  if (!amount || *amount <= 0) throw Refusal{"SD064", "The amount must be a positive number of USDC"};
-  return *amount;
+  return amount;
 }
 
 std::vector<long long> IdsField(const Call& c) {
-  std::string text = c.Field("ids", false, 4096);
-  std::vector<long long> ids;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t comma = text.find(',', at);
-    std::string piece = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-    if (piece.empty() || piece.size() > 15 || piece.find_first_not_of("0123456789") != std::string::npos)
-      throw Refusal{"SD066", "Ids are withdrawal numbers joined by commas"};
-    ids.push_back(std::stoll(piece));
-    if (comma == std::string::npos) break;
-    at = comma + 1;
-  }
-  return ids;
+  return c.IdList("ids", {"SD066", "Ids are withdrawal numbers joined by commas"});
 }
 
 }  // namespace
@@ -70,20 +57,20 @@ json WalletBalance(Call& c) { return BalanceRows(c, "wallet"); }
 json AssetsBalance(Call& c) { return BalanceRows(c, "spend"); }
 
 json ExchangeRate(Call& c) {
-  std::string from = c.Field("from", true, 16), to = c.Field("to", true, 16);
+  std::string from = c.Text("from", 16), to = c.Text("to", 16);
   OfferedPair(from, to);
   return "0.0001";
 }
 
 json Exchange(Call& c) {
-  std::string from = c.Field("from", true, 16), to = c.Field("to", true, 16), amountText = c.Field("amount", true, 64);
+  std::string from = c.Text("from", 16), to = c.Text("to", 16);
+  const long long amount =
+      c.Amount("amount", kVxtDecimals, {"SD062", "The amount must be a whole number of VXT, at least 1"});
   OfferedPair(from, to);
-  auto amount = ParseAmount(amountText, kVxtDecimals);
-  if (!amount || *amount < 1) throw Refusal{"SD062", "The amount must be a whole number of VXT, at least 1"};
   // 10000 VXT are one dollar; USDC is kept in millionths, so one VXT is 100 of them.
-  long long usdc = *amount * (kUsdcPerDollar / kVxtPerDollar);
+  long long usdc = amount * (kUsdcPerDollar / kVxtPerDollar);
   c.ctx.db->Transact([&](DbTx& tx) {
-    MoveMoney(tx, c.user, "spend", "VXT", -*amount, "exchange", "to USDC", c.now);
+    MoveMoney(tx, c.user, "spend", "VXT", -amount, "exchange", "to USDC", c.now);
     MoveMoney(tx, c.user, "spend", "USDC", usdc, "exchange", "from VXT", c.now);
   });
   return FormatAmount(usdc, kUsdcDecimals);

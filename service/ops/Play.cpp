@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdlib>
-#include <regex>
 
 #include "service/Crypto.h"
 #include "service/ops/Operations.h"
@@ -72,11 +71,9 @@ json ResourceUrls(Call& c) {
 }
 
 json VpnConfig(Call& c) {
-  std::string key = c.Field("key", true, 64);
-  static const std::regex re(R"(^[A-Za-z0-9_.\-]{1,64}$)");
-  DbResult r =
-      std::regex_match(key, re) ? c.ctx.db->Exec("SELECT value FROM meta WHERE key = $1", {"vpn:" + key}) : DbResult{};
-  if (r.empty()) throw Refusal{"SD041", "No configuration for that key"};
+  const Refusal none{"SD041", "No configuration for that key"};
+  DbResult r = c.ctx.db->Exec("SELECT value FROM meta WHERE key = $1", {"vpn:" + c.Word("key", 64, none)});
+  if (r.empty()) throw none;
   return r[0].Str(0);
 }
 
@@ -96,15 +93,14 @@ json GetUsingHippo(Call& c) {
 }
 
 json SetUsingHippo(Call& c) {
-  std::string hippo = c.Field("hippo", true, 32);
-  if (hippo.empty() || hippo.size() > 15 || hippo.find_first_not_of("0123456789") != std::string::npos)
-    throw Refusal{"SD040", "You do not own that hippo"};
+  const Refusal notYours{"SD040", "You do not own that hippo"};
+  const long long hippo = c.Id("hippo", notYours);
   DbResult r = c.ctx.db->Exec(
       "UPDATE users SET using_hippo = $1 WHERE id = $2 AND EXISTS (SELECT 1 FROM hippos WHERE id = $1"
       " AND owner = $2)",
-      {std::stoll(hippo), c.user});
-  if (r.affected != 1) throw Refusal{"SD040", "You do not own that hippo"};
-  return hippo;
+      {hippo, c.user});
+  if (r.affected != 1) throw notYours;
+  return c.Text("hippo", 32);
 }
 
 json Stamina(Call& c) {

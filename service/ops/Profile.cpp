@@ -1,20 +1,17 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <regex>
 
 #include "service/Crypto.h"
 #include "service/Pictures.h"
+#include "service/Validation.h"
 #include "service/ops/Accounts.h"
 #include "service/ops/Operations.h"
 
 namespace nftservice::ops {
 namespace {
 
-bool PlausibleEmail(const std::string& e) {
-  static const std::regex re(R"(^[A-Za-z0-9._%+\-]{1,64}@[A-Za-z0-9\-]+(\.[A-Za-z0-9\-]+)+$)");
-  return e.size() <= 254 && std::regex_match(e, re);
-}
+const Refusal kNoSuchCode{"SD035", "Email or verification code does not exist"};
 
 std::string CodeHash(const Context& ctx, const std::string& email, const std::string& code) {
   return Hex(HmacSha256(ctx.sealKey, "code:" + email + ":" + code));
@@ -30,9 +27,14 @@ void Mail(Context& ctx, const std::string& to, const std::string& subject, const
   ::chmod(p.c_str(), 0600);
 }
 
-std::string LowerAscii(std::string s) {
-  for (auto& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return s;
+// "avatar_N.png" or "N", for N from 1 to kAvatarCount; 0 for anything else.
+int AvatarNumber(const std::string& id) {
+  const std::string prefix = "avatar_", suffix = ".png";
+  std::string_view n = id;
+  if (n.size() > prefix.size() + suffix.size() && n.starts_with(prefix) && n.ends_with(suffix))
+    n = n.substr(prefix.size(), n.size() - prefix.size() - suffix.size());
+  auto number = Digits(n, 2);
+  return number && n[0] != '0' && *number <= kAvatarCount ? static_cast<int>(*number) : 0;
 }
 
 // Checks a code and uses it up; the user it was sent for (0 when it does not match).
@@ -69,9 +71,8 @@ long long CodeOwner(const Call& c, const std::string& email, const std::string& 
 }  // namespace
 
 json ModifyName(Call& c) {
-  std::string name = c.Field("name", true, 128);
-  size_t chars = 0;
-  for (unsigned char ch : name) chars += (ch & 0xc0) != 0x80;
+  std::string name = c.Text("name", 128);
+  size_t chars = CodePoints(name);
   if (chars < 1 || chars > 24 || name.find_first_not_of(' ') == std::string::npos)
     throw Refusal{"SD020", "A name has 1 to 24 characters"};
   c.ctx.db->Exec("UPDATE users SET name = $1 WHERE id = $2", {name, c.user});
@@ -86,16 +87,9 @@ json AvatarList(Call&) {
 }
 
 json SetAvatar(Call& c) {
-  std::string id = c.Field("avatarId", true, 64);
-  static const std::regex re(R"(^avatar_([1-9][0-9]?)\.png$)");
-  std::smatch m;
-  std::string avatar;
-  if (std::regex_match(id, m, re) && std::stoi(m[1]) <= kAvatarCount)
-    avatar = id;
-  else if (std::regex_match(id, std::regex("^[1-9][0-9]?$")) && std::stoi(id) <= kAvatarCount)
-    avatar = "avatar_" + id + ".png";
-  else
-    throw Refusal{"SD021", "Unknown avatar"};
+  int number = AvatarNumber(c.Text("avatarId", 64));
+  if (!number) throw Refusal{"SD021", "Unknown avatar"};
+  std::string avatar = "avatar_" + std::to_string(number) + ".png";
   c.ctx.db->Exec("UPDATE users SET avatar = $1 WHERE id = $2", {avatar, c.user});
   return avatar;
 }
@@ -106,9 +100,8 @@ json Profile(Call& c) {
 }
 
 json SendVerifyCode(Call& c) {
-  std::string email = LowerAscii(c.Field("email", true, 254));
-  std::string type = c.Field("type", true, 32);
-  if (!PlausibleEmail(email)) throw Refusal{"SD030", "That is not an e-mail address"};
+  std::string type = c.Text("type", 32);
+  std::string email = c.Email("email", Refusal{"SD030", "That is not an e-mail address"});
   if (type != "BindEmail" && type != "Login") throw Refusal{"SD031", "Unknown code purpose"};
   long long owner = CodeOwner(c, email, type);
   std::string code = std::to_string(RandomBetween(0, 999999));
@@ -131,19 +124,19 @@ json SendVerifyCode(Call& c) {
 }
 
 json BindEmail(Call& c) {
-  std::string email = LowerAscii(c.Field("email", true, 254));
-  std::string code = c.Field("code", true, 16);
+  std::string code = c.Text("code", 16);
+  std::string email = c.Email("email", kNoSuchCode);
   long long user = UseCode(c.ctx, email, "BindEmail", code, c.now);
-  if (user != c.user || user == 0) throw Refusal{"SD035", "Email or verification code does not exist"};
+  if (user != c.user || user == 0) throw kNoSuchCode;
   c.ctx.db->Exec("UPDATE users SET email = $1 WHERE id = $2", {email, c.user});
   return 1;
 }
 
 json EmailLogin(Call& c) {
-  std::string email = LowerAscii(c.Field("email", true, 254));
-  std::string code = c.Field("code", true, 16);
+  std::string code = c.Text("code", 16);
+  std::string email = c.Email("email", kNoSuchCode);
   long long user = UseCode(c.ctx, email, "Login", code, c.now);
-  if (!user) throw Refusal{"SD035", "Email or verification code does not exist"};
+  if (!user) throw kNoSuchCode;
   Login l{};
   c.ctx.db->Transact([&](DbTx& tx) { l = IssueToken(c.ctx, tx, user, c.now); });
   return LoginJson(c.ctx, l, true);

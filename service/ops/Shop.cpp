@@ -57,7 +57,7 @@ json ApplyPotion(DbTx& tx, const Product& p, long long user, long long now) {
 }
 
 long long TaskIdField(const Call& c) {
-  std::string t = c.Field("taskId", true, 20);
+  std::string t = c.Text("taskId", 20);
   if (t != std::to_string(kCheckInTaskId)) throw Refusal{"SD080", "Unknown task"};
   return kCheckInTaskId;
 }
@@ -92,7 +92,7 @@ json ProductList(Call& c) {
 }
 
 json ProductBuy(Call& c) {
-  std::string id = c.Field("productId", true, 32);
+  std::string id = c.Text("productId", 32);
   const Product* p = nullptr;
   for (const auto& candidate : kProducts)
     if (id == candidate.id) p = &candidate;
@@ -147,10 +147,7 @@ json TaskList(Call&) {
 json TaskRecords(Call& c) {
   long long task = TaskIdField(c);
   auto number = [&](const char* key, long long fallback, long long max) {
-    std::string s = c.Field(key, false, 12);
-    if (s.empty()) return fallback;
-    if (s.find_first_not_of("0123456789") != std::string::npos) throw Refusal{"SD081", "Bad page"};
-    return std::min(std::stoll(s), max);
+    return std::min(c.OptionalId(key, {"SD081", "Bad page"}, 12).value_or(fallback), max);
   };
   long long start = number("pageStart", 0, 1000000), size = number("pageSize", 500, 500);
   json list = json::array();
