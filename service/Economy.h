@@ -1,5 +1,6 @@
 #pragma once
-// The service's numbers and the money moves every handler and the admin commands share.
+// The service's numbers (docs/nft-service.md's economy table is checked against them) and the
+// money moves every operation and the admin commands share.
 // Money is integer units in the store: VXT in whole raw units (10000 are one dollar), USDC in
 // millionths. It travels as decimal text.
 #include <optional>

@@ -59,7 +59,7 @@ json AssetsBalance(Call& c) { return BalanceRows(c, "spend"); }
 json ExchangeRate(Call& c) {
   std::string from = c.Text("from", 16), to = c.Text("to", 16);
   OfferedPair(from, to);
-  return "0.0001";
+  return FormatAmount(kUsdcPerDollar / kVxtPerDollar, kUsdcDecimals);
 }
 
 json Exchange(Call& c) {
