@@ -1,0 +1,189 @@
+#include "service/settle/Runtime.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "service/Crypto.h"
+#include "service/Pki.h"
+#include "service/chain/Contracts.h"
+#include "service/chain/DevChain.h"
+
+namespace nftservice::settle {
+
+namespace ch = nftservice::chain;
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr ch::U128 kWei = 1000000000000000000ull;
+constexpr ch::U128 kDevUsdcSupply = ch::U128(1000000000) * 1000000;  // a billion test USDC
+
+std::string ConfigValue(Store& store, const std::string& key) {
+  DbResult r = store.Exec("SELECT value FROM chain_config WHERE key = $1", {key});
+  return r.empty() ? std::string() : r[0].Str(0);
+}
+
+void SetConfig(DbTx& tx, const std::string& key, const std::string& value) {
+  tx.Exec(
+      "INSERT INTO chain_config (key, value) VALUES ($1, $2) ON CONFLICT (key) DO UPDATE SET value ="
+      " excluded.value",
+      {key, value});
+}
+
+std::string TreasuryKey(Store& store, const std::string& sealKey) {
+  std::string sealed = ConfigValue(store, "treasury_sealed");
+  if (sealed.empty()) {
+    std::string fresh = RandomBytes(32);
+    ch::AddressOfKey(fresh);  // throws for the one-in-2^128 value that is not a key
+    // Two processes may make one at once: the first one stored wins, and both read it back.
+    store.Exec("INSERT INTO chain_config (key, value) VALUES ('treasury_sealed', $1) ON CONFLICT (key) DO NOTHING",
+               {Seal(sealKey, fresh)});
+    sealed = ConfigValue(store, "treasury_sealed");
+  }
+  auto key = Open(sealKey, sealed);
+  if (!key || key->size() != 32)
+    throw ch::ChainError("the treasury key in the store does not open with this service's key");
+  return *key;
+}
+
+bool HasCode(ch::RpcClient& rpc, const std::string& address) {
+  json code = rpc.Call("eth_getCode", {address, "latest"});
+  return code.is_string() && code.get<std::string>().size() > 2;
+}
+
+// Development chains only: enough gas money and test USDC for the treasury.
+void TopUpDev(ch::RpcClient& rpc, const ChainSetup& s) {
+  if (rpc.BalanceOf(s.treasury) < 1000 * kWei) ch::SetDevBalance(rpc, s.treasury, 1000000 * kWei);
+  if (!s.usdc.empty() && ch::TokenBalance(rpc, s.usdc, s.treasury) < kDevUsdcSupply / 2)
+    ch::SendAndWait(rpc, ch::Signer(s.key, s.chainId), s.usdc,
+                    ch::AbiCall("mint(address,uint256)", {ch::AbiAddress(s.treasury), ch::AbiUint(kDevUsdcSupply)}));
+}
+
+}  // namespace
+
+ChainSetup RecordedSetup(Store& store, const std::string& sealKey) {
+  ChainSetup s;
+  s.key = TreasuryKey(store, sealKey);
+  s.treasury = ch::AddressOfKey(s.key);
+  s.usdc = ConfigValue(store, "usdc");
+  s.hippo = ConfigValue(store, "hippo");
+  s.rpc = ConfigValue(store, "rpc");
+  std::string id = ConfigValue(store, "chain_id");
+  auto parsed = ch::ParseDecimal(id);
+  s.chainId = parsed ? static_cast<uint64_t>(*parsed) : 0;
+  return s;
+}
+
+void DeployAndRecord(Store& store, const std::string& sealKey, const std::string& url, uint64_t chainId,
+                     const std::string& metadataBase, const std::string& usdc, bool devChain) {
+  ChainSetup s = RecordedSetup(store, sealKey);
+  ch::RpcClient rpc(url);
+  if (rpc.ChainId() != chainId)
+    throw ch::ChainError("the chain at " + url + " has chain id " + std::to_string(rpc.ChainId()) + ", not " +
+                         std::to_string(chainId));
+  if (devChain) TopUpDev(rpc, {url, chainId, "", "", s.treasury, s.key});
+  auto code = ch::LoadCompiled(ch::DefaultContractsFile());
+  if (!devChain && usdc.empty()) throw ch::ChainError("on a network the USDC contract's address is needed (--usdc)");
+  ch::Deployment d = ch::Deploy(rpc, ch::Signer(s.key, chainId), code, metadataBase, devChain ? "" : usdc,
+                                devChain ? kDevUsdcSupply : 0);
+  store.Transact([&](DbTx& tx) {
+    SetConfig(tx, "rpc", url);
+    SetConfig(tx, "chain_id", std::to_string(chainId));
+    SetConfig(tx, "usdc", d.usdc);
+    SetConfig(tx, "hippo", d.hippo);
+    SetConfig(tx, "metadata_base", metadataBase);
+    // Transfers before the deployment are of no interest to the follower.
+    tx.Exec("INSERT INTO chain_cursor (name, block) VALUES ('hippo', $1) ON CONFLICT (name) DO NOTHING",
+            {static_cast<long long>(rpc.BlockNumber()) - 2});
+  });
+}
+
+ChainRuntime::ChainRuntime(Store& store, const std::string& sealKey, ChainOptions options, fs::path dataDir,
+                           std::string metadataBase, std::function<long long()> clock,
+                           std::function<void(const std::string&)> log)
+    : m_clock(clock) {
+  std::string url = options.url;
+  if (options.mode == ChainOptions::Mode::Dev) {
+    m_dev = std::make_unique<ch::DevChain>(ch::DevChainOptions{dataDir / "chain", options.chainId, {}, 60});
+    url = m_dev->Url();
+  }
+  ch::RpcClient rpc(url);  // refuses plain http off loopback before anything is sent
+  m_setup = RecordedSetup(store, sealKey);
+  if (options.mode == ChainOptions::Mode::Dev) {
+    bool deployed = !m_setup.hippo.empty() && ConfigValue(store, "chain_id") == std::to_string(options.chainId) &&
+                    HasCode(rpc, m_setup.hippo);
+    if (!deployed) {
+      log("chain: deploying the contracts on the development chain");
+      DeployAndRecord(store, sealKey, url, options.chainId, metadataBase, "", true);
+    }
+    store.Transact([&](DbTx& tx) { SetConfig(tx, "rpc", url); });
+    m_setup = RecordedSetup(store, sealKey);
+    TopUpDev(rpc, m_setup);
+  } else {
+    if (!options.contractsFile.empty()) {
+      std::ifstream in(options.contractsFile);
+      std::stringstream text;
+      text << in.rdbuf();
+      json j = json::parse(text.str(), nullptr, false);
+      auto usdc = j.is_object() && j.contains("usdc") && j["usdc"].is_string()
+                      ? ch::NormalAddress(j["usdc"].get<std::string>())
+                      : std::nullopt;
+      auto hippo = j.is_object() && j.contains("hippo") && j["hippo"].is_string()
+                       ? ch::NormalAddress(j["hippo"].get<std::string>())
+                       : std::nullopt;
+      if (!in || !usdc || !hippo)
+        throw ch::ChainError(options.contractsFile.string() + " needs \"usdc\" and \"hippo\" addresses");
+      store.Transact([&](DbTx& tx) {
+        SetConfig(tx, "usdc", *usdc);
+        SetConfig(tx, "hippo", *hippo);
+      });
+    }
+    store.Transact([&](DbTx& tx) {
+      SetConfig(tx, "rpc", url);
+      SetConfig(tx, "chain_id", std::to_string(options.chainId));
+    });
+    m_setup = RecordedSetup(store, sealKey);
+    if (m_setup.hippo.empty() || m_setup.usdc.empty())
+      throw ch::ChainError("no contracts for chain " + std::to_string(options.chainId) +
+                           ": run `nft-service admin deploy --chain URL --chain-id N` or give --contracts FILE");
+  }
+  m_setup.confirmations = options.confirmations;
+  m_setup.replaceMs = options.replaceMs;
+  json info = {{"rpc", m_setup.rpc},
+               {"chainId", m_setup.chainId},
+               {"usdc", m_setup.usdc},
+               {"hippo", m_setup.hippo},
+               {"treasury", m_setup.treasury}};
+  WriteFileAtomic(dataDir / "chain.json", info.dump(2) + "\n", 0600);
+  m_settler = std::make_unique<Settler>(store, m_setup, clock, log);
+}
+
+ChainRuntime::~ChainRuntime() {
+  if (m_settler) m_settler->Stop();
+  m_settler.reset();
+  m_dev.reset();
+}
+
+std::optional<long long> ChainRuntime::UsdcOf(const std::string& address) {
+  long long now = m_clock();
+  {
+    std::lock_guard<std::mutex> lock(m_cacheMutex);
+    auto it = m_usdcCache.find(address);
+    if (it != m_usdcCache.end() && now - it->second.first < 2000) return it->second.second;
+  }
+  try {
+    ch::RpcClient rpc(m_setup.rpc, 3);
+    ch::U128 units = ch::TokenBalance(rpc, m_setup.usdc, address);
+    long long v = units > static_cast<ch::U128>(INT64_MAX) ? INT64_MAX : static_cast<long long>(units);
+    std::lock_guard<std::mutex> lock(m_cacheMutex);
+    if (m_usdcCache.size() > 10000) m_usdcCache.clear();
+    m_usdcCache[address] = {now, v};
+    return v;
+  } catch (const ch::ChainError&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace nftservice::settle

@@ -1,0 +1,60 @@
+#pragma once
+// The service's chain at run time: the development chain it starts (or the endpoint it is
+// given), the treasury key sealed in the store, the contracts (deployed on the development
+// chain when missing), D/chain.json, and the settler.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "service/settle/Settle.h"
+
+namespace nftservice::chain {
+class DevChain;
+}
+
+namespace nftservice::settle {
+
+struct ChainOptions {
+  enum class Mode { Off, Dev, External };
+  Mode mode = Mode::Off;
+  std::string url;  // External: the JSON-RPC endpoint (https, or http on loopback)
+  uint64_t chainId = 1337;
+  std::filesystem::path contractsFile;  // External: {"usdc": "0x…", "hippo": "0x…"}; else the recorded ones
+  long long confirmations = 0;
+  long long replaceMs = 20000;
+};
+
+// Reads the recorded chain settings and the sealed treasury key, making the key on first use.
+ChainSetup RecordedSetup(Store& store, const std::string& sealKey);
+// Deploys the contracts with the treasury key and records them (nft-service admin deploy): the
+// hippo collection, and on a development chain the stand-in USDC (elsewhere `usdc` is the
+// network's own).
+void DeployAndRecord(Store& store, const std::string& sealKey, const std::string& url, uint64_t chainId,
+                     const std::string& metadataBase, const std::string& usdc, bool devChain);
+
+class ChainRuntime {
+ public:
+  // Throws chain::ChainError when the chain cannot be used as asked.
+  ChainRuntime(Store& store, const std::string& sealKey, ChainOptions options, std::filesystem::path dataDir,
+               std::string metadataBase, std::function<long long()> clock, std::function<void(const std::string&)> log);
+  ~ChainRuntime();
+  const ChainSetup& Setup() const { return m_setup; }
+  Settler& settler() { return *m_settler; }
+  // The player's USDC on the chain in millionths, cached for a moment; nullopt when the chain
+  // does not answer.
+  std::optional<long long> UsdcOf(const std::string& address);
+
+ private:
+  std::unique_ptr<chain::DevChain> m_dev;
+  ChainSetup m_setup;
+  std::unique_ptr<Settler> m_settler;
+  std::mutex m_cacheMutex;
+  std::map<std::string, std::pair<long long, long long>> m_usdcCache;  // address -> (time, units)
+  std::function<long long()> m_clock;
+};
+
+}  // namespace nftservice::settle

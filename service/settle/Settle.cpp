@@ -1,0 +1,310 @@
+#include "service/settle/Settle.h"
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+
+#include "service/Economy.h"
+#include "service/chain/Contracts.h"
+
+namespace nftservice::settle {
+
+namespace ch = nftservice::chain;
+using nlohmann::json;
+
+namespace {
+
+// Fixed gas limits: an estimate fails for a transfer that would revert, and the limits are far
+// above what the two calls use (about 35,000 and 120,000).
+constexpr uint64_t kTransferGas = 100000, kMintGas = 300000;
+
+std::string AddressOfUser(DbTx& tx, long long user) {
+  DbResult r = tx.Exec("SELECT address FROM users WHERE id = $1", {user});
+  auto a = r.empty() ? std::nullopt : ch::NormalAddress(r[0].Str(0));
+  return a ? *a : std::string();
+}
+
+std::vector<std::string> SplitHashes(const std::string& text) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t comma = text.find(',', at);
+    std::string h = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    if (!h.empty()) out.push_back(h);
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+const std::vector<std::string>& ChainSchemaStatements() {
+  static const std::vector<std::string> schema = {
+      "CREATE TABLE IF NOT EXISTS chain_config (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+      // status: queued, signed (stored, maybe sent), done, failed. old_hashes: the replaced
+      // transactions of the same nonce, any of which may still be mined.
+      "CREATE TABLE IF NOT EXISTS settlements (id {ID}, kind TEXT NOT NULL, ref_id BIGINT NOT NULL,"
+      " user_id BIGINT NOT NULL, units BIGINT NOT NULL, status TEXT NOT NULL, nonce BIGINT, gas_price TEXT,"
+      " raw_tx TEXT, tx_hash TEXT, old_hashes TEXT NOT NULL DEFAULT '', sent_time BIGINT NOT NULL DEFAULT 0,"
+      " created BIGINT NOT NULL, settled BIGINT NOT NULL DEFAULT 0, error TEXT NOT NULL DEFAULT '',"
+      " UNIQUE (kind, ref_id))",
+      "CREATE INDEX IF NOT EXISTS settlements_status ON settlements (status)",
+      "CREATE TABLE IF NOT EXISTS chain_cursor (name TEXT PRIMARY KEY, block BIGINT NOT NULL)",
+  };
+  return schema;
+}
+
+void QueueWithdrawal(DbTx& tx, long long withdrawalId, long long user, long long units, long long now) {
+  tx.Exec(
+      "INSERT INTO settlements (kind, ref_id, user_id, units, status, created) VALUES ('withdraw', $1, $2, $3,"
+      " 'queued', $4)",
+      {withdrawalId, user, units, now});
+}
+
+void QueueMint(DbTx& tx, long long hippoId, long long user, long long now) {
+  tx.Exec("UPDATE hippos SET nft_id = $1 WHERE id = $1", {hippoId});
+  tx.Exec(
+      "INSERT INTO settlements (kind, ref_id, user_id, units, status, created) VALUES ('mint', $1, $2, 1,"
+      " 'queued', $3)",
+      {hippoId, user, now});
+}
+
+bool ChainEnabled(DbTx& tx) { return !tx.Exec("SELECT 1 FROM chain_config WHERE key = 'hippo'").empty(); }
+
+SettleCounts CountSettlements(Store& store) {
+  SettleCounts c;
+  for (const auto& row : store.Exec("SELECT status, COUNT(*) FROM settlements GROUP BY status").rows) {
+    const std::string s = row.Str(0);
+    (s == "queued" ? c.queued : s == "signed" ? c.sent : s == "done" ? c.done : c.failed) += row.Int(1);
+  }
+  return c;
+}
+
+struct Settler::Row {
+  long long id = 0, ref = 0, user = 0, units = 0, nonce = -1, sentTime = 0;
+  std::string kind, status, gasPrice, raw, hash, oldHashes;
+};
+
+Settler::Settler(Store& store, ChainSetup setup, std::function<long long()> clock,
+                 std::function<void(const std::string&)> log)
+    : m_store(store), m_setup(std::move(setup)), m_clock(std::move(clock)), m_log(std::move(log)) {}
+
+Settler::~Settler() { Stop(); }
+
+void Settler::Start(int intervalMs) {
+  m_stop = false;
+  m_thread = std::thread([this, intervalMs] {
+    while (!m_stop) {
+      Step();
+      for (int waited = 0; waited < intervalMs && !m_stop; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+}
+
+void Settler::Stop() {
+  m_stop = true;
+  if (m_thread.joinable()) m_thread.join();
+}
+
+void Settler::Step() {
+  std::lock_guard<std::mutex> lock(m_stepMutex);
+  try {
+    std::vector<Row> rows;
+    for (const auto& r : m_store
+                             .Exec("SELECT id, kind, ref_id, user_id, units, status, nonce, gas_price, raw_tx, tx_hash,"
+                                   " old_hashes, sent_time FROM settlements WHERE status IN ('queued', 'signed')"
+                                   " ORDER BY id LIMIT 256")
+                             .rows) {
+      Row row;
+      row.id = r.Int(0);
+      row.kind = r.Str(1);
+      row.ref = r.Int(2);
+      row.user = r.Int(3);
+      row.units = r.Int(4);
+      row.status = r.Str(5);
+      row.nonce = r.Int(6, -1);
+      row.gasPrice = r.Str(7);
+      row.raw = r.Str(8);
+      row.hash = r.Str(9);
+      row.oldHashes = r.Str(10);
+      row.sentTime = r.Int(11);
+      rows.push_back(std::move(row));
+    }
+    bool anyQueued = false;
+    long long highest = -1;
+    for (auto& row : rows) {
+      if (row.status == "signed") {
+        CheckSent(row);
+        highest = std::max(highest, row.nonce);
+      } else {
+        anyQueued = true;
+      }
+    }
+    if (anyQueued) {
+      ch::RpcClient rpc(m_setup.rpc);
+      DbResult top = m_store.Exec("SELECT MAX(nonce) FROM settlements");
+      long long stored = top.empty() || top[0].IsNull(0) ? -1 : top[0].Int(0);
+      // The chain's count covers the key's other transactions (deployment, operator steps).
+      uint64_t nonce = std::max<uint64_t>(rpc.NonceOf(m_setup.treasury), static_cast<uint64_t>(stored + 1));
+      for (auto& row : rows)
+        if (row.status == "queued") SignAndSend(row, nonce++);
+    }
+    Follow();
+  } catch (const std::exception& e) {
+    m_log(std::string("chain: ") + e.what());
+  }
+}
+
+ch::LegacyTx Settler::BuildTx(const Row& row, const std::string& to, uint64_t nonce, ch::U128 gasPrice) const {
+  ch::LegacyTx tx;
+  tx.nonce = nonce;
+  tx.gasPrice = gasPrice;
+  if (row.kind == "withdraw") {
+    tx.to = m_setup.usdc;
+    tx.data = ch::TransferCall(to, static_cast<ch::U128>(row.units));
+    tx.gas = kTransferGas;
+  } else {
+    tx.to = m_setup.hippo;
+    tx.data = ch::MintCall(to, static_cast<ch::U128>(row.ref));
+    tx.gas = kMintGas;
+  }
+  return tx;
+}
+
+void Settler::SignAndSend(Row& row, uint64_t nonce) {
+  ch::RpcClient rpc(m_setup.rpc);
+  std::string to;
+  m_store.Transact([&](DbTx& db) { to = AddressOfUser(db, row.user); });
+  if (to.empty()) {
+    Finish(row, false, "");
+    return;
+  }
+  ch::LegacyTx tx = BuildTx(row, to, nonce, rpc.GasPrice());
+  ch::SignedTx s = ch::SignLegacy(tx, m_setup.chainId, m_setup.key);
+  long long now = m_clock();
+  // Stored before it is sent: from here on this row only ever sends this nonce.
+  m_store.Exec(
+      "UPDATE settlements SET status = 'signed', nonce = $1, gas_price = $2, raw_tx = $3, tx_hash = $4,"
+      " sent_time = $5 WHERE id = $6 AND status = 'queued'",
+      {static_cast<long long>(nonce), ch::DecimalString(tx.gasPrice), ch::ToHex(s.raw), s.hash, now, row.id});
+  Broadcast(s.raw, s.hash);
+  m_sentThisRun.insert(row.id);
+}
+
+void Settler::Broadcast(const std::string& raw, const std::string& hash) {
+  try {
+    ch::RpcClient rpc(m_setup.rpc);
+    rpc.SendRaw(raw);
+  } catch (const ch::ChainError& e) {
+    // Known already, or its nonce used by a mined one of ours: the receipts tell.
+    m_log("chain: sending " + hash + ": " + e.what());
+  }
+}
+
+void Settler::CheckSent(Row& row) {
+  ch::RpcClient rpc(m_setup.rpc);
+  std::vector<std::string> hashes = SplitHashes(row.oldHashes);
+  hashes.push_back(row.hash);
+  for (const auto& h : hashes) {
+    auto receipt = rpc.Receipt(h);
+    if (!receipt) continue;
+    auto block = ch::ParseQuantity(receipt->value("blockNumber", ""));
+    if (m_setup.confirmations > 0 &&
+        (!block || static_cast<long long>(rpc.BlockNumber()) - static_cast<long long>(*block) < m_setup.confirmations))
+      return;  // mined, not yet confirmed
+    Finish(row, receipt->value("status", "") == "0x1", h);
+    return;
+  }
+  long long now = m_clock();
+  if (now - row.sentTime >= m_setup.replaceMs) {
+    // Not mined in time: the same nonce again at a higher price; either one may be mined.
+    auto old = ch::ParseDecimal(row.gasPrice);
+    if (!old) throw ch::ChainError("settlement " + std::to_string(row.id) + " has a bad stored gas price");
+    ch::U128 price = std::max(*old + *old / 8 + 1, rpc.GasPrice());
+    // Rebuilt from the row: the same call at the same nonce.
+    std::string to;
+    m_store.Transact([&](DbTx& db) { to = AddressOfUser(db, row.user); });
+    ch::LegacyTx tx = BuildTx(row, to, static_cast<uint64_t>(row.nonce), price);
+    ch::SignedTx s = ch::SignLegacy(tx, m_setup.chainId, m_setup.key);
+    std::string olds = row.oldHashes.empty() ? row.hash : row.oldHashes + "," + row.hash;
+    m_store.Exec(
+        "UPDATE settlements SET gas_price = $1, raw_tx = $2, tx_hash = $3, old_hashes = $4, sent_time = $5"
+        " WHERE id = $6 AND status = 'signed'",
+        {ch::DecimalString(price), ch::ToHex(s.raw), s.hash, olds, now, row.id});
+    Broadcast(s.raw, s.hash);
+    m_sentThisRun.insert(row.id);
+    return;
+  }
+  if (!m_sentThisRun.count(row.id)) {
+    // Signed by an earlier run that may have stopped before sending it: the same bytes again.
+    auto raw = ch::FromHex0x(row.raw);
+    if (raw) Broadcast(*raw, row.hash);
+    m_sentThisRun.insert(row.id);
+  }
+}
+
+void Settler::Finish(const Row& row, bool ok, const std::string& hash) {
+  long long now = m_clock();
+  m_store.Transact([&](DbTx& tx) {
+    DbResult claimed = tx.Exec(
+        "UPDATE settlements SET status = $1, tx_hash = CASE WHEN $2 = '' THEN tx_hash ELSE $2 END, settled = $3"
+        " WHERE id = $4 AND status IN ('queued', 'signed')",
+        {std::string(ok ? "done" : "failed"), hash, now, row.id});
+    if (claimed.affected == 0) return;
+    if (row.kind != "withdraw") return;
+    tx.Exec("UPDATE withdrawals SET status = $1, unread = 1 WHERE id = $2",
+            {ok ? kWithdrawDone : kWithdrawFailed, row.ref});
+    if (ok) return;
+    // Nothing left the treasury: the whole amount, fee included, goes back to the spending balance.
+    DbResult w = tx.Exec("SELECT amount FROM withdrawals WHERE id = $1", {row.ref});
+    if (!w.empty())
+      MoveMoney(tx, row.user, "spend", "USDC", w[0].Int(0), "withdraw refund", "withdrawal " + std::to_string(row.ref),
+                now);
+  });
+  m_sentThisRun.erase(row.id);
+  if (!ok) m_log("chain: settlement " + std::to_string(row.id) + " failed" + (hash.empty() ? "" : " (" + hash + ")"));
+}
+
+long long Settler::FollowedBlock() {
+  DbResult r = m_store.Exec("SELECT block FROM chain_cursor WHERE name = 'hippo'");
+  return r.empty() ? -1 : r[0].Int(0);
+}
+
+void Settler::Follow() {
+  ch::RpcClient rpc(m_setup.rpc);
+  long long head = static_cast<long long>(rpc.BlockNumber()) - m_setup.confirmations;
+  long long from = FollowedBlock() + 1;
+  while (from <= head) {
+    long long to = std::min(head, from + 1999);
+    json logs = rpc.Call("eth_getLogs", json::array({{{"fromBlock", ch::Quantity(static_cast<ch::U128>(from))},
+                                                      {"toBlock", ch::Quantity(static_cast<ch::U128>(to))},
+                                                      {"address", m_setup.hippo},
+                                                      {"topics", json::array({ch::TransferTopic()})}}}));
+    if (!logs.is_array()) throw ch::ChainError("eth_getLogs did not answer a list");
+    m_store.Transact([&](DbTx& tx) {
+      for (const auto& log : logs) {
+        const json& topics = log.value("topics", json::array());
+        if (!topics.is_array() || topics.size() != 4 || log.value("removed", false)) continue;
+        auto owner = ch::FromHex0x(topics[2].get<std::string>());
+        auto id = ch::FromHex0x(topics[3].get<std::string>());
+        if (!owner || owner->size() != 32 || !id || id->size() != 32) continue;
+        ch::U128 token = ch::AbiWordNumber(*id, 0);
+        if (token > static_cast<ch::U128>(INT64_MAX)) continue;
+        std::string address = ch::ToHex(owner->substr(12));
+        // A hippo sent to an address no player has leaves every list (owner 0).
+        tx.Exec(
+            "UPDATE hippos SET owner = COALESCE((SELECT id FROM users WHERE lower(address) = $1), 0)"
+            " WHERE nft_id = $2",
+            {address, static_cast<long long>(token)});
+      }
+      tx.Exec(
+          "INSERT INTO chain_cursor (name, block) VALUES ('hippo', $1) ON CONFLICT (name) DO UPDATE SET block ="
+          " excluded.block",
+          {to});
+    });
+    from = to + 1;
+  }
+}
+
+}  // namespace nftservice::settle
