@@ -3,10 +3,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/UISystem.h"
+#include "src/nft/api/NFTServer.h"
 
 ENGINE_REGISTER_COMPONENT(BotNft, engine::Component) { fields.Add("readSeconds", &BotNft::readSeconds); }
 
 void BotNft::Update() {
+  if (NFT::NFTServer::off()) return;  // --no-nft opens none of these screens
   for (const char* path : {kStopPath, kUpdatePath, kFinishPath, kCreatePath}) {
     engine::GameObject* button = engine::UISystem::FindByPath(path);
     if (!button || !button->activeInHierarchy()) continue;

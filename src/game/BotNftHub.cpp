@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/ui/UISystem.h"
+#include "src/nft/api/NFTServer.h"
 
 ENGINE_REGISTER_COMPONENT(BotNftHub, engine::Component) { fields.Add("readSeconds", &BotNftHub::readSeconds); }
 
@@ -27,6 +28,7 @@ bool BotNftHub::TapWhenRead(const char* path) {
 }
 
 void BotNftHub::Update() {
+  if (NFT::NFTServer::off()) return;  // --no-nft: no hub, no calendar, no notice
   const bool calendar = OnScreen(kCalendarClosePath);
   const bool notice = OnScreen(kNoticeClosePath);
   s_busy = calendar || notice;

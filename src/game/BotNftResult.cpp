@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "src/core/UIRoot.h"
 #include "src/game/Bot.h"
+#include "src/nft/api/NFTServer.h"
 #include "src/nft/screens/NFT_Gift.h"
 #include "src/nft/screens/NFT_Result.h"
 
@@ -24,6 +25,7 @@ T* Shown() {
 }  // namespace
 
 bool Bot::LeaveNftScreens() {
+  if (NFT::NFTServer::off()) return false;
   NFT::NFT_Gift* gift = Shown<NFT::NFT_Gift>();
   NFT::NFT_Result* result = Shown<NFT::NFT_Result>();
   if (!gift && !result) return false;
