@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <thread>
 
 #include "engine/core/Inspector.h"
@@ -106,6 +108,13 @@ int RunPlayer(const PlayerOptions& o, Platform& platform) {
       if (!platform.Screenshot(o.screenshot)) code = 1;
       break;
     }
+  }
+  if (!shotTaken) {
+    char when[96];
+    std::snprintf(when, sizeof when, "the run ended at %.2f s of game time, before --at %.2f", Time::timeAsDouble,
+                  o.screenshotAt);
+    Log::Error(std::string(when) + ": no screenshot written to " + o.screenshot);
+    code = 1;
   }
   // Dumps asked for beyond the end of the run are written at the end.
   for (; nextDump < dumps.size(); ++nextDump)

@@ -166,7 +166,14 @@ int RunGame(GameConfig c) {
   engine::Application::isHeadless = platform->headless();
   // A window shows test ads and waits for the player, unless the answer is scripted. So does the
   // replay of a session recorded in a window: the recording holds the player's close.
-  c.ads.interactive = (!platform->headless() || RecordedInWindow(c.player.script)) && !c.adAnswerScripted;
+  const bool windowRecording = RecordedInWindow(c.player.script);
+  c.ads.interactive = (!platform->headless() || windowRecording) && !c.adAnswerScripted;
+  // A screenshot's window has nobody to close an ad: a test ad is displayed and goes by
+  // itself, so the run reaches --at.
+  if (!c.player.screenshot.empty() && !c.adAnswerScripted && !windowRecording) {
+    c.ads.interactive = false;
+    c.ads.answer = TestAdAnswer::Display;
+  }
   int code;
   {
     GameBoot boot(c);
