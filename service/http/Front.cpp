@@ -17,7 +17,8 @@ void NotFound(httplib::Response& res) {
 
 }  // namespace
 
-Front::Front(Context& ctx) : m_ctx(ctx), m_limiter(ctx.opt.rateLimit), m_pictures(ctx.opt.dataDir / "pictures") {
+Front::Front(Context& ctx) : m_ctx(ctx), m_limiter(ctx.opt.rateLimit), m_pictures(ctx.opt.dataDir / "pictures"),
+      m_webRoot(ctx.opt.webRoot.value_or(DefaultWebRoot())) {
   for (const Route& r : Routes()) m_routes.emplace(r.word, r);
   std::filesystem::create_directories(m_pictures);
   DrawFixedPictures(m_pictures);
@@ -57,8 +58,7 @@ void Front::HandlePlay(const httplib::Request& req, httplib::Response& res) {
   if (rel.empty()) return res.set_redirect("/play/");
   // The page reads the client settings of the service that serves it (its own origin).
   const bool settings = rel == "/client/NFT_Config.json";
-  const auto& opt = m_ctx.opt;
-  if (!ServeWebFile(settings ? opt.dataDir : opt.webRoot.value_or(DefaultWebRoot()), rel.substr(1), req, res))
+  if (!ServeWebFile(settings ? m_ctx.opt.dataDir : m_webRoot, rel.substr(1), req, res))
     NotFound(res);
 }
 

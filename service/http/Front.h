@@ -32,7 +32,7 @@ class Front {
   Context& m_ctx;
   RateLimiter m_limiter;
   std::unordered_map<std::string, Route> m_routes;
-  std::filesystem::path m_pictures;
+  std::filesystem::path m_pictures, m_webRoot;
 };
 
 }  // namespace nftservice

@@ -79,7 +79,15 @@ std::string Etag(const fs::path& file, const std::string& encoding) {
 
 }  // namespace
 
-fs::path DefaultWebRoot() { return fs::path(CHASERUN_SOURCE_DIR) / "build-web" / "page"; }
+fs::path WebRootBeside(const fs::path& program) {
+  return program.parent_path().parent_path() / "build-web" / "page";
+}
+
+fs::path DefaultWebRoot() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : WebRootBeside(self);
+}
 
 std::string WebContentType(const fs::path& file) {
   static const std::unordered_map<std::string, std::string> types = {

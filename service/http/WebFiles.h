@@ -13,8 +13,10 @@ struct Response;
 namespace nftservice {
 
 // The folder of the project's own browser page (its files only, not the build's), served when
-// no other root is named.
+// no other root is named: found beside the running program (WebRootBeside).
 std::filesystem::path DefaultWebRoot();
+// The page folder for a program at `program`: build-web/page beside the build folder it sits in.
+std::filesystem::path WebRootBeside(const std::filesystem::path& program);
 
 // The content type for a file name's ending ("application/octet-stream" when unknown).
 std::string WebContentType(const std::filesystem::path& file);

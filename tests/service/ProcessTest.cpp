@@ -77,6 +77,26 @@ TEST(ServiceProgram, ADataFolderThatIsNotAFolderIsRefusedAndLeftAlone) {
   RemoveTree(dir);
 }
 
+// The program carries no checkout path: moved with its build folder, it serves the page beside it.
+TEST(ServiceProgram, WithoutAWebRootItServesThePageBesideItsBuildFolder) {
+  fs::path tree = TempDir("moved");
+  fs::create_directories(tree / "build");
+  fs::create_directories(tree / "build-web" / "page");
+  fs::copy_file(NFT_SERVICE_BIN, tree / "build" / "nft-service");
+  fs::permissions(tree / "build" / "nft-service", fs::perms::owner_all);
+  { std::ofstream(tree / "build-web" / "page" / "index.html") << "<p>the moved page</p>"; }
+  {
+    ServiceProcess service(tree / "data", {}, {}, tree / "build" / "nft-service");
+    ASSERT_TRUE(service.started());
+    ApiClient api(service.port(), tree / "data" / "ca.pem");
+    auto page = api.Raw("/play/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->body, "<p>the moved page</p>");
+  }
+  RemoveTree(tree);
+}
+
 TEST(ServiceProgram, AdminCommandsDriveARunningServiceOnTheSameFolder) {
   fs::path dir = TempDir("admin");
   ServiceProcess svc(dir);

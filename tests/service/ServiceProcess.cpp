@@ -24,8 +24,9 @@ static std::vector<char*> Argv(std::vector<std::string>& args) {
   return v;
 }
 
-ServiceProcess::ServiceProcess(const fs::path& dataDir, std::vector<std::string> extra, const fs::path& log) {
-  std::vector<std::string> args{NFT_SERVICE_BIN, "--data-dir", dataDir.string(), "--listen", "127.0.0.1:0",
+ServiceProcess::ServiceProcess(const fs::path& dataDir, std::vector<std::string> extra, const fs::path& log,
+                               const fs::path& program) {
+  std::vector<std::string> args{program.string(), "--data-dir", dataDir.string(), "--listen", "127.0.0.1:0",
                                 "--rate-limit",  "0",          "--threads",      "32"};
   if (log.empty()) args.push_back("--quiet");
   args.insert(args.end(), extra.begin(), extra.end());

@@ -12,9 +12,9 @@ namespace service_test {
 
 class ServiceProcess {
  public:
-  // The service's standard error goes to `log` when one is named.
+  // The service's standard error goes to `log` when one is named; `program` is the one built.
   ServiceProcess(const std::filesystem::path& dataDir, std::vector<std::string> extra = {},
-                 const std::filesystem::path& log = {});
+                 const std::filesystem::path& log = {}, const std::filesystem::path& program = NFT_SERVICE_BIN);
   ~ServiceProcess();
   int port() const { return m_port; }
   bool started() const { return m_port > 0; }
