@@ -3,19 +3,47 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/StoredSettings.h"
+#include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "src/core/MonoTimer.h"
 #include "src/core/UIRoot.h"
 #include "src/game/GameMain.h"
+#include "src/nft/api/NFTConfig.h"
+#include "src/nft/api/NFTLog.h"
 #include "src/nft/api/NFTServer.h"
+#include "src/nft/screens/StartUp.h"
 #include "src/services/Ads.h"
 #include "src/services/AnalyticsHelper.h"
 #include "src/services/Utility.h"
 #include "src/ui/NoNetWarningUI.h"
 
 ENGINE_REGISTER_COMPONENT(Init, engine::Component) { fields.Add("test", &Init::test); }
+
+namespace {
+// The start scene's start-up object, run again after an NFT log-out.
+constexpr const char* kStartRoot = "Init";
+
+// The start scene's objects are kept across loads, so the start-up runs again on them.
+bool RestartAfterLogout() {
+  engine::GameObject* root = engine::World::Current().FindRoot(kStartRoot);
+  Init* start = root ? root->GetComponent<Init>() : nullptr;
+  if (!start) {
+    engine::Log::Error("NFT log-out: no start-up object \"" + std::string(kStartRoot) + "\" to run again");
+    return false;
+  }
+  start->Restart();
+  return true;
+}
+}  // namespace
+
+void Init::Awake() {
+  if (!InitSingleton()) return;
+  NFT::NFTConfig::SetTestFlag([] { return Init::HasInstance() && Init::Instance()->test; });
+  NFT::NFTLog::SetSink([](const std::string& id) { AnalyticsHelper::Instance()->LogDesign(id); });
+  NFT::start_up::SetRestart(RestartAfterLogout);
+}
 
 void Init::Start() { StartRoutine(initGame()); }
 
@@ -70,7 +98,7 @@ engine::Routine Init::initGame() {
   UIRoot* root = UIRoot::Instance();
   if (engine::GameObject* splash = root->SplashObject()) splash->SetActive(false);
   engine::Ref<Init> self(this);
-  NFT::NFTServer::Instance()->Check([self](bool ok) {
+  NFT::start_up::Check([self](bool ok) {
     if (self) self->OnCheckDone(ok);
   });
 }

@@ -11,6 +11,8 @@ class Init : public MonoSingleton<Init> {
  public:
   bool test = false;
 
+  // Hands the NFT layer the test flag, the analytics front and the restart after a log-out.
+  void Awake() override;
   void Start() override;
   void Update() override;
   void AutoNoNetWarning();

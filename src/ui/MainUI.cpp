@@ -20,6 +20,7 @@
 #include "src/core/User.h"
 #include "src/game/RunState.h"
 #include "src/game/GameMain.h"
+#include "src/nft/api/NFTServer.h"
 #include "src/nft/screens/NFT_Main.h"
 #include "src/services/AdPacing.h"
 #include "src/services/Utility.h"
@@ -27,7 +28,6 @@
 #include "src/ui/LookVideoUI.h"
 #include "src/ui/LotteryUI.h"
 #include "src/ui/NoNetWarningUI.h"
-#include "src/ui/ScreenLinks.h"
 #include "src/ui/SettingUI.h"
 #include "src/ui/ShopUI.h"
 #include "src/ui/SpriteArray.h"
@@ -141,7 +141,7 @@ void MainUI::Start() {
 void MainUI::ShowNFTPanel() {
   NFT::NFT_Main* hub = NFT_Main.get();
   if (!hub) return;
-  if (screen_link::HasLoginData(NFT::NFTServer::Instance()))
+  if (NFT::NFTServer::Instance()->LoginData())
     hub->Show();
   else
     hub->Hide();

@@ -15,9 +15,9 @@
 #include "src/core/UIRoot.h"
 #include "src/core/User.h"
 #include "src/game/GameMain.h"
+#include "src/nft/screens/StartUp.h"
 #include "src/services/AdPacing.h"
 #include "src/services/SoundMgr.h"
-#include "src/ui/ScreenLinks.h"
 
 ENGINE_REGISTER_COMPONENT(SucceedUI, engine::Component) {
   fields.Add("m_LookBtn", &SucceedUI::m_LookBtn);
@@ -143,7 +143,7 @@ void SucceedUI::Hide() {
 }
 
 void SucceedUI::Continue() {
-  screen_link::GameResult(NFT::NFTServer::Instance(), [] {
+  NFT::start_up::GameResult([] {
     GameMain::Instance()->SendMessage(ReferencePool::Acquire<EventMsgArgs_EnterGame>()->Fill(true));
   });
 }

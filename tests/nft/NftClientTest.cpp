@@ -22,6 +22,7 @@
 #include "src/nft/api/Utility.h"
 #include "src/nft/api/Wallet.h"
 #include "src/nft/api/Withdraw.h"
+#include "src/nft/screens/StartUp.h"
 #include "tests/nft/NftFixture.h"
 
 namespace {
@@ -441,7 +442,7 @@ TEST_F(NftClientTest, AMissingSettingsResourceLogsOneErrorAndTheCheckSaysFalse) 
   UseRoots({empty.path()});
   LogCapture log;
   std::optional<bool> result;
-  server->Check([&](bool ok) { result = ok; });
+  NFT::start_up::Check([&](bool ok) { result = ok; });
   EXPECT_EQ(result, false);
   int errors = 0;
   for (const auto& l : log.lines())
@@ -455,7 +456,7 @@ TEST_F(NftClientTest, AMissingSettingsResourceLogsOneErrorAndTheCheckSaysFalse) 
 
 TEST_F(NftClientTest, GameResultWithoutLoginCallsBackBeforeItReturns) {
   bool called = false;
-  server->GameResult([&] { called = true; });
+  NFT::start_up::GameResult([&] { called = true; });
   EXPECT_TRUE(called);
 }
 

@@ -1,10 +1,10 @@
 #include "src/nft/api/NFTConfig.h"
 
 #include <memory>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
-#include "src/game/Init.h"
 
 namespace NFT {
 
@@ -20,7 +20,15 @@ Cache& TheCache() {
   return c;
 }
 
-bool TestFlag() { return Init::HasInstance() && Init::Instance()->test; }
+std::function<bool()>& TestFlagSource() {
+  static std::function<bool()> source;
+  return source;
+}
+
+bool TestFlag() {
+  const std::function<bool()>& source = TestFlagSource();
+  return source && source();
+}
 
 // This build runs on desktops; the iOS fields are carried for the service's sake.
 constexpr bool kIsIOS = false;
@@ -63,6 +71,8 @@ void NFTConfig::Reset() {
   TheCache().config.reset();
   TheCache().loaded = false;
 }
+
+void NFTConfig::SetTestFlag(std::function<bool()> source) { TestFlagSource() = std::move(source); }
 
 std::string NFTConfig::RootUrl() { return TestFlag() ? Instance().TestUrl : Instance().ProductionUrl; }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/net/JsonMap.h"
@@ -37,7 +38,9 @@ class NFTConfig {
   static constexpr int kTestId = 1011;
   static constexpr const char* kResource = "NFT_Config";
 
-  // Follow the start-up object's test flag each time they are read.
+  // Where the test flag comes from: the game's start-up object hands this in (none: false).
+  static void SetTestFlag(std::function<bool()> source);
+  // Follow the test flag each time they are read.
   static std::string RootUrl();
   static int Id();
   static std::string RSAKey();

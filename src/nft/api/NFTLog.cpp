@@ -1,9 +1,20 @@
 #include "src/nft/api/NFTLog.h"
 
-#include "src/services/AnalyticsHelper.h"
+#include <utility>
 
 namespace NFT {
 
-void NFTLog::Log(const std::string& str) { AnalyticsHelper::Instance()->LogDesign(str); }
+namespace {
+std::function<void(const std::string&)>& TheSink() {
+  static std::function<void(const std::string&)> sink;
+  return sink;
+}
+}  // namespace
+
+void NFTLog::Log(const std::string& str) {
+  if (const auto& sink = TheSink()) sink(str);
+}
+
+void NFTLog::SetSink(std::function<void(const std::string&)> sink) { TheSink() = std::move(sink); }
 
 }  // namespace NFT

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "src/core/MonoSingleton.h"
@@ -35,6 +36,8 @@ class NFTLog : public Singleton<NFTLog> {
   void LogClickRecordCopyCode() { Log(ClickRecordCopyCode); }
   void LogClickRecordTelgram() { Log(ClickRecordTelgram); }
   void Log(const std::string& str);
+  // Where the events go: the game's analytics front hands this in at start-up (none: dropped).
+  static void SetSink(std::function<void(const std::string&)> sink);
 
  private:
   friend class Singleton<NFTLog>;

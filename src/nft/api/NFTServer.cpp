@@ -1,20 +1,11 @@
 #include "src/nft/api/NFTServer.h"
 
-#include <memory>
 #include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/StoredSettings.h"
 #include "engine/net/CredentialStore.h"
 #include "src/nft/api/NFTConfig.h"
-#include "src/nft/api/Other.h"
-#include "src/nft/screens/NFTScreenBase.h"
-#include "src/nft/screens/NFT_ForceStop.h"
-#include "src/nft/screens/NFT_ForceUpdate.h"
-#include "src/nft/screens/NFT_OpenScreen.h"
-#include "src/nft/screens/NFT_Result.h"
-#include "src/nft/screens/NFT_SignIn.h"
-#include "src/nft/screens/NFT_WalletCreate.h"
 
 namespace NFT {
 
@@ -27,17 +18,6 @@ engine::HttpRequest Build(engine::HttpRequest request, const std::optional<std::
   const std::string& pem = NFTConfig::Instance().TrustedCertificate;
   if (!pem.empty()) request.TrustCertificate(pem);
   return request;
-}
-
-// Runs `then` once the opening screen is gone (not before its minimum time), or at once
-// when there is no opening screen.
-void AfterOpenScreen(const engine::Ref<NFT_OpenScreen>& open, std::function<void()> then) {
-  if (NFT_OpenScreen* s = open.get()) {
-    s->OnComplete = std::move(then);
-    s->Close();
-  } else {
-    then();
-  }
 }
 
 }  // namespace
@@ -90,80 +70,6 @@ bool NFTServer::StoreWalletRecord(const std::string& text) {
   bool ok = engine::CredentialStore::SaveNow(kWalletKey, text);
   if (!ok) engine::Log::Error("the wallet record could not be stored");
   return ok;
-}
-
-void NFTServer::Check(std::function<void(bool)> done) {
-  // Every path ends in one call; a late result of a screen that is gone cannot make a second.
-  auto slot = std::make_shared<std::function<void(bool)>>(std::move(done));
-  std::function<void(bool)> callback = [slot](bool ok) {
-    if (auto f = std::exchange(*slot, nullptr)) f(ok);
-  };
-  if (s_off || !NFTConfig::Loaded()) {
-    if (callback) callback(false);
-    return;
-  }
-  engine::Ref<NFT_OpenScreen> open(NFTScreenBase::OpenFresh<NFT_OpenScreen>());
-  const std::optional<WalletRecord>& record = WalletData();
-  std::optional<std::string> words;
-  if (record && record->data && record->data->words) words = record->data->words;
-
-  engine::Ref<NFTServer> self(this);
-  API::Other::Instance().Server_Status([self, open, words, callback](std::optional<API::Other::ServerStatusResult> r) {
-    if (!self) return;
-    if (r && r->success && r->data) {
-      if (r->data->status == "stop") {
-        AfterOpenScreen(open, [callback] {
-          NFTScreenBase::Open<NFT_ForceStop>();
-          if (callback) callback(false);
-        });
-        return;
-      }
-      if (NFTConfig::Instance().Version < r->data->forceUpdateMinVersion) {
-        AfterOpenScreen(open, [callback] {
-          NFTScreenBase::Open<NFT_ForceUpdate>();
-          if (callback) callback(false);
-        });
-        return;
-      }
-    }
-    if (!words) {
-      engine::Log::Info("新用户开始注册钱包");
-      AfterOpenScreen(open, [callback] {
-        NFTScreenBase::OpenFresh<NFT_WalletCreate>([callback](NFT_WalletCreate& s) { s.Complete = callback; });
-      });
-      return;
-    }
-    engine::Log::Info("钱包已存在，开始钱包登录");
-    API::Wallet::Instance().Wallet_Login(*words, [open, callback](std::optional<API::Wallet::WalletLoginResult> login) {
-      bool ok = login && login->success;
-      AfterOpenScreen(open, [ok, callback] {
-        if (ok) {
-          engine::Log::Info("钱包登录成功");
-          if (callback) callback(true);
-          NFT_SignIn::TryShow([](bool) {});
-        } else {
-          engine::Log::Info("钱包登录失败");
-          if (callback) callback(false);
-        }
-      });
-    });
-  });
-}
-
-void NFTServer::GameResult(std::function<void()> callback) {
-  if (!_loginData) {
-    if (callback) callback();
-    return;
-  }
-  NFT_Result* screen = NFTScreenBase::Find<NFT_Result>();
-  if (!screen) screen = NFTScreenBase::Load<NFT_Result>();
-  if (!screen) {
-    // Without its screen the earnings step cannot run; the game goes on.
-    if (callback) callback();
-    return;
-  }
-  screen->OnComplete = std::move(callback);
-  screen->Show();
 }
 
 void NFTServer::Clear() {

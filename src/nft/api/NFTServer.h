@@ -11,8 +11,8 @@
 
 namespace NFT {
 
-// The NFT service client: every GET and POST, the login state, the start-up check of the
-// service and the saved wallet, and the level-earnings screen after a won level.
+// The NFT service client: every GET and POST, the login state and the saved wallet. The screens
+// that follow its replies at start-up and after a level are in src/nft/screens/StartUp.h.
 class NFTServer : public MonoSingleton<NFTServer> {
   ENGINE_COMPONENT(NFTServer)
  public:
@@ -44,14 +44,10 @@ class NFTServer : public MonoSingleton<NFTServer> {
   // Writes the record's text to the protected store at once.
   static bool StoreWalletRecord(const std::string& text);
 
-  // The start-up check; calls back exactly once.
-  void Check(std::function<void(bool)> callback);
-  // After a won level: the earnings screen when logged in, else the callback at once.
-  void GameResult(std::function<void()> callback);
   // Log-out: the wallet record, the login and the balance are gone.
   void Clear();
 
-  // --no-nft: the check calls back with false at once and opens no screen.
+  // --no-nft: the start-up check calls back with false at once and opens no screen.
   static void SetOff(bool off) { s_off = off; }
   static bool off() { return s_off; }
 

@@ -32,6 +32,12 @@ void NFTScreenBase::Wire(const engine::Ref<engine::Button>& button, std::functio
   if (engine::Button* b = button.get()) b->onClick.AddListener(std::move(onClick));
 }
 
+void NFTScreenBase::OnChange(Change what, std::function<void(const std::string& id)> hear) {
+  Changes::Heard().Add(this, [what, hear = std::move(hear)](Change c, const std::string& id) {
+    if (c == what) hear(id);
+  });
+}
+
 void NFTScreenBase::MoveToTop() { transform().SetAsLastSibling(); }
 
 }  // namespace NFT

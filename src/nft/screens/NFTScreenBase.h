@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Button.h"
+#include "src/nft/api/Changes.h"
 #include "src/core/UIRoot.h"
 
 namespace NFT {
@@ -58,6 +59,8 @@ class NFTScreenBase : public engine::Component {
   // The screen's own refresh, run by Show after activation.
   virtual void Refresh() {}
   static void Wire(const engine::Ref<engine::Button>& button, std::function<void()> onClick);
+  // Runs `hear` for this screen's life whenever `what` changed (call it from WireButtons).
+  void OnChange(Change what, std::function<void(const std::string& id)> hear);
   // Draws the screen above its siblings.
   void MoveToTop();
 

@@ -10,7 +10,6 @@
 #include "src/nft/api/NFTLog.h"
 #include "src/nft/api/NFTServer.h"
 #include "src/nft/api/User.h"
-#include "src/nft/screens/NFT_Blance.h"
 #include "src/nft/screens/NFT_QuestionMarkTips.h"
 #include "src/nft/screens/ScreenParts.h"
 
@@ -86,7 +85,7 @@ void NFT_BindEmail::OnBindBtn() {
           login->email = email;
           NFTServer::Instance()->SetLoginData(std::move(login));
         }
-        if (NFT_Blance *balance = Find<NFT_Blance>()) balance->Show();
+        Changes::Tell(Change::Email);
         me->Close();
       },
       this);

@@ -57,6 +57,7 @@ void NFT_Blance::ShowView(bool spending) {
 }
 
 void NFT_Blance::WireButtons() {
+  OnChange(Change::Email, [this](const std::string&) { Show(); });
   Wire(SpendingBtn, [this] { ShowView(true); });
   Wire(WalletBtn, [this] { ShowView(false); });
   Wire(SpendingHelpBtn, [] { NFT_QuestionMarkTips::ShowTips(1001, true); });

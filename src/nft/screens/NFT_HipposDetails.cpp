@@ -13,7 +13,6 @@
 #include "src/nft/screens/NFT_BuyStamina.h"
 #include "src/nft/screens/NFT_HipposCard.h"
 #include "src/nft/screens/NFT_HipposImage.h"
-#include "src/nft/screens/NFT_HipposList.h"
 #include "src/nft/screens/NFT_QuestionMarkTips.h"
 #include "src/nft/screens/NFT_Renew.h"
 
@@ -139,7 +138,7 @@ void NFT_HipposDetails::OnUseBtn() {
     if (!r || !r->success) return;
     me->_usedid = id;
     me->RefreshInfo();
-    if (auto* list = NFTScreenBase::Find<NFT_HipposList>()) list->RefreshInfo(id);
+    Changes::Tell(Change::HippoInUse, id);
   });
 }
 

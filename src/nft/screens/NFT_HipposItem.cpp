@@ -3,10 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "src/nft/api/Game.h"
-#include "src/nft/screens/HubLink.h"
 #include "src/nft/screens/NFT_HipposCard.h"
 #include "src/nft/screens/NFT_HipposDetails.h"
-#include "src/nft/screens/NFT_HipposList.h"
 
 namespace NFT {
 
@@ -44,8 +42,7 @@ void NFT_HipposItem::OnUseBtn() {
       [self, id](std::optional<API::Game::GameSetUsingHippoResult> r) {
         if (NFT_HipposItem* me = self.get()) me->_lock = false;
         if (!r || !r->success) return;
-        if (auto* list = NFTScreenBase::Find<NFT_HipposList>()) list->RefreshInfo(id);
-        hub_link::RefreshEnergyBtn();
+        Changes::Tell(Change::HippoInUse, id);
       },
       this);
 }

@@ -17,6 +17,7 @@ ENGINE_REGISTER_COMPONENT(NFT_HipposList, NFTScreenBase) {
 }
 
 void NFT_HipposList::WireButtons() {
+  OnChange(Change::HippoInUse, [this](const std::string& id) { RefreshInfo(id); });
   Wire(CloseBtn, [this] { Close(); });
 }
 

@@ -51,6 +51,9 @@ void NFT_Main::Awake() {
 }
 
 void NFT_Main::WireButtons() {
+  OnChange(Change::Avatar, [this](const std::string&) { Show(); });
+  OnChange(Change::HippoInUse, [this](const std::string&) { RefreshEnergyBtn(); });
+  OnChange(Change::LoggedOut, [this](const std::string&) { Hide(); });
   Wire(HeadBtn, [] {
     Open<NFT_User>();
     NFTLog::Instance().Log(Logs::Main_HeadIcon_click);

@@ -10,8 +10,6 @@
 #include "src/nft/api/Config.h"
 #include "src/nft/api/User.h"
 #include "src/nft/api/Utility.h"
-#include "src/nft/screens/NFT_Main.h"
-#include "src/nft/screens/NFT_User.h"
 #include "src/nft/screens/ScreenParts.h"
 
 namespace NFT {
@@ -62,8 +60,7 @@ void NFT_Profile::Select(const std::string &avatar) {
   API::User::Instance().User_SetAvatar(avatar, [](std::optional<API::User::UserSetAvatarResult> r) {
     if (!r || !r->success) return;
     engine::Log::Info("设置头像成功");
-    if (NFT_Main *hub = NFT_Main::Instance()) hub->Show();
-    if (NFT_User *user = Find<NFT_User>()) user->Show();
+    Changes::Tell(Change::Avatar);
   });
 }
 

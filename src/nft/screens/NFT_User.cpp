@@ -12,15 +12,14 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "src/core/User.h"
-#include "src/game/Init.h"
 #include "src/nft/api/NFTConfig.h"
 #include "src/nft/api/NFTServer.h"
 #include "src/nft/api/NFTTips.h"
 #include "src/nft/screens/NFT_BindEmail.h"
-#include "src/nft/screens/NFT_Main.h"
 #include "src/nft/screens/NFT_EmailTips.h"
 #include "src/nft/screens/NFT_Profile.h"
 #include "src/nft/screens/ScreenParts.h"
+#include "src/nft/screens/StartUp.h"
 
 namespace NFT {
 
@@ -44,6 +43,7 @@ bool EmailBound() {
 }  // namespace
 
 void NFT_User::WireButtons() {
+  OnChange(Change::Avatar, [this](const std::string&) { Show(); });
   Wire(EmailBtn, [this] { OnEmailBtn(); });
   Wire(ChangeNameBtn, [this] { OnChangeNameBtn(); });
   Wire(LogoutBtn, [this] { OnLogoutBtn(); });
@@ -85,7 +85,7 @@ void NFT_User::OnChangeNameBtn() {
 
 void NFT_User::MoveAsideScreens() {
   // Every NFT screen of the old login goes, this one included; the hub hides.
-  if (NFT_Main *hub = NFT_Main::Instance()) hub->Hide();
+  Changes::Tell(Change::LoggedOut);
   std::vector<engine::Transform *> screens = UIRoot::Instance()->transform().children();
   for (engine::Transform *t : screens)
     if (t->gameObject().GetComponent<NFTScreenBase>()) engine::Destroy(&t->gameObject());
@@ -95,14 +95,8 @@ void NFT_User::OnLogoutBtn() {
   NFTServer::Instance()->Clear();
   User::Instance()->Clear();
   engine::Log::Info("NFT log-out: the start-up runs again");
-  // The start scene's objects are kept across loads, so the start-up is run again on them.
-  engine::GameObject *init = engine::World::Current().FindRoot(kStartRoot);
-  if (Init *start = init ? init->GetComponent<Init>() : nullptr) {
-    MoveAsideScreens();
-    start->Restart();
-  } else {
-    engine::Log::Error("NFT log-out: no start-up object \"" + std::string(kStartRoot) + "\" to run again");
-  }
+  // The boot's restart runs the start-up on its kept objects; this one's screens go first.
+  if (start_up::Restart()) MoveAsideScreens();
 }
 
 }  // namespace NFT

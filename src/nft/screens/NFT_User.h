@@ -17,9 +17,6 @@ class NFT_User : public NFTScreenBase {
   engine::Ref<engine::Button> EmailBtn, ChangeNameBtn, LogoutBtn, HeadIconBtn, CloseBtn;
   engine::Ref<engine::Button> UserNameBtn;  // in the template only
 
-  // The start scene's start-up object, run again after a log-out.
-  static constexpr const char* kStartRoot = "Init";
-
   void Update() override;
   void OnEmailBtn();
   void OnChangeNameBtn();

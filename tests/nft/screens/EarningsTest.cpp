@@ -11,6 +11,7 @@
 #include "src/nft/screens/NFT_QuestionMarkTips.h"
 #include "src/nft/screens/NFT_Renew.h"
 #include "src/nft/screens/NFT_Result.h"
+#include "src/nft/screens/StartUp.h"
 #include "tests/nft/screens/ScreensFixture.h"
 
 namespace nft_screens_test {
@@ -39,7 +40,7 @@ struct Earnings : NftScreens {
   }
   // As the win screen does when the player leaves it.
   NFT_Result* Show() {
-    NFT::NFTServer::Instance()->GameResult([this] { ++completed; });
+    NFT::start_up::GameResult([this] { ++completed; });
     return Find<NFT_Result>();
   }
   std::vector<int> Panels(NFT_Result& r) const {

@@ -27,6 +27,7 @@
 #include "src/nft/screens/NFT_HipposItem.h"
 #include "src/nft/screens/NFT_HipposList.h"
 #include "src/nft/screens/NFT_Result.h"
+#include "src/nft/screens/StartUp.h"
 #include "src/nft/screens/NFT_Trade.h"
 #include "src/nft/screens/NFT_Gift.h"
 #include "src/nft/screens/NFT_HipposCard.h"
@@ -134,7 +135,7 @@ TEST(NftScreenShotsInXvfb, WriteThePictures) {
   details->Close();
   list->Close();
 
-  NFT::NFTServer::Instance()->GameResult([] {});
+  NFT::start_up::GameResult([] {});
   auto* result = NFT::NFTScreenBase::Find<NFT::NFT_Result>();
   ASSERT_TRUE(result);
   ASSERT_TRUE(step([&] { return result->RewardText->text == "1250"; }, 5));

@@ -1,0 +1,128 @@
+#include "src/nft/screens/StartUp.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "engine/core/Log.h"
+#include "src/nft/api/NFTConfig.h"
+#include "src/nft/api/NFTServer.h"
+#include "src/nft/api/Other.h"
+#include "src/nft/screens/NFTScreenBase.h"
+#include "src/nft/screens/NFT_ForceStop.h"
+#include "src/nft/screens/NFT_ForceUpdate.h"
+#include "src/nft/screens/NFT_OpenScreen.h"
+#include "src/nft/screens/NFT_Result.h"
+#include "src/nft/screens/NFT_SignIn.h"
+#include "src/nft/screens/NFT_WalletCreate.h"
+
+namespace NFT::start_up {
+
+namespace {
+
+std::function<bool()>& TheRestart() {
+  static std::function<bool()> restart;
+  return restart;
+}
+
+// Runs `then` once the opening screen is gone (not before its minimum time), or at once
+// when there is no opening screen.
+void AfterOpenScreen(const engine::Ref<NFT_OpenScreen>& open, std::function<void()> then) {
+  if (NFT_OpenScreen* s = open.get()) {
+    s->OnComplete = std::move(then);
+    s->Close();
+  } else {
+    then();
+  }
+}
+
+}  // namespace
+
+void Check(std::function<void(bool)> done) {
+  // Every path ends in one call; a late result of a screen that is gone cannot make a second.
+  auto slot = std::make_shared<std::function<void(bool)>>(std::move(done));
+  std::function<void(bool)> callback = [slot](bool ok) {
+    if (auto f = std::exchange(*slot, nullptr)) f(ok);
+  };
+  NFTServer* server = NFTServer::Instance();
+  if (NFTServer::off() || !NFTConfig::Loaded()) {
+    callback(false);
+    return;
+  }
+  engine::Ref<NFT_OpenScreen> open(NFTScreenBase::OpenFresh<NFT_OpenScreen>());
+  const std::optional<NFTServer::WalletRecord>& record = server->WalletData();
+  std::optional<std::string> words;
+  if (record && record->data && record->data->words) words = record->data->words;
+
+  engine::Ref<NFTServer> self(server);
+  API::Other::Instance().Server_Status([self, open, words, callback](std::optional<API::Other::ServerStatusResult> r) {
+    if (!self) return;
+    if (r && r->success && r->data) {
+      if (r->data->status == "stop") {
+        AfterOpenScreen(open, [callback] {
+          NFTScreenBase::Open<NFT_ForceStop>();
+          callback(false);
+        });
+        return;
+      }
+      if (NFTConfig::Instance().Version < r->data->forceUpdateMinVersion) {
+        AfterOpenScreen(open, [callback] {
+          NFTScreenBase::Open<NFT_ForceUpdate>();
+          callback(false);
+        });
+        return;
+      }
+    }
+    if (!words) {
+      engine::Log::Info("新用户开始注册钱包");
+      AfterOpenScreen(open, [callback] {
+        NFTScreenBase::OpenFresh<NFT_WalletCreate>([callback](NFT_WalletCreate& s) { s.Complete = callback; });
+      });
+      return;
+    }
+    engine::Log::Info("钱包已存在，开始钱包登录");
+    API::Wallet::Instance().Wallet_Login(*words, [open, callback](std::optional<API::Wallet::WalletLoginResult> login) {
+      bool ok = login && login->success;
+      AfterOpenScreen(open, [ok, callback] {
+        if (ok) {
+          engine::Log::Info("钱包登录成功");
+          callback(true);
+          NFT_SignIn::TryShow([](bool) {});
+        } else {
+          engine::Log::Info("钱包登录失败");
+          callback(false);
+        }
+      });
+    });
+  });
+}
+
+void GameResult(std::function<void()> callback) {
+  if (!NFTServer::Instance()->LoginData()) {
+    if (callback) callback();
+    return;
+  }
+  NFT_Result* screen = NFTScreenBase::Find<NFT_Result>();
+  if (!screen) screen = NFTScreenBase::Load<NFT_Result>();
+  if (!screen) {
+    // Without its screen the earnings step cannot run; the game goes on.
+    if (callback) callback();
+    return;
+  }
+  screen->OnComplete = std::move(callback);
+  screen->Show();
+}
+
+void SetRestart(std::function<bool()> restart) { TheRestart() = std::move(restart); }
+
+bool Restart() {
+  const std::function<bool()>& restart = TheRestart();
+  if (!restart) {
+    engine::Log::Error("NFT log-out: the game gave no start-up to run again");
+    return false;
+  }
+  return restart();
+}
+
+}  // namespace NFT::start_up

@@ -1,0 +1,21 @@
+#pragma once
+// The NFT layer's part in the game's start-up and level end: the screens that follow the
+// service's replies. The game's boot calls these and hands in how to run its start-up again;
+// the API below only sends requests and calls back.
+#include <functional>
+
+namespace NFT::start_up {
+
+// The start-up check of the service and the saved wallet, with the opening screen and what
+// follows it; calls back exactly once (false: the game runs without the NFT layer).
+void Check(std::function<void(bool)> callback);
+// After a won level: the earnings screen when logged in, else the callback at once.
+void GameResult(std::function<void()> callback);
+
+// How the boot runs its start-up again (after a log-out); the function returns false when
+// there is no start-up to run.
+void SetRestart(std::function<bool()> restart);
+// Runs the boot's restart; false (nothing done, one error line) when none is set or it could not run.
+bool Restart();
+
+}  // namespace NFT::start_up
