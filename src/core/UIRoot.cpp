@@ -3,7 +3,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
-#include "src/ui/LoadingUI.h"
+#include "src/core/LoadingUI.h"
 
 ENGINE_REGISTER_COMPONENT(UIRoot, engine::Component) {
   fields.Add("UICamera", &UIRoot::UICamera);

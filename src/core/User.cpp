@@ -5,7 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StoredSettings.h"
-#include "src/game/Project.h"
+#include "src/core/Project.h"
 
 ENGINE_REGISTER_COMPONENT(User, engine::Component) {}
 

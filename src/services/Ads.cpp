@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "src/core/User.h"
-#include "src/game/Project.h"
+#include "src/core/Project.h"
 #include "src/services/AnalyticsHelper.h"
 
 ENGINE_REGISTER_COMPONENT(AdsHelper, engine::Component) {}

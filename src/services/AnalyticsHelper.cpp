@@ -1,7 +1,7 @@
 #include "src/services/AnalyticsHelper.h"
 
 #include "engine/core/Log.h"
-#include "src/game/Project.h"
+#include "src/core/Project.h"
 
 ENGINE_REGISTER_COMPONENT(AnalyticsHelper, engine::Component) {}
 ENGINE_REGISTER_COMPONENT(AttributionHelper, engine::Component) {}

@@ -9,7 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "src/core/UIRoot.h"
-#include "src/ui/LoadingUI.h"
+#include "src/core/LoadingUI.h"
 #include "src/ui/LotteryUI.h"
 #include "src/ui/MainUI.h"
 #include "src/ui/SpriteArray.h"

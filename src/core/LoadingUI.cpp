@@ -1,4 +1,4 @@
-#include "src/ui/LoadingUI.h"
+#include "src/core/LoadingUI.h"
 
 #include <cmath>
 

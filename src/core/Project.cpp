@@ -1,4 +1,4 @@
-#include "src/game/Project.h"
+#include "src/core/Project.h"
 
 #include <memory>
 
