@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes the character templates and animation controllers under resources/Player/."""
-import json
 import math
 import os
 
-OUT = os.path.join(os.path.dirname(__file__), "..", "..", "resources", "Player")
+from lib import objects, writing
+
+OUT = writing.resource("Player")
 
 
 def node(name, mesh=None, color=None, pos=(0, 0, 0), rot=(0, 0, 0), scale=(1, 1, 1), comps=None, children=None,
@@ -14,10 +15,7 @@ def node(name, mesh=None, color=None, pos=(0, 0, 0), rot=(0, 0, 0), scale=(1, 1,
         n["tag"] = tag
     c = list(comps or [])
     if mesh:
-        r = {"type": "SkinnedMeshRenderer" if skinned else "MeshRenderer", "mesh": mesh, "color": color}
-        if emission:
-            r["emission"] = emission
-        c.insert(0, r)
+        c.insert(0, objects.mesh(mesh, color, emission, skinned=skinned))
     if c:
         n["components"] = c
     if children:
@@ -26,9 +24,7 @@ def node(name, mesh=None, color=None, pos=(0, 0, 0), rot=(0, 0, 0), scale=(1, 1,
 
 
 def write(name, data):
-    with open(os.path.join(OUT, name), "w", encoding="utf-8") as f:
-        json.dump(data, f, indent=1, ensure_ascii=False)
-        f.write("\n")
+    writing.write_json(os.path.join(OUT, name), data)
 
 
 def clip(name, length, loop, tracks):
@@ -275,10 +271,7 @@ GIRL_SMILE, GIRL_OH = (0.14, 0.06, 0.05), (0.11, 0.14, 0.06)
 def shadow(radius, follow, level_ground=False):
     """A soft round shadow 2 cm over the ground under `follow`: the ground its parent stands
     on, or the level's ground."""
-    c = {"type": "BlobShadow", "radius": radius, "follow": follow}
-    if level_ground:
-        c["fixedGround"] = True
-    return node("Shadow", pos=(0, 0.02, 0), comps=[c])
+    return node("Shadow", pos=(0, 0.02, 0), comps=[objects.blob_shadow(radius, follow, level_ground)])
 
 
 def girl_face():
@@ -485,8 +478,7 @@ def follower_controller():
                             {"from": "Attack", "to": "Walk", "exitTime": 1.0}]}
 
 
-if __name__ == "__main__":
-    os.makedirs(OUT, exist_ok=True)
+def main():
     write("player_1.prefab.json", player())
     write("player_1.controller.json", monster_controller())
     write("girl.prefab.json", girl())
@@ -497,3 +489,7 @@ if __name__ == "__main__":
     write("animal.controller.json", animal_controller())
     write("follower_1.prefab.json", follower())
     write("follower_1.controller.json", follower_controller())
+
+
+if __name__ == "__main__":
+    writing.run(main)

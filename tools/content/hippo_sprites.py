@@ -30,11 +30,10 @@ signed-distance functions, anti-aliased over one pixel and composited 'over' int
 Run from the repository root: python3 tools/content/hippo_sprites.py"""
 import math
 import os
-import struct
-import zlib
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-RES = os.path.join(HERE, "..", "..", "resources")
+from lib import writing
+
+RES = writing.RESOURCES
 N = 320
 INK = "#2A2140"
 
@@ -105,16 +104,7 @@ class Canvas:
                     continue
                 raw += bytes((min(255, round(px[i] / a * 255)), min(255, round(px[i + 1] / a * 255)),
                               min(255, round(px[i + 2] / a * 255)), min(255, round(a * 255))))
-
-        def chunk(tag, data):
-            c = tag + data
-            return struct.pack(">I", len(data)) + c + struct.pack(">I", zlib.crc32(c) & 0xFFFFFFFF)
-
-        head = struct.pack(">IIBBBBB", n, n, 8, 6, 0, 0, 0)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head) + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-                    + chunk(b"IEND", b""))
+        writing.write_bytes(path, writing.png(n, n, raw))
 
 
 # ---- shapes: (signed distance in pixels, bounding box) ------------------------------------
@@ -613,17 +603,14 @@ def main():
         return
     for folder, lo, hi, draw in LAYERS:
         d = os.path.join(RES, "HIPPO", str(folder))
-        os.makedirs(d, exist_ok=True)
-        for f in os.listdir(d):
-            if f.endswith(".png") and not (f[:-4].isdigit() and lo <= int(f[:-4]) <= hi):
-                os.remove(os.path.join(d, f))
         for v in range(lo, hi + 1):
             c = Canvas()
             draw(c, v)
             c.png(os.path.join(d, "%d.png" % v))
+        writing.prune(d, ".png")
     vxt_icon().png(os.path.join(RES, "ICON", "VXT.png"))
     usdc_icon().png(os.path.join(RES, "ICON", "USDC.png"))
 
 
 if __name__ == "__main__":
-    main()
+    writing.run(main)

@@ -2,84 +2,28 @@
 """Writes the level-piece templates (gold, goods, doors, areas, trigger boxes, lottery,
 cars, balls, runners, animals, obstacles, video screens, breakable walls) under
 resources/LevelPrefab/, built from primitives. Run from anywhere; output is committed."""
-import json
 import math
 import os
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "LevelPrefab")
+from lib import objects, writing
+from lib.objects import box, obj, part, sensor, shape
+
+ROOT = writing.resource("LevelPrefab")
 ANIM = "LevelPrefab/Anim/"
-
-
-def obj(name, pos=None, rot=None, scale=None, comps=None, children=None, active=None, tag=None):
-    o = {"name": name}
-    if active is not None:
-        o["active"] = active
-    if tag:
-        o["tag"] = tag
-    tf = {}
-    if pos is not None:
-        tf["position"] = list(pos)
-    if rot is not None:
-        tf["rotation"] = list(rot)
-    if scale is not None:
-        tf["scale"] = list(scale) if isinstance(scale, (list, tuple)) else [scale] * 3
-    if tf:
-        o["transform"] = tf
-    if comps:
-        o["components"] = comps
-    if children:
-        o["children"] = children
-    return o
-
-
-def mr(mesh, color, glow=None):
-    c = {"type": "MeshRenderer", "mesh": mesh, "color": color}
-    if glow:
-        c["emission"] = glow
-    return c
-
-
-def shape(name, mesh, color, pos, scale, rot=None, glow=None, extra=None):
-    comps = [mr(mesh, color, glow)]
-    if extra:
-        comps += extra
-    return obj(name, pos=pos, rot=rot, scale=scale, comps=comps)
 
 
 def shadow(radius, follow=".", lift=0.02):
     # A soft round shadow on the road under the piece (pieces float over the road), a little
     # over it so that the two never share a depth.
-    return obj("shadow", pos=[0, lift, 0], comps=[{"type": "BlobShadow", "radius": radius, "follow": follow,
-                                                   "fixedGround": True}])
-
-
-def box(center, size, trigger=True):
-    return {"type": "BoxCollider", "center": list(center), "size": list(size), "isTrigger": trigger}
-
-
-def sensor(floor=False, once=False, tag=0, show=True):
-    # tag: 0 player, 1 girl, 2 anything
-    return {"type": "ColliderCheck", "Own": ".", "CheckOnce": once, "CheckTag": tag,
-            "TriggerFloor": floor, "TriggerShow": show}
-
-
-def part(kind, res, **fields):
-    c = {"type": kind, "ResName": res}
-    c.update(fields)
-    return c
+    return obj("shadow", pos=[0, lift, 0], comps=[objects.blob_shadow(radius, follow)])
 
 
 def write(name, root):
-    with open(os.path.join(ROOT, name + ".prefab.json"), "w") as f:
-        json.dump(root, f, indent=1, ensure_ascii=False)
-        f.write("\n")
+    writing.write_json(os.path.join(ROOT, name + ".prefab.json"), root)
 
 
 def write_controller(name, ctrl):
-    os.makedirs(os.path.join(ROOT, "Anim"), exist_ok=True)
-    with open(os.path.join(ROOT, "Anim", name + ".controller.json"), "w") as f:
-        json.dump(ctrl, f, indent=1)
-        f.write("\n")
+    writing.write_json(os.path.join(ROOT, "Anim", name + ".controller.json"), ctrl, ascii=True)
 
 
 # ---- gold ---------------------------------------------------------------------------
@@ -407,7 +351,6 @@ def lottery():
 
 
 def main():
-    os.makedirs(ROOT, exist_ok=True)
     gold("gold", 1.0)
     gold("gold_big", 1.6)
     goods()
@@ -423,4 +366,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    writing.run(main)

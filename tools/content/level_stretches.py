@@ -3,14 +3,15 @@
 waypoint paths), the decorations, the start room "prestart", the end stretch "end_1", the
 bridge, steps and tile roads, the pooled effects under Effect/, the "SoundRes" template and
 the road textures under Textrues/. Run from anywhere; output is committed."""
-import json
+import functools
 import math
 import os
 import random
-import struct
-import zlib
 
-RES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
+from lib import objects, writing
+from lib.objects import box, part, sensor
+
+RES = writing.RESOURCES
 PREFAB = os.path.join(RES, "LevelPrefab")
 EFFECT = os.path.join(RES, "Effect")
 TEX = os.path.join(RES, "Textrues")
@@ -19,68 +20,13 @@ ROAD_WIDTH = 4.0
 WAYPOINT_GAP = 10.0
 WAYPOINTS_PAST_END = 40.0  # the end stretch's sensor sits a few units past the end point
 
-
-def obj(name, pos=None, rot=None, scale=None, comps=None, children=None, active=None, layer=None):
-    o = {"name": name}
-    if active is not None:
-        o["active"] = active
-    if layer:
-        o["layer"] = layer
-    tf = {}
-    if pos is not None:
-        tf["position"] = [round(v, 4) for v in pos]
-    if rot is not None:
-        tf["rotation"] = [round(v, 4) for v in rot]
-    if scale is not None:
-        tf["scale"] = list(scale) if isinstance(scale, (list, tuple)) else [scale] * 3
-    if tf:
-        o["transform"] = tf
-    if comps:
-        o["components"] = comps
-    if children:
-        o["children"] = children
-    return o
-
-
-def mr(mesh, color, glow=None, texture=None, tiling=None):
-    c = {"type": "MeshRenderer", "mesh": mesh, "color": color}
-    if glow:
-        c["emission"] = glow
-    if texture:
-        c["texture"] = texture
-    if tiling:
-        c["textureScale"] = list(tiling)
-    return c
-
-
-def shape(name, mesh, color, pos, scale, rot=None, glow=None, extra=None, **kw):
-    comps = [mr(mesh, color, glow, **kw)]
-    if extra:
-        comps += extra
-    return obj(name, pos=pos, rot=rot, scale=scale, comps=comps)
-
-
-def box(center, size, trigger=True):
-    return {"type": "BoxCollider", "center": list(center), "size": list(size), "isTrigger": trigger}
-
-
-def sensor(own, floor=False, once=False, tag=0, show=True):
-    # tag: 0 player, 1 girl, 2 anything
-    return {"type": "ColliderCheck", "Own": own, "CheckOnce": once, "CheckTag": tag,
-            "TriggerFloor": floor, "TriggerShow": show}
-
-
-def part(kind, res, **fields):
-    c = {"type": kind, "ResName": res}
-    c.update(fields)
-    return c
+# Positions and rotations along the roads' curves, rounded.
+obj = functools.partial(objects.obj, digits=4)
+shape = functools.partial(objects.shape, digits=4)
 
 
 def write(folder, name, root):
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, name + ".prefab.json"), "w") as f:
-        json.dump(root, f, indent=1, ensure_ascii=False)
-        f.write("\n")
+    writing.write_json(os.path.join(folder, name + ".prefab.json"), root)
 
 
 # ---- roads --------------------------------------------------------------------------
@@ -312,9 +258,7 @@ SOUNDS = ["get1", "get2", "scream", "ernie_1", "ernie_2", "ernie_3", "hit", "lau
 
 def sound_res():
     root = obj("SoundRes", comps=[{"type": "SoundRes", "clips": ["Sound/" + s for s in SOUNDS]}])
-    with open(os.path.join(RES, "SoundRes.prefab.json"), "w") as f:
-        json.dump(root, f, indent=1)
-        f.write("\n")
+    writing.write_json(os.path.join(RES, "SoundRes.prefab.json"), root, ascii=True)
 
 
 # ---- textures -----------------------------------------------------------------------
@@ -325,19 +269,10 @@ def png(path, w, h, pixel):
         rows.append(0)
         for x in range(w):
             rows.extend(pixel(x, y))
-
-    def chunk(tag, data):
-        c = tag + data
-        return struct.pack(">I", len(data)) + c + struct.pack(">I", zlib.crc32(c) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
+    writing.write_bytes(path, writing.png(w, h, rows))
 
 
 def textures():
-    os.makedirs(TEX, exist_ok=True)
     rnd = random.Random(5)
     noise = [[rnd.randint(-10, 10) for _ in range(64)] for _ in range(128)]
 
@@ -364,7 +299,7 @@ def textures():
     png(os.path.join(TEX, "road_2.png"), 64, 128, bricks)
 
 
-if __name__ == "__main__":
+def main():
     roads()
     decorate_city()
     decorate_forest()
@@ -376,3 +311,7 @@ if __name__ == "__main__":
     effects()
     sound_res()
     textures()
+
+
+if __name__ == "__main__":
+    writing.run(main)

@@ -2,22 +2,19 @@
 """Writes the NFT screens of the hippo collection, the level earnings with the potions, the
 exchange, the welcome gift and the community notice: resources/UI/NFT_*.prefab.json and their
 sprite recipes under resources/UI/Sprites/NFT/. The node helpers are the game screens' own
-(screens.py), so these screens share the game's look; the sprites live in a folder of their own.
+(lib/ui.py), so these screens share the game's look; the sprites live in a folder of their own.
 Layout is in the 720 x 1280 reference units of the UI canvas (540 x 960 in the window).
 Run from the repository root: python3 tools/content/nft_screens_hippo.py"""
-import json
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import screens  # noqa: E402
-from screens import (BLUE, CYAN, GOLD, GREEN, ORANGE, PINK, PURPLE, RED, WHITE,  # noqa: E402
-                     image, label as game_label, nested, node, rect)
+from lib import ui, writing  # noqa: E402
+from lib.ui import (BLUE, CYAN, GOLD, GREEN, ORANGE, PANEL, PINK, PURPLE, RED, WHITE,  # noqa: E402
+                    circle, image, label as game_label, nested, node, overlaps, rect, roundbox)
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "UI")
-SPRITE_DIR = os.path.join(ROOT, "Sprites", "NFT")
-SPRITES = {}
-PANEL = "#2B2F55F0"
+# The sprites live in a folder of their own (the game screens keep theirs in UI/Sprites).
+ui.sprite_folder("UI/Sprites/NFT")
 DIM = "#0B0D1AD8"
 SOFT = "#FFFFFFC8"
 VXT = "ICON/VXT"
@@ -32,31 +29,13 @@ def label(name, value, size, pos=(0, 0), box=(300, 80), **extra):
     return game_label(name, value, size, pos=pos, box=box, **extra)
 
 
-overlaps = screens.overlaps
-
-
 def marked(n, mark):
     n["components"].append(mark)
     return n
 
 
-def sprite(name, **recipe):
-    if SPRITES.get(name, recipe) != recipe:
-        raise ValueError("two sprites named " + name)
-    SPRITES[name] = recipe
-    return "UI/Sprites/NFT/" + name
-
-
-# The game screens' box and disc helpers, drawing through our sprite() into our own folder
-# (screens.py keeps only its own sprites in UI/Sprites).
-screens.sprite = sprite
-roundbox = screens.roundbox
-circle = screens.circle
-
-
 def panel(name, w, h, pos=(0, 0), color=PANEL, children=(), active=True, components=()):
-    return node(name, rect((0.5, 0.5), pos, (w, h)),
-                [image(roundbox(w, h, color, radius=44, border=6, border_color="#FFFFFF60"))] + list(components),
+    return node(name, rect((0.5, 0.5), pos, (w, h)), [image(ui.panel_box(w, h, color))] + list(components),
                 children, active=active)
 
 
@@ -90,10 +69,7 @@ def bar(name, w, h, fill_color, pos=(0, 0), amount=1.0):
              [image(roundbox(w, h, fill_color, radius=h / 2), imageType=3, fillMethod=0, fillAmount=amount)])])
 
 
-def write(name, tree):
-    with open(os.path.join(ROOT, name + ".prefab.json"), "w", encoding="utf-8") as f:
-        json.dump(tree, f, ensure_ascii=False, indent=1)
-        f.write("\n")
+write = ui.write_screen
 
 
 # ---- the picture, the card, the preview tile ----------------------------------------------
@@ -379,8 +355,7 @@ def trade():
                  [label("Txt", "▼", 40, box=(80, 80))]),
             label("ToCaption", "TO", 26, pos=(-200, -24), box=(200, 40), color=SOFT, align=3),
             currency_row("To", USDC, "USDC", -100, [
-                label("BNBText", "0.00", 36, pos=(120, 0), box=(290, 70), align=5, resizeTextForBestFit=True,
-                      resizeTextMinSize=20, resizeTextMaxSize=36),
+                label("BNBText", "0.00", 36, pos=(120, 0), box=(290, 70), align=5, **ui.shrink(36, 20)),
             ]),
             label("RateText", "Exchange Rate Loading...", 28, pos=(0, -190), box=(560, 44), color=CYAN),
             button("TradeBtn", 360, 110, GREEN, "EXCHANGE", 44, pos=(0, -310)),
@@ -418,7 +393,6 @@ def buy_tips():
 
 
 def main():
-    os.makedirs(SPRITE_DIR, exist_ok=True)
     # nested templates first: the screens copy them
     write("NFT_HipposImage", hippo_image())
     write("NFT_HipposCard", hippo_card())
@@ -432,14 +406,8 @@ def main():
     write("NFT_Trade", trade())
     write("NFT_Gift", gift())
     write("NFT_BuyTips", buy_tips())
-    for f in os.listdir(SPRITE_DIR):
-        if f.endswith(".sprite.json") and f[:-len(".sprite.json")] not in SPRITES:
-            os.remove(os.path.join(SPRITE_DIR, f))
-    for name, recipe in sorted(SPRITES.items()):
-        with open(os.path.join(SPRITE_DIR, name + ".sprite.json"), "w", encoding="utf-8") as f:
-            json.dump(recipe, f)
-            f.write("\n")
+    ui.write_sprites()
 
 
 if __name__ == "__main__":
-    main()
+    writing.run(main)

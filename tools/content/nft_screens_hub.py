@@ -8,17 +8,15 @@ A list's row template is named after its own template file: the screens copy row
 "UI/" + that name. Run from the repository root: python3 tools/content/nft_screens_hub.py"""
 import os
 import random
-import struct
 import sys
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import nft_start_screens as base  # noqa: E402
-import screens as s  # noqa: E402
+from lib import ui as s  # noqa: E402
+from lib import writing  # noqa: E402
 
 SPRITE_FOLDER = "UI/NFTHubSprites"
-s.SPRITE_PREFIX = SPRITE_FOLDER + "/"
-s.SPRITES.clear()
+s.sprite_folder(SPRITE_FOLDER)
 
 node, rect, image, nested = s.node, s.rect, s.image, s.nested
 label, text, screen, panel, overlaps = base.label, base.text, base.screen, base.panel, base.overlaps
@@ -30,9 +28,8 @@ DAYS = 7
 
 def fit_label(name, value, size, pos=(0, 0), box=(300, 80), color=s.WHITE, anchor=(0.5, 0.5), align=4, bold=True):
     """A label whose text changes at run time: it shrinks to fit its box."""
-    return node(name, rect(anchor, pos, box), [s.text(value, size, color, bold, align, resizeTextForBestFit=True,
-                                                      resizeTextMinSize=max(10, int(size * 0.4)),
-                                                      resizeTextMaxSize=size)])
+    return node(name, rect(anchor, pos, box), [s.text(value, size, color, bold, align,
+                                                      **s.shrink(size, max(10, int(size * 0.4))))])
 
 
 def round_button(name, glyph, caption, color, pos, d=96, anchor=(0, 1), active=True):
@@ -50,8 +47,7 @@ def input_field(name, placeholder, pos, w=560, h=90):
         image(s.roundbox(w, h, FIELD, radius=20, border=3, border_color="#FFFFFF60"), raycast=True),
         {"type": "InputField", "textComponent": name + "/Text", "placeholder": name + "/Placeholder"}], [
         node("Text", rect((0.5, 0.5), (0, 0), (w - 40, h - 16)),
-             [s.text("", 34, s.WHITE, False, 3, resizeTextForBestFit=True, resizeTextMinSize=14,
-                     resizeTextMaxSize=34)]),
+             [s.text("", 34, s.WHITE, False, 3, **s.shrink(34, 14))]),
         node("Placeholder", rect((0.5, 0.5), (0, 0), (w - 40, h - 16)),
              [text(placeholder, 30, color="#FFFFFF70", bold=False, align=3, box=(w - 40, h - 16)),
               overlaps("Text")]),
@@ -191,7 +187,7 @@ def email_tips():
         label("Title", "E-MAIL", 50, pos=(0, 180), box=(460, 80), color=s.GOLD),
         node("TitelText", rect((0.5, 0.5), (0, 40), (540, 160)),
              # A tip of a few lines: drawn wrapped at the minimum size, which reads well.
-             [s.text("", 30, INK, False, 4, resizeTextForBestFit=True, resizeTextMinSize=20, resizeTextMaxSize=30)]),
+             [s.text("", 30, INK, False, 4, **s.shrink(30, 20))]),
         caption_button("LoginBtn", "BIND NOW", 340, 100, s.GREEN, (0, -160), 40),
         close_button((270, 220)),
     ])
@@ -336,8 +332,7 @@ def receive():
              [image(s.roundbox(580, 110, FIELD, radius=20, border=3, border_color="#FFFFFF40")),
               overlaps("AddressText")]),
         node("AddressText", rect((0.5, 0.5), (0, -140), (540, 96)),
-             [s.text("", 26, s.WHITE, False, 4, resizeTextForBestFit=True, resizeTextMinSize=12,
-                     resizeTextMaxSize=26)]),
+             [s.text("", 26, s.WHITE, False, 4, **s.shrink(26, 12))]),
         caption_button("CopyAddressBtn", "COPY ADDRESS", 380, 96, s.BLUE, (0, -290), 34),
         close_button((280, 380)),
     ])
@@ -433,41 +428,29 @@ def receive_png(path, modules=29, scale=8):
             on = 0 <= mx < modules and 0 <= my < modules and grid[my][mx]
             row += bytes((0x2B, 0x2F, 0x55, 255) if on else (255, 255, 255, 255))
         rows.append(bytes(row))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) + \
-        chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
+    writing.write_bytes(path, writing.png(size, size, b"".join(rows)))
 
 
 def main():
     # Row and button templates first: the screens nest them.
-    s.write("NFT_AssetItem", asset_item())
-    s.write("NFT_ProfileButton", profile_button())
-    s.write("NFT_GuideFlowButton", guide_button())
-    s.write("NFT_Main", hub())
-    s.write("NFT_User", user())
-    s.write("NFT_Profile", profile())
-    s.write("NFT_BindEmail", bind_email())
-    s.write("NFT_EmailTips", email_tips())
-    s.write("NFT_Setting", setting())
-    s.write("NFT_Blance", blance())
-    s.write("NFT_Transfer", transfer())
-    s.write("NFT_TransferConfirm", transfer_confirm())
-    s.write("NFT_Receive", receive())
-    s.write("NFT_SignIn", sign_in())
-    s.write("NFT_GuideFlow", guide_flow())
-    folder = os.path.join(base.RES, SPRITE_FOLDER)
-    os.makedirs(folder, exist_ok=True)
-    for f in os.listdir(folder):
-        if f.endswith(".sprite.json") and f[:-len(".sprite.json")] not in s.SPRITES:
-            os.remove(os.path.join(folder, f))
-    for name, recipe in sorted(s.SPRITES.items()):
-        base.write_json(os.path.join(SPRITE_FOLDER, name + ".sprite.json"), recipe, compact=True)
+    s.write_screen("NFT_AssetItem", asset_item())
+    s.write_screen("NFT_ProfileButton", profile_button())
+    s.write_screen("NFT_GuideFlowButton", guide_button())
+    s.write_screen("NFT_Main", hub())
+    s.write_screen("NFT_User", user())
+    s.write_screen("NFT_Profile", profile())
+    s.write_screen("NFT_BindEmail", bind_email())
+    s.write_screen("NFT_EmailTips", email_tips())
+    s.write_screen("NFT_Setting", setting())
+    s.write_screen("NFT_Blance", blance())
+    s.write_screen("NFT_Transfer", transfer())
+    s.write_screen("NFT_TransferConfirm", transfer_confirm())
+    s.write_screen("NFT_Receive", receive())
+    s.write_screen("NFT_SignIn", sign_in())
+    s.write_screen("NFT_GuideFlow", guide_flow())
+    s.write_sprites()
     receive_png(os.path.join(base.RES, "ICON", "receive.png"))
 
 
 if __name__ == "__main__":
-    main()
+    writing.run(main)

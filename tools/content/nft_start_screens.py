@@ -2,19 +2,18 @@
 """Writes the NFT start and onboarding screens (opening screen, notices, wallet creation, import,
 registration, backup, key export, copy tip, tip dialog, community) as resources/UI/NFT_*.prefab.json,
 their sprites under resources/UI/NFTSprites/, the default avatar ICON/touxiang, the guide list with
-its icons and the tips table. Built on the helpers of screens.py, in the same style.
+its icons and the tips table. Built on the screens' helpers (lib/ui.py), in the game screens' style.
 Run from the repository root: python3 tools/content/nft_start_screens.py"""
-import json
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import screens as s  # noqa: E402
+from lib import ui as s  # noqa: E402
+from lib import writing  # noqa: E402
 
-RES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
+RES = writing.RESOURCES
 SPRITE_FOLDER = "UI/NFTSprites"
-s.SPRITE_PREFIX = SPRITE_FOLDER + "/"
-s.SPRITES.clear()
+s.sprite_folder(SPRITE_FOLDER)
 
 node, rect, image, button = s.node, s.rect, s.image, s.button
 
@@ -38,7 +37,6 @@ def text(value, size, color=s.WHITE, bold=True, align=4, box=None, **extra):
 
 def label(name, value, size, pos=(0, 0), box=(300, 80), color=s.WHITE, anchor=(0.5, 0.5), active=True, **extra):
     return node(name, rect(anchor, pos, box), [text(value, size, color, box=box, **extra)], active=active)
-PANEL = "#2B2F55F0"
 TEAL = "#1FC8A9"
 
 
@@ -47,8 +45,7 @@ overlaps = s.overlaps
 
 def panel(w, h, y=0):
     """The backdrop the screen's parts stand on."""
-    return node("Panel", rect((0.5, 0.5), (0, y), (w, h)),
-                [image(s.roundbox(w, h, PANEL, radius=44, border=6, border_color="#FFFFFF60")), overlaps()])
+    return node("Panel", rect((0.5, 0.5), (0, y), (w, h)), [image(s.panel_box(w, h)), overlaps()])
 
 
 def screen(name, fields, children, shade="#0B0D1ACC", active=True):
@@ -137,8 +134,7 @@ def wallet_login():
         image(s.roundbox(600, 200, "#11142AE0", radius=20, border=3, border_color="#FFFFFF60"), raycast=True),
         {"type": "InputField", "textComponent": "WordsInput/Text", "placeholder": "WordsInput/Placeholder"}], [
         node("Text", rect((0.5, 0.5), (0, 0), (570, 180)),
-             [text("", 26, bold=False, resizeTextForBestFit=True, resizeTextMinSize=12, resizeTextMaxSize=26,
-                   secret=True)]),
+             [text("", 26, bold=False, **s.shrink(26, 12), secret=True)]),
         node("Placeholder", rect((0.5, 0.5), (0, 0), (570, 180)),
              [text("Type or paste your 12 words", 28, color="#FFFFFF70", bold=False, box=(570, 180)),
               overlaps("Text")]),
@@ -185,8 +181,7 @@ def backup():
                           [image(s.roundbox(180, 70, "#11142AE0", radius=16, border=3, border_color="#FFFFFF40"))],
                           [label("Num", str(i + 1), 20, pos=(-70, 20), box=(36, 26), color="#FFFFFF80"),
                            node("Text", rect((0.5, 0.5), (18, -8), (140, 44)),
-                                [text("", 26, bold=False, resizeTextForBestFit=True, resizeTextMinSize=12,
-                                      resizeTextMaxSize=26, secret=True)])]))
+                                [text("", 26, bold=False, **s.shrink(26, 12), secret=True)])]))
     return screen("NFT_Backup", {"Texts": ["Words/Word%d/Text" % (i + 1) for i in range(WORD_LABELS)],
                                  "CopyBtn": "CopyBtn", "CloseBtn": "CloseBtn"}, [
         panel(660, 800, 0),
@@ -231,13 +226,11 @@ def question_mark_tips():
     return screen("NFT_QuestionMarkTips", {"TitelText": "TitelText", "ContextText": "ContextText",
                                            "FuncBtn": "FuncBtn", "CloseBtn": "CloseBtn"}, [
         panel(640, 560, 0),
-        label("TitelText", "", 46, pos=(0, 200), box=(480, 70), color=s.GOLD, resizeTextForBestFit=True,
-              resizeTextMinSize=20, resizeTextMaxSize=46),
+        label("TitelText", "", 46, pos=(0, 200), box=(480, 70), color=s.GOLD, **s.shrink(46, 20)),
         node("ContextText", rect((0.5, 0.5), (0, 40), (580, 220)),
              # Best fit does not wrap: a tip longer than a line is drawn at the minimum size and
              # wrapped, so the minimum is one that reads well.
-             [text("", 28, color="#FFFFFFE0", bold=False, resizeTextForBestFit=True, resizeTextMinSize=20,
-                   resizeTextMaxSize=28)]),
+             [text("", 28, color="#FFFFFFE0", bold=False, **s.shrink(28, 20))]),
         caption_button("FuncBtn", "JOIN US", 320, 96, s.PURPLE, (0, -180), 38),
         close_button((280, 240)),
     ])
@@ -276,38 +269,25 @@ GUIDES = [
 
 
 def write_json(rel, data, compact=False):
-    path = os.path.join(RES, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        if compact:
-            json.dump(data, f)
-        else:
-            json.dump(data, f, ensure_ascii=False, indent=1)
-        f.write("\n")
+    writing.write_json(os.path.join(RES, rel), data, compact=compact)
 
 
 def main():
-    s.write("NFT_OpenScreen", open_screen())
-    s.write("NFT_ForceUpdate", notice("NFT_ForceUpdate", "UPDATE", "A newer version of the game is out.\n"
+    s.write_screen("NFT_OpenScreen", open_screen())
+    s.write_screen("NFT_ForceUpdate", notice("NFT_ForceUpdate", "UPDATE", "A newer version of the game is out.\n"
                                       "Update it to play with your hippos.", "UpdateBtn", "OK", s.ORANGE))
-    s.write("NFT_ForceStop", notice("NFT_ForceStop", "MAINTENANCE", "The NFT service is resting for now.\n"
+    s.write_screen("NFT_ForceStop", notice("NFT_ForceStop", "MAINTENANCE", "The NFT service is resting for now.\n"
                                     "The runner plays on without it.", "DetailsBtn", "OK", s.RED))
-    s.write("NFT_WalletCreate", wallet_create())
-    s.write("NFT_WalletLogin", wallet_login())
-    s.write("NFT_WalletRegister", wallet_register())
-    s.write("NFT_Backup", backup())
-    s.write("NFT_BackupConfirm", backup_confirm())
-    s.write("NFT_ExportPrivateKey", export_key())
-    s.write("NFT_CopyTips", copy_tips())
-    s.write("NFT_QuestionMarkTips", question_mark_tips())
-    s.write("NFT_Community", community())
-    folder = os.path.join(RES, SPRITE_FOLDER)
-    os.makedirs(folder, exist_ok=True)
-    for f in os.listdir(folder):
-        if f.endswith(".sprite.json") and f[:-len(".sprite.json")] not in s.SPRITES:
-            os.remove(os.path.join(folder, f))
-    for name, recipe in sorted(s.SPRITES.items()):
-        write_json(os.path.join(SPRITE_FOLDER, name + ".sprite.json"), recipe, compact=True)
+    s.write_screen("NFT_WalletCreate", wallet_create())
+    s.write_screen("NFT_WalletLogin", wallet_login())
+    s.write_screen("NFT_WalletRegister", wallet_register())
+    s.write_screen("NFT_Backup", backup())
+    s.write_screen("NFT_BackupConfirm", backup_confirm())
+    s.write_screen("NFT_ExportPrivateKey", export_key())
+    s.write_screen("NFT_CopyTips", copy_tips())
+    s.write_screen("NFT_QuestionMarkTips", question_mark_tips())
+    s.write_screen("NFT_Community", community())
+    s.write_sprites()
     write_json("ICON/touxiang.sprite.json", {"size": [128, 128], "shape": "circle", "color": "#8E5CFF", "border": 8,
                                              "borderColor": "#FFFFFF"}, compact=True)
     for _, icon, _, color in GUIDES:
@@ -320,4 +300,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    writing.run(main)

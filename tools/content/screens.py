@@ -2,159 +2,14 @@
 """Writes the game screens: resources/UI/*.prefab.json and their sprite recipes under
 resources/UI/Sprites/. Sprites are drawn at the size they are shown, so rounded corners keep
 their shape. Run from the repository root: python3 tools/content/screens.py"""
-import json
 import math
-import os
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "UI")
-SPRITES = {}
+from lib import ui, writing
+from lib.ui import (BLUE, CYAN, DARK, DIAMOND, GOLD, GREEN, LAYERS, ORANGE, PINK, PURPLE, RED, WHITE,  # noqa: F401
+                    button, circle, fit, fit_label, gem, image, label, nested, node, overlaps, rect, roundbox,
+                    sprite, text)
 
-WHITE = "#FFFFFF"
-GOLD = "#FFD23F"
-CYAN = "#3FE0FF"
-GREEN = "#2ECC71"
-BLUE = "#3D8BFF"
-ORANGE = "#FF8A3D"
-PURPLE = "#8E5CFF"
-PINK = "#FF5FA2"
-RED = "#FF4757"
-DARK = "#1E2235"
-
-
-# Another generator that reuses these helpers points this at its own sprite folder.
-SPRITE_PREFIX = "UI/Sprites/"
-
-
-def sprite(name, **recipe):
-    path = SPRITE_PREFIX + name
-    SPRITES[name] = recipe
-    return path
-
-
-def roundbox(w, h, color, radius=None, border=0, border_color=None, tag=""):
-    r = radius if radius is not None else min(w, h) * 0.3
-    name = "rb_%s_%dx%d_r%d%s" % (color.strip("#").lower(), w, h, r, tag)
-    recipe = {"size": [w, h], "shape": "roundbox", "color": color, "radius": r}
-    if border:
-        recipe["border"] = border
-        recipe["borderColor"] = border_color
-        name += "_b%d" % border
-    return sprite(name, **recipe)
-
-
-def circle(d, color, border=0, border_color=None):
-    name = "circle_%s_%d" % (color.strip("#").lower(), d)
-    recipe = {"size": [d, d], "shape": "circle", "color": color}
-    if border:
-        recipe["border"] = border
-        recipe["borderColor"] = border_color
-        name += "_b%d" % border
-    return sprite(name, **recipe)
-
-
-DIAMOND = sprite("diamond", size=[64, 64], shape="roundbox", color=CYAN, radius=8, border=6, borderColor="#E8FDFF")
-
-
-def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None, stretch=False):
-    if stretch:
-        return {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
-    r = {"anchorMin": list(anchor), "anchorMax": list(anchor), "anchoredPosition": list(pos), "sizeDelta": list(size)}
-    if pivot:
-        r["pivot"] = list(pivot)
-    return r
-
-
-def node(name, r, components=(), children=(), active=True, rotation=None, scale=None):
-    n = {"name": name, "layer": "UI", "rect": r}
-    if not active:
-        n["active"] = False
-    t = {}
-    if rotation is not None:
-        t["rotation"] = [0, 0, rotation]
-    if scale is not None:
-        t["scale"] = [scale, scale, 1]
-    if t:
-        n["transform"] = t
-    if components:
-        n["components"] = list(components)
-    if children:
-        n["children"] = list(children)
-    return n
-
-
-def image(sprite_path=None, color=None, raycast=False, **extra):
-    c = {"type": "Image"}
-    if sprite_path:
-        c["sprite"] = sprite_path
-    if color:
-        c["color"] = color
-    if not raycast:
-        c["raycastTarget"] = False
-    c.update(extra)
-    return c
-
-
-def text(value, size, color=WHITE, bold=True, align=4, **extra):
-    c = {"type": "Text", "text": value, "fontSize": size, "color": color, "alignment": align, "bold": bold,
-         "raycastTarget": False}
-    c.update(extra)
-    return c
-
-
-def label(name, value, size, pos=(0, 0), box=(300, 80), color=WHITE, anchor=(0.5, 0.5), active=True, **extra):
-    return node(name, rect(anchor, pos, box), [text(value, size, color, **extra)], active=active)
-
-
-def overlaps(*siblings, children=False):
-    """Meant to lie over or under its siblings: those named (a badge, states shown in turn), or
-    any of them when none is named and `children` is off (a backdrop); with `children` its
-    children are layers of one picture too. The layout check of content-check passes these
-    overlaps. The NFT screen generators use this one too."""
-    c = {"type": "IntendedOverlap"}
-    if siblings:
-        c["with"] = list(siblings)
-    if children:
-        c["children"] = True
-    return c
-
-
-# On a parent whose children are layers of one picture; a mark for its children only, so the
-# parent itself may not overlap its siblings.
-LAYERS = {"type": "IntendedOverlap", "children": True}
-
-
-def fit(size, smallest=None):
-    """Best fit: drawn at `size` where the text fits its box, else smaller down to `smallest`."""
-    return {"resizeTextForBestFit": True, "resizeTextMaxSize": size,
-            "resizeTextMinSize": smallest if smallest is not None else max(12, round(size * 0.55))}
-
-
-def fit_label(name, value, size, pos=(0, 0), box=(300, 80), color=WHITE, anchor=(0.5, 0.5), active=True,
-              smallest=None, **extra):
-    """A label of the game screens: its text shrinks to fit the box (numbers grow, words are long)."""
-    extra.update(fit(size, smallest))
-    return label(name, value, size, pos, box, color, anchor, active, **extra)
-
-
-def gem(name, size, pos=(0, 0), anchor=(0.5, 0.5), active=True, components=()):
-    """A diamond: a square on its corner with a bright facet."""
-    return node(name, rect(anchor, pos, (size, size)), [image(DIAMOND)] + list(components), active=active,
-                rotation=45, children=[
-                    node("Shine", rect((0.5, 0.5), (-size * 0.14, size * 0.14), (size * 0.3, size * 0.3)),
-                         [image(color="#FFFFFFB0")])])
-
-
-def button(name, w, h, color, pos=(0, 0), anchor=(0.5, 0.5), children=(), active=True, extra=()):
-    return node(name, rect(anchor, pos, (w, h)),
-                [image(roundbox(w, h, color, border=4, border_color="#FFFFFF90"), raycast=True), {"type": "Button"}]
-                + list(extra), children, active=active)
-
-
-def write(name, tree):
-    path = os.path.join(ROOT, name + ".prefab.json")
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(tree, f, ensure_ascii=False, indent=1)
-        f.write("\n")
+write = ui.write_screen
 
 
 # ---- the HUD ---------------------------------------------------------------------------
@@ -468,12 +323,6 @@ def fly_gold_item():
 
 # ---- the skin shop ---------------------------------------------------------------------
 
-def nested(path, **head):
-    n = {"template": path}
-    n.update(head)
-    return n
-
-
 def pillar(name, title, colour):
     return nested("UI/SourcePillar", name=name, children=[
         node("Skin", rect((0.5, 0.5), (0, 50), (112, 112)), [image(circle(112, colour)), overlaps("Icon")]),
@@ -537,7 +386,6 @@ def shop_ui():
 
 
 def main():
-    os.makedirs(os.path.join(ROOT, "Sprites"), exist_ok=True)
     write("MainUI", main_ui())
     write("SuckUI", suck_ui())
     write("ShopUI", shop_ui())
@@ -549,17 +397,8 @@ def main():
     write("SettingUI", setting_ui())
     write("LookVideoUI", look_video_ui())
     write("FlyUI", fly_ui())
-    keep = {"btn_close", "panel_dark"} | {"loading_%d" % i for i in range(10)}
-    sprite_dir = os.path.join(ROOT, "Sprites")
-    for f in os.listdir(sprite_dir):
-        base = f[:-len(".sprite.json")] if f.endswith(".sprite.json") else None
-        if base and base not in keep and base not in SPRITES:
-            os.remove(os.path.join(sprite_dir, f))
-    for name, recipe in sorted(SPRITES.items()):
-        with open(os.path.join(sprite_dir, name + ".sprite.json"), "w", encoding="utf-8") as f:
-            json.dump(recipe, f)
-            f.write("\n")
+    ui.write_sprites(keep={"btn_close", "panel_dark"} | {"loading_%d" % i for i in range(10)})
 
 
 if __name__ == "__main__":
-    main()
+    writing.run(main)
