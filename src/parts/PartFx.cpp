@@ -6,24 +6,14 @@
 #include "src/game/GameMain.h"
 #include "src/services/SoundMgr.h"
 #include "src/services/Vibrator.h"
-// Extension (the vibration gate) lands with the motion helpers; until then the same gate here.
-#if __has_include("src/characters/Extension.h")
 #include "src/characters/Extension.h"
-#define PARTS_HAVE_EXTENSION 1
-#else
-#include "src/core/User.h"
-#endif
 
 namespace PartFx {
 
 void PlaySound(const std::string& soundName) { SoundExtension::PlaySound(SoundMgr::Instance(), soundName); }
 
 void ShakeShort() {
-#ifdef PARTS_HAVE_EXTENSION
   Extension::Shake(Vibrator::Instance(), Vibration::SHORT);
-#else
-  if (User::Instance()->Data().OpenShake) Vibrator::Instance()->Vibrate(Vibration::SHORT);
-#endif
 }
 
 static engine::GameObject* Take(const std::string& name, engine::Transform* parent) {

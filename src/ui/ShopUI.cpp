@@ -10,10 +10,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "src/core/User.h"
-#if __has_include("src/characters/PostEffectGray.h")
 #include "src/characters/PostEffectGray.h"
-#define SCREENS_HAVE_POST_EFFECT_GRAY 1
-#endif
 
 ENGINE_REGISTER_COMPONENT(SourcePillar, engine::Component) {
   fields.Add("SelectGo", &SourcePillar::SelectGo);
@@ -61,10 +58,8 @@ void ShopUI::Awake() {
 }
 
 void ShopUI::Show() {
-#ifdef SCREENS_HAVE_POST_EFFECT_GRAY
   if (!m_PostEffectGray)
     if (engine::Button* b = Btn1.get()) m_PostEffectGray = b->gameObject().GetComponent<PostEffectGray>();
-#endif
   gameObject().SetActive(true);
   UpdateMoneyTxt();
   UpdateBtn1();
@@ -85,14 +80,12 @@ void ShopUI::SelectItemCall(SourcePillar* pillar) {
   m_curSelectPillar = pillar;
 }
 
-// Without the greying component the images below the button are greyed directly.
+// Without a greying component on the button the images below it are greyed directly.
 void ShopUI::Gray(bool bo) {
-#ifdef SCREENS_HAVE_POST_EFFECT_GRAY
   if (auto* g = static_cast<PostEffectGray*>(m_PostEffectGray.get())) {
     g->Gray(bo);
     return;
   }
-#endif
   engine::Button* b = Btn1.get();
   if (!b) return;
   std::vector<engine::Image*> imgs;
