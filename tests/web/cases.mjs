@@ -1,4 +1,4 @@
-// The browser cases, by name (tests/web/CMakeLists.txt registers each with ctest).
+// The browser cases, by name: tests/web/CMakeLists.txt registers each `async name(ctx)` below with ctest.
 import path from 'node:path';
 import { Skip, assert, desktopShot, homeTrusting, launch, startService, statusOf, watchConsole } from './harness.mjs';
 import { likeness, measure } from './pixels.mjs';
