@@ -31,18 +31,20 @@ target_compile_definitions(web_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_WA
                                               SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_OMIT_DEPRECATED)
 target_compile_options(web_sqlite PRIVATE -w -Wno-error)
 
-# The engine without what only the desktop has: the curl transfers and the keyring (the browser
-# has fetch and its own storage), the SDL window and its font renderer.
-file(GLOB_RECURSE WEB_ENGINE_SOURCES CONFIGURE_DEPENDS
-     ${CMAKE_SOURCE_DIR}/engine/core/*.cpp ${CMAKE_SOURCE_DIR}/engine/render/*.cpp
-     ${CMAKE_SOURCE_DIR}/engine/tween/*.cpp ${CMAKE_SOURCE_DIR}/engine/timer/*.cpp
-     ${CMAKE_SOURCE_DIR}/engine/physics/*.cpp ${CMAKE_SOURCE_DIR}/engine/animation/*.cpp
-     ${CMAKE_SOURCE_DIR}/engine/audio/*.cpp ${CMAKE_SOURCE_DIR}/engine/ui/*.cpp
-     ${CMAKE_SOURCE_DIR}/engine/net/*.cpp ${CMAKE_SOURCE_DIR}/engine/platform/gl/*.cpp
-     ${CMAKE_SOURCE_DIR}/engine/platform/web/*.cpp ${CMAKE_SOURCE_DIR}/engine/platform/null/*.cpp)
-file(GLOB WEB_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/platform/*.cpp)
-list(REMOVE_ITEM WEB_ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/engine/net/HttpSystem.cpp)
-list(APPEND WEB_ENGINE_SOURCES ${WEB_PLATFORM_SOURCES})
+# The engine's modules that the browser has (engine/Modules.cmake), in one program with the game.
+set(WEB_ENGINE_SOURCES)
+function(chaserun_engine_module name folder)
+  cmake_parse_arguments(PARSE_ARGV 2 m "DESKTOP;WEB" "" "USES;LIBS;PRIVATE_LIBS;DESKTOP_FILES")
+  if(m_DESKTOP)
+    return()
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/${folder}/*.cpp)
+  foreach(f ${m_DESKTOP_FILES})
+    list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/engine/${folder}/${f})
+  endforeach()
+  set(WEB_ENGINE_SOURCES ${WEB_ENGINE_SOURCES} ${srcs} PARENT_SCOPE)
+endfunction()
+include(${CMAKE_SOURCE_DIR}/engine/Modules.cmake)
 file(GLOB_RECURSE WEB_GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 file(GLOB WEB_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/apps/chaserun/*.cpp)
 
