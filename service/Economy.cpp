@@ -1,5 +1,6 @@
 #include "service/Economy.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -98,7 +99,7 @@ long long AddHippo(DbTx& tx, long long user, const HippoKind& k, long long now) 
       {user, std::string(k.name), k.quality, k.type,
        std::string(k.type ? "Runs further for bigger finds." : "A friendly hippo that starts every player off."), k.effLo,
        k.effHi, k.healthDays, now, k.stamina, std::string(k.layered ? RandomLayeredAvatar() : "")});
-  long long id = r[0].Int(0);
+  long long id = r[0].Int("id");
   tx.Exec("UPDATE hippos SET image = $1, token_id = $2 WHERE id = $3",
           {"hippo_" + std::to_string(id) + ".png", k.tokenised ? 10000 + id : 0LL, id});
   return id;
@@ -110,13 +111,13 @@ void SetMeta(Store& store, const std::string& key, const std::string& value) {
 }
 
 std::string GetMeta(Store& store, const std::string& key, const std::string& fallback) {
-  DbResult r = store.Exec("SELECT value FROM meta WHERE key = $1", {key});
-  return r.empty() ? fallback : r[0].Str(0);
+  DbResult r = store.Read("SELECT value FROM meta WHERE key = $1", {key});
+  return r.empty() ? fallback : r[0].Str("value");
 }
 
 long long UserByAddress(Store& store, const std::string& address) {
-  DbResult r = store.Exec("SELECT id FROM users WHERE lower(address) = lower($1)", {address});
-  return r.empty() ? 0 : r[0].Int(0);
+  DbResult r = store.Read("SELECT id FROM users WHERE lower(address) = lower($1)", {address});
+  return r.empty() ? 0 : r[0].Int("id");
 }
 
 void GrantBalance(Store& store, long long user, const std::string& account, const std::string& asset, long long units,
@@ -134,36 +135,35 @@ std::vector<WalletLine> ListWallets(Store& store) {
   std::vector<WalletLine> out;
   std::map<long long, size_t> at;
   for (const auto& row : store
-                             .Exec("SELECT id, address, name, email, (SELECT COUNT(*) FROM hippos WHERE owner = users.id)"
-                                   " FROM users ORDER BY id")
+                             .Read("SELECT id, address, name, email, (SELECT COUNT(*) FROM hippos WHERE owner ="
+                                   " users.id) AS hippos FROM users ORDER BY id")
                              .rows) {
-    at[row.Int(0)] = out.size();
-    out.push_back({row.Int(0), row.Str(1), row.Str(2), row.Str(3), row.Int(4), {}});
+    at[row.Int("id")] = out.size();
+    out.push_back({row.Int("id"), row.Str("address"), row.Str("name"), row.Str("email"), row.Int("hippos"), {}});
   }
   for (const auto& row :
-       store.Exec("SELECT user_id, account, asset, amount FROM balances ORDER BY user_id, account, asset").rows) {
-    auto it = at.find(row.Int(0));
+       store.Read("SELECT user_id, account, asset, amount FROM balances ORDER BY user_id, account, asset").rows) {
+    auto it = at.find(row.Int("user_id"));
     if (it == at.end()) continue;
-    out[it->second].balances.emplace_back(
-        row.Str(1) + " " + row.Str(2),
-        FormatAmount(row.Int(3), AssetDecimals(row.Str(2)) < 0 ? 0 : AssetDecimals(row.Str(2))));
+    const std::string asset = row.Str("asset");
+    out[it->second].balances.emplace_back(row.Str("account") + " " + asset,
+                                          FormatAmount(row.Int("amount"), std::max(0, AssetDecimals(asset))));
   }
   return out;
 }
 
 std::optional<std::string> CheckLedger(Store& store) {
-  DbResult r = store.Exec(
+  DbResult r = store.Read(
       "SELECT b.user_id, b.account, b.asset, b.amount, COALESCE((SELECT SUM(l.delta) FROM ledger l WHERE l.user_id ="
-      " b.user_id AND l.account = b.account AND l.asset = b.asset), 0) FROM balances b");
+      " b.user_id AND l.account = b.account AND l.asset = b.asset), 0) AS ledger FROM balances b");
   for (const auto& row : r.rows)
-    if (row.Int(3) < 0 || row.Int(3) != row.Int(4))
-      return "user " + row.Str(0) + " " + row.Str(1) + " " + row.Str(2) + ": balance " + row.Str(3) + ", ledger " +
-             row.Str(4);
-  DbResult orphan = store.Exec(
-      "SELECT l.user_id, l.account, l.asset, SUM(l.delta) FROM ledger l WHERE NOT EXISTS (SELECT 1 FROM balances b"
-      " WHERE b.user_id = l.user_id AND b.account = l.account AND b.asset = l.asset)"
-      " GROUP BY l.user_id, l.account, l.asset");
-  if (!orphan.empty()) return "ledger rows without a balance for user " + orphan[0].Str(0);
+    if (row.Int("amount") < 0 || row.Int("amount") != row.Int("ledger"))
+      return "user " + row.Str("user_id") + " " + row.Str("account") + " " + row.Str("asset") + ": balance " +
+             row.Str("amount") + ", ledger " + row.Str("ledger");
+  DbResult orphan = store.Read(
+      "SELECT l.user_id FROM ledger l WHERE NOT EXISTS (SELECT 1 FROM balances b"
+      " WHERE b.user_id = l.user_id AND b.account = l.account AND b.asset = l.asset)");
+  if (!orphan.empty()) return "ledger rows without a balance for user " + orphan[0].Str("user_id");
   return std::nullopt;
 }
 

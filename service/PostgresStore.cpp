@@ -4,7 +4,6 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <regex>
 
 #include "service/ConnectionPool.h"
 #include "service/Store.h"
@@ -29,8 +28,11 @@ std::vector<std::string> AsText(const DbParams& params) {
 DbResult Convert(const pqxx::result& r) {
   DbResult out;
   out.affected = static_cast<long long>(r.affected_rows());
+  auto names = std::make_shared<std::vector<std::string>>();
+  for (pqxx::row::size_type c = 0; c < r.columns(); ++c) names->emplace_back(r.column_name(c));
   for (const auto& row : r) {
     DbRow d;
+    d.names = names;
     for (const auto& field : row) {
       if (field.is_null())
         d.cells.emplace_back();
@@ -59,18 +61,38 @@ class WorkTx : public DbTx {
 
 class PostgresStore : public Store {
  public:
-  PostgresStore(const std::string& url, int connections)
-      : m_url(url), m_pool(connections, [url] { return std::make_unique<pqxx::connection>(url); }) {
+  PostgresStore(const std::string& url, int connections, const std::vector<Migration>& migrations)
+      : m_url(url),
+        m_pool(connections, [url] { return std::make_unique<pqxx::connection>(url); }),
+        m_readers(connections, [url] { return std::make_unique<pqxx::connection>(url); }) {
     auto c = std::make_unique<pqxx::connection>(url);
     {
       pqxx::work w(*c);
-      // Two processes may create the schema at once: one takes the lock, the other waits.
+      // Two processes may migrate at once: one takes the lock, the other waits.
       w.exec("SELECT pg_advisory_xact_lock(727001)");
-      for (const auto& statement : SchemaStatements())
-        w.exec(std::regex_replace(statement, std::regex("\\{ID\\}"), "BIGSERIAL PRIMARY KEY"));
+      WorkTx tx(w);
+      Migrate(tx, migrations, "BIGSERIAL PRIMARY KEY");
       w.commit();
     }
     m_pool.Add(std::move(c));
+  }
+
+  // A read-only transaction on a connection of its own pool: PostgreSQL's snapshot, no lock,
+  // and no wait for a connection a writer holds.
+  DbResult Read(const std::string& sql, const DbParams& params) override {
+    ConnectionPool<pqxx::connection>::Lease lease(m_readers);
+    for (int attempt = 0;; ++attempt) {
+      try {
+        pqxx::read_transaction w(*lease.conn);
+        WorkTx tx(w);
+        DbResult out = tx.Exec(sql, params);
+        w.commit();
+        return out;
+      } catch (const pqxx::broken_connection&) {
+        lease.conn = std::make_unique<pqxx::connection>(m_url);
+        if (attempt > 2) throw;
+      }
+    }
   }
 
   void Transact(const std::function<void(DbTx&)>& work) override {
@@ -98,12 +120,14 @@ class PostgresStore : public Store {
  private:
   std::string m_url;
   ConnectionPool<pqxx::connection> m_pool;
+  ConnectionPool<pqxx::connection> m_readers;
 };
 
 }  // namespace
 
-std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections) {
-  return std::make_unique<PostgresStore>(url, connections);
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections,
+                                         const std::vector<Migration>& migrations) {
+  return std::make_unique<PostgresStore>(url, connections, migrations);
 }
 
 }  // namespace nftservice

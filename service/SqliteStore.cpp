@@ -5,7 +5,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <regex>
 #include <thread>
 #include <unordered_map>
 
@@ -49,11 +48,17 @@ class Connection : public DbTx {
         sqlite3_bind_null(stmt, at);
     }
     DbResult out;
+    std::shared_ptr<std::vector<std::string>> names;
     for (;;) {
       int rc = sqlite3_step(stmt);
       if (rc == SQLITE_ROW) {
-        DbRow row;
         int n = sqlite3_column_count(stmt);
+        if (!names) {
+          names = std::make_shared<std::vector<std::string>>();
+          for (int c = 0; c < n; ++c) names->emplace_back(sqlite3_column_name(stmt, c));
+        }
+        DbRow row;
+        row.names = names;
         for (int c = 0; c < n; ++c) {
           if (sqlite3_column_type(stmt, c) == SQLITE_NULL)
             row.cells.emplace_back();
@@ -98,22 +103,21 @@ class Connection : public DbTx {
   std::unordered_map<std::string, sqlite3_stmt*> m_statements;
 };
 
+// A connection of the read path: it refuses writes.
+std::unique_ptr<Connection> OpenReader(const std::string& path) {
+  auto c = std::make_unique<Connection>(path);
+  c->Exec("PRAGMA query_only=1");
+  return c;
+}
+
 class SqliteStore : public Store {
  public:
-  SqliteStore(const std::string& path, int connections)
-      : m_path(path), m_pool(connections, [path] { return std::make_unique<Connection>(path); }) {
+  SqliteStore(const std::string& path, int connections, const std::vector<Migration>& migrations)
+      : m_path(path),
+        m_pool(connections, [path] { return std::make_unique<Connection>(path); }),
+        m_readers(connections, [path] { return OpenReader(path); }) {
     auto first = std::make_unique<Connection>(path);
-    for (const auto& statement : SchemaStatements()) {
-      for (int attempt = 0;; ++attempt) {
-        try {
-          first->Exec(std::regex_replace(statement, std::regex("\\{ID\\}"), "INTEGER PRIMARY KEY"));
-          break;
-        } catch (const Connection::Busy&) {
-          if (attempt > 50) throw;
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-      }
-    }
+    MigrateOn(*first, migrations);
     m_pool.Add(std::move(first));
     m_checkpointer = std::thread([this] { CheckpointLoop(); });
   }
@@ -153,9 +157,40 @@ class SqliteStore : public Store {
     }
   }
 
+  DbResult Read(const std::string& sql, const DbParams& params) override {
+    ConnectionPool<Connection>::Lease lease(m_readers);
+    for (int attempt = 0;; ++attempt) {
+      try {
+        return lease->Exec(sql, params);
+      } catch (const Connection::Busy&) {
+        if (attempt > 100) throw std::runtime_error("store: busy");
+      }
+    }
+  }
+
   std::string Kind() const override { return "sqlite"; }
 
  private:
+  // One transaction, so that two processes opening one new folder agree on its version.
+  static void MigrateOn(Connection& c, const std::vector<Migration>& migrations) {
+    for (int attempt = 0;; ++attempt) {
+      try {
+        c.Exec("BEGIN IMMEDIATE");
+        try {
+          Migrate(c, migrations, "INTEGER PRIMARY KEY");
+          c.Exec("COMMIT");
+          return;
+        } catch (...) {
+          Rollback(c);
+          throw;
+        }
+      } catch (const Connection::Busy&) {
+        if (attempt > 50) throw;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
+  }
+
   void CheckpointLoop() {
     Connection own(m_path);
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -186,13 +221,15 @@ class SqliteStore : public Store {
   std::thread m_checkpointer;
   std::mutex m_writer;
   std::mutex m_mutex;
-  ConnectionPool<Connection> m_pool;
+  ConnectionPool<Connection> m_pool;     // writers: one transaction at a time
+  ConnectionPool<Connection> m_readers;  // the read path
 };
 
 }  // namespace
 
-std::unique_ptr<Store> OpenSqliteStore(const std::string& path, int connections) {
-  return std::make_unique<SqliteStore>(path, connections);
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, int connections,
+                                       const std::vector<Migration>& migrations) {
+  return std::make_unique<SqliteStore>(path, connections, migrations);
 }
 
 }  // namespace nftservice

@@ -14,20 +14,31 @@ long long DbRow::Int(size_t i, long long fallback) const {
 
 std::string DbRow::Str(size_t i) const { return IsNull(i) ? std::string() : *cells[i]; }
 
+size_t DbRow::IndexOf(std::string_view name) const {
+  if (names)
+    for (size_t i = 0; i < names->size(); ++i)
+      if ((*names)[i] == name) return i;
+  return cells.size();
+}
+
 DbResult Store::Exec(const std::string& sql, const DbParams& params) {
   DbResult out;
   Transact([&](DbTx& tx) { out = tx.Exec(sql, params); });
   return out;
 }
 
-std::unique_ptr<Store> OpenStore(const std::string& url, int connections) {
-  if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) return OpenPostgresStore(url, connections);
-  if (url.rfind("sqlite:", 0) == 0) return OpenSqliteStore(url.substr(7), connections);
-  return OpenSqliteStore(url, connections);
+std::unique_ptr<Store> OpenStore(const std::string& url, int connections, const std::vector<Migration>& migrations) {
+  if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0)
+    return OpenPostgresStore(url, connections, migrations);
+  if (url.rfind("sqlite:", 0) == 0) return OpenSqliteStore(url.substr(7), connections, migrations);
+  return OpenSqliteStore(url, connections, migrations);
 }
 
-const std::vector<std::string>& SchemaStatements() {
-  static const std::vector<std::string> schema = {
+namespace {
+
+// The first schema, as the service made it before stores kept a version.
+std::vector<std::string> FirstSchema() {
+  return {
       "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
       "CREATE TABLE IF NOT EXISTS users (id {ID}, address TEXT NOT NULL UNIQUE, phrase_hash TEXT NOT NULL UNIQUE,"
       " phrase_sealed TEXT NOT NULL, key_sealed TEXT NOT NULL, name TEXT NOT NULL, email TEXT UNIQUE,"
@@ -62,7 +73,41 @@ const std::vector<std::string>& SchemaStatements() {
       " code_hash TEXT NOT NULL, sent BIGINT NOT NULL, expires BIGINT NOT NULL, tries BIGINT NOT NULL,"
       " PRIMARY KEY (email, purpose))",
   };
-  return schema;
+}
+
+std::string WithIdType(std::string statement, const std::string& idType) {
+  const std::string mark = "{ID}";
+  for (size_t at = statement.find(mark); at != std::string::npos; at = statement.find(mark, at + idType.size()))
+    statement.replace(at, mark.size(), idType);
+  return statement;
+}
+
+}  // namespace
+
+const std::vector<Migration>& Migrations() {
+  static const std::vector<Migration> steps = {{1, FirstSchema()}};
+  return steps;
+}
+
+void Migrate(DbTx& tx, const std::vector<Migration>& migrations, const std::string& idType) {
+  tx.Exec("CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL)");
+  DbResult r = tx.Exec("SELECT MAX(version) AS version FROM schema_version");
+  const long long at = r.empty() ? 0 : r[0].Int("version");
+  const long long last = migrations.empty() ? 0 : migrations.back().version;
+  if (at > last)
+    throw std::runtime_error("the store's schema is version " + std::to_string(at) + ", newer than this program's " +
+                             std::to_string(last) + ": run a newer nft-service");
+  for (const auto& step : migrations)
+    if (step.version > at)
+      for (const auto& statement : step.statements) tx.Exec(WithIdType(statement, idType));
+  if (last == at) return;
+  tx.Exec("DELETE FROM schema_version");
+  tx.Exec("INSERT INTO schema_version (version) VALUES ($1)", {last});
+}
+
+long long SchemaVersion(Store& store) {
+  DbResult r = store.Read("SELECT MAX(version) AS version FROM schema_version");
+  return r.empty() ? 0 : r[0].Int("version");
 }
 
 }  // namespace nftservice

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -18,9 +19,17 @@ using DbParams = std::vector<DbValue>;
 
 struct DbRow {
   std::vector<std::optional<std::string>> cells;
+  std::shared_ptr<const std::vector<std::string>> names;  // the statement's column names
   long long Int(size_t i, long long fallback = 0) const;
   std::string Str(size_t i) const;
   bool IsNull(size_t i) const { return i >= cells.size() || !cells[i]; }
+  // By the name the statement gives a column; a name it does not have reads as NULL.
+  long long Int(std::string_view name, long long fallback = 0) const { return Int(IndexOf(name), fallback); }
+  std::string Str(std::string_view name) const { return Str(IndexOf(name)); }
+  bool IsNull(std::string_view name) const { return IsNull(IndexOf(name)); }
+
+ private:
+  size_t IndexOf(std::string_view name) const;
 };
 
 struct DbResult {
@@ -48,15 +57,32 @@ class Store {
   // Lock conflicts between writers are retried (the work must have no effect outside the store).
   virtual void Transact(const std::function<void(DbTx&)>& work) = 0;
   DbResult Exec(const std::string& sql, const DbParams& params = {});
+  // One statement that only reads, on a connection of the read path: it waits for no writer
+  // and sees what was committed before it began.
+  virtual DbResult Read(const std::string& sql, const DbParams& params = {}) = 0;
   virtual std::string Kind() const = 0;
 };
 
-// "sqlite:PATH" or a path; "postgresql://…" or "postgres://…".
-std::unique_ptr<Store> OpenStore(const std::string& url, int connections);
-std::unique_ptr<Store> OpenSqliteStore(const std::string& path, int connections);
-std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections);
+// One step of the schema: its number (1, 2, … in order) and its statements, shared by both
+// stores ({ID} is the auto-numbered key of each store).
+struct Migration {
+  long long version;
+  std::vector<std::string> statements;
+};
+// The service's schema as its ordered steps; 1 is the first schema.
+const std::vector<Migration>& Migrations();
+// In the caller's transaction: records the version in `schema_version` and runs the steps past
+// it. A store made by a newer program (a version past the last step) is refused, untouched.
+void Migrate(DbTx& tx, const std::vector<Migration>& migrations, const std::string& idType);
+long long SchemaVersion(Store& store);
 
-// The schema, shared by both stores; {ID} is the auto-numbered key of each store.
-const std::vector<std::string>& SchemaStatements();
+// "sqlite:PATH" or a path; "postgresql://…" or "postgres://…". Opening brings the store to the
+// last of `migrations`.
+std::unique_ptr<Store> OpenStore(const std::string& url, int connections,
+                                 const std::vector<Migration>& migrations = Migrations());
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, int connections,
+                                       const std::vector<Migration>& migrations = Migrations());
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections,
+                                         const std::vector<Migration>& migrations = Migrations());
 
 }  // namespace nftservice

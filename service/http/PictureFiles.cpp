@@ -34,7 +34,7 @@ bool ServePicture(const fs::path& folder, Store& db, const std::string& name, ht
   auto hippo = stem.starts_with("hippo_") ? Digits(stem.substr(6), 15) : std::nullopt;
   if (!fs::exists(p) && hippo) {
     long long id = *hippo;
-    if (db.Exec("SELECT 1 FROM hippos WHERE id = $1", {id}).empty()) return false;
+    if (db.Read("SELECT 1 FROM hippos WHERE id = $1", {id}).empty()) return false;
     WriteFileAtomic(p, DrawHippoPng(id), 0644);
   }
   if (!fs::is_regular_file(p)) return false;

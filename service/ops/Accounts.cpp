@@ -6,6 +6,7 @@
 #include "service/Validation.h"
 #include "service/Wallet.h"
 #include "service/ops/Operations.h"
+#include "service/ops/Rows.h"
 
 namespace nftservice::ops {
 namespace {
@@ -39,7 +40,7 @@ long long CreateAccount(const Context& ctx, DbTx& tx, const NewAccount& a, const
       "INSERT INTO users (address, phrase_hash, phrase_sealed, key_sealed, name, avatar, country, timezone, gid,"
       " created) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) RETURNING id",
       {a.address, a.index, a.sealedPhrase, a.sealedKey, a.name, std::string("avatar_1.png"), country, tz, gid, now});
-  long long user = r[0].Int(0);
+  long long user = r[0].Int("id");
   long long hippo = AddHippo(tx, user, WelcomeHippo(), now);
   tx.Exec("UPDATE users SET using_hippo = $1 WHERE id = $2", {hippo, user});
   MoveMoney(tx, user, "spend", "VXT", ctx.opt.rules.welcomeVxt, "welcome", "", now);
@@ -78,8 +79,8 @@ Login IssueToken(Context& ctx, DbTx& tx, long long user, long long now) {
   tx.Exec("INSERT INTO tokens (hash, user_id, created, expires) VALUES ($1, $2, $3, $4)",
           {Hex(Sha256(token)), user, now, now + ctx.opt.rules.tokenSeconds * kMsPerSecond});
   tx.Exec("DELETE FROM tokens WHERE user_id = $1 AND expires <= $2", {user, now});
-  DbResult u = tx.Exec("SELECT address, name, email FROM users WHERE id = $1", {user});
-  return {user, token, u[0].Str(0), u[0].Str(1), u[0].Str(2), now};
+  UserRow u = UserRow::From(tx.Exec("SELECT address, name, email FROM users WHERE id = $1", {user}).rows.at(0));
+  return {user, token, u.address, u.name, u.email, now};
 }
 
 json LoginJson(const Context& ctx, const Login& l, bool withEmail) {
@@ -97,9 +98,9 @@ json LoginJson(const Context& ctx, const Login& l, bool withEmail) {
 bool Authorise(Call& c, const std::string& token) {
   if (token.empty() || token.size() > 256) return false;
   c.tokenHash = Hex(Sha256(token));
-  DbResult r = c.ctx.db->Exec("SELECT user_id, expires FROM tokens WHERE hash = $1", {c.tokenHash});
-  if (r.empty() || r[0].Int(1) <= c.now) return false;
-  c.user = r[0].Int(0);
+  auto t = FirstOf<TokenRow>(c.ctx.db->Read("SELECT user_id, expires FROM tokens WHERE hash = $1", {c.tokenHash}));
+  if (!t || t->expires <= c.now) return false;
+  c.user = t->userId;
   return true;
 }
 
@@ -122,11 +123,12 @@ json Register(Call& c) {
 }
 
 json CreateWallet(Call& c) {
-  DbResult me = c.ctx.db->Exec("SELECT country, timezone, gid FROM users WHERE id = $1", {c.user});
+  UserRow me = UserRow::From(
+      c.ctx.db->Read("SELECT country, timezone, gid FROM users WHERE id = $1", {c.user}).rows.at(0));
   NewAccount account = PrepareAccount(c.ctx, "");
   Login l{};
   c.ctx.db->Transact([&](DbTx& tx) {
-    long long user = CreateAccount(c.ctx, tx, account, me[0].Str(0), me[0].Str(1), me[0].Int(2), c.now);
+    long long user = CreateAccount(c.ctx, tx, account, me.country, me.timezone, me.gid, c.now);
     l = IssueToken(c.ctx, tx, user, c.now);
   });
   return RegisterReply(c.ctx, l, account.phrase);
@@ -139,14 +141,14 @@ json LoginWithPhrase(Call& c) {
     throw Refusal{"SD010", why.empty() ? "The recovery phrase is empty" : why};
   const std::string index = PhraseIndex(c.ctx, phrase);
   for (int attempt = 0;; ++attempt) {
-    DbResult r = c.ctx.db->Exec("SELECT id FROM users WHERE phrase_hash = $1", {index});
+    auto known = FirstOf<UserRow>(c.ctx.db->Read("SELECT id FROM users WHERE phrase_hash = $1", {index}));
     Login l{};
     // A wallet made elsewhere: same phrase, same address.
     std::optional<NewAccount> imported;
-    if (r.empty()) imported = PrepareAccount(c.ctx, phrase);
+    if (!known) imported = PrepareAccount(c.ctx, phrase);
     try {
       c.ctx.db->Transact([&](DbTx& tx) {
-        long long user = imported ? CreateAccount(c.ctx, tx, *imported, "", "", 0, c.now) : r[0].Int(0);
+        long long user = imported ? CreateAccount(c.ctx, tx, *imported, "", "", 0, c.now) : known->id;
         l = IssueToken(c.ctx, tx, user, c.now);
       });
     } catch (const DbConstraint&) {
@@ -168,8 +170,8 @@ json RefreshToken(Call& c) {
 }
 
 json ExportKey(Call& c) {
-  DbResult r = c.ctx.db->Exec("SELECT key_sealed FROM users WHERE id = $1", {c.user});
-  auto key = Open(c.ctx.sealKey, r[0].Str(0));
+  UserRow me = UserRow::From(c.ctx.db->Read("SELECT key_sealed FROM users WHERE id = $1", {c.user}).rows.at(0));
+  auto key = Open(c.ctx.sealKey, me.keySealed);
   if (!key) throw std::runtime_error("a sealed key does not open");
   return "0x" + *key;
 }

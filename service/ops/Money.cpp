@@ -2,15 +2,16 @@
 #include <map>
 
 #include "service/ops/Operations.h"
+#include "service/ops/Rows.h"
 
 namespace nftservice::ops {
 namespace {
 
 json BalanceRows(Call& c, const std::string& account) {
-  DbResult r =
-      c.ctx.db->Exec("SELECT asset, amount FROM balances WHERE user_id = $1 AND account = $2", {c.user, account});
   std::map<std::string, long long> have{{"VXT", 0}, {"USDC", 0}};
-  for (const auto& row : r.rows) have[row.Str(0)] = row.Int(1);
+  for (const auto& b : RowsOf<BalanceRow>(c.ctx.db->Read(
+           "SELECT asset, amount FROM balances WHERE user_id = $1 AND account = $2", {c.user, account})))
+    have[b.asset] = b.amount;
   json list = json::array();
   long long order = 1;
   for (const std::string asset : {"VXT", "USDC"}) {
@@ -92,10 +93,10 @@ json WithdrawApply(Call& c) {
         "INSERT INTO withdrawals (user_id, asset, amount, fee, time, status, unread) VALUES"
         " ($1, 'USDC', $2, $3, $4, 1, 1) RETURNING id",
         {c.user, amount, fee, c.now});
-    std::string ref = "withdrawal " + w[0].Str(0);
+    std::string ref = "withdrawal " + w[0].Str("id");
     MoveMoney(tx, c.user, "spend", "USDC", -amount, "withdraw", ref, c.now);
     MoveMoney(tx, c.user, "wallet", "USDC", amount - fee, "withdraw", ref, c.now);
-    out = {{"withdrawId", w[0].Str(0)}, {"userId", c.user},     {"withdrawTime", c.now},
+    out = {{"withdrawId", w[0].Str("id")}, {"userId", c.user},     {"withdrawTime", c.now},
            {"amount", amount},          {"assetsType", "USDC"}, {"status", 1}};
   });
   return out;
@@ -104,19 +105,19 @@ json WithdrawApply(Call& c) {
 json WithdrawRecords(Call& c) {
   std::vector<long long> ids = IdsField(c);
   json list = json::array();
-  for (const auto& row : c.ctx.db->Exec("SELECT id, time, amount, status, unread, fee FROM withdrawals"
-                                        " WHERE user_id = $1 ORDER BY id DESC LIMIT 500",
-                                        {c.user})
-                             .rows) {
-    if (!ids.empty() && std::find(ids.begin(), ids.end(), row.Int(0)) == ids.end()) continue;
-    list.push_back({{"withdrawId", row.Str(0)},
+  for (const auto& w : RowsOf<WithdrawalRow>(c.ctx.db->Read("SELECT id, time, amount, status, unread, fee FROM"
+                                                            " withdrawals WHERE user_id = $1 ORDER BY id DESC"
+                                                            " LIMIT 500",
+                                                            {c.user}))) {
+    if (!ids.empty() && std::find(ids.begin(), ids.end(), w.id) == ids.end()) continue;
+    list.push_back({{"withdrawId", std::to_string(w.id)},
                     {"userId", c.user},
-                    {"withdrawTime", row.Int(1)},
-                    {"amount", FormatAmount(row.Int(2), kUsdcDecimals)},
+                    {"withdrawTime", w.time},
+                    {"amount", FormatAmount(w.amount, kUsdcDecimals)},
                     {"assetsType", "USDC"},
-                    {"status", row.Int(3)},
-                    {"unread", row.Int(4)},
-                    {"description", "Moved to the wallet, fee " + FormatAmount(row.Int(5), kUsdcDecimals) + " USDC"}});
+                    {"status", w.status},
+                    {"unread", w.unread},
+                    {"description", "Moved to the wallet, fee " + FormatAmount(w.fee, kUsdcDecimals) + " USDC"}});
   }
   return {{"count", list.size()}, {"list", list}};
 }

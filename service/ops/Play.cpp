@@ -3,6 +3,7 @@
 
 #include "service/Crypto.h"
 #include "service/ops/Operations.h"
+#include "service/ops/Rows.h"
 
 namespace nftservice::ops {
 namespace {
@@ -18,37 +19,39 @@ constexpr const char* kHippoColumns =
     "id, name, level, quality, category, type, image, description, eff_lo, eff_hi, health_days, health_start,"
     " stamina_max, avatar, token_id, mint_time, create_time";
 
-json HippoJson(const DbRow& h) {
-  json props = {
-      {"efficiency", {h.Int(8), h.Int(9)}}, {"health", h.Int(10)}, {"stamina", h.Int(12)}, {"healthStart", h.Int(11)}};
-  json j = {{"id", h.Int(0)},
-            {"name", h.Str(1)},
-            {"level", h.Int(2)},
-            {"quality", h.Int(3)},
-            {"category", h.Int(4)},
-            {"type", h.Int(5)},
-            {"image", h.Str(6)},
-            {"description", h.Str(7)},
+json HippoJson(const HippoRow& h) {
+  json props = {{"efficiency", {h.effLo, h.effHi}},
+                {"health", h.healthDays},
+                {"stamina", h.staminaMax},
+                {"healthStart", h.healthStart}};
+  json j = {{"id", h.id},
+            {"name", h.name},
+            {"level", h.level},
+            {"quality", h.quality},
+            {"category", h.category},
+            {"type", h.type},
+            {"image", h.image},
+            {"description", h.description},
             {"balance", 1},
             {"nftId", 0},
-            {"mintTime", h.Int(15)},
+            {"mintTime", h.mintTime},
             {"properties", props.dump()},
-            {"createTime", h.Int(16)},
-            {"avatar", h.Str(13)}};
-  if (h.Int(14) != 0) j["personalized"] = json({{"avatar", h.Str(6)}, {"tokenId", h.Int(14)}}).dump();
+            {"createTime", h.createTime},
+            {"avatar", h.avatar}};
+  if (h.tokenId != 0) j["personalized"] = json({{"avatar", h.image}, {"tokenId", h.tokenId}}).dump();
   return j;
 }
 
 // The hippo in use, read in the caller's transaction; SD071 when there is none or it has no
 // health left.
-DbRow HippoInUse(DbTx& tx, long long user, long long now) {
-  DbResult r = tx.Exec(
+HippoRow HippoInUse(DbTx& tx, long long user, long long now) {
+  auto h = FirstOf<HippoRow>(tx.Exec(
       "SELECT h.id, h.health_days, h.health_start, h.stamina_max, h.stamina, h.stamina_time, h.eff_lo, h.eff_hi"
       " FROM users u JOIN hippos h ON h.id = u.using_hippo AND h.owner = u.id WHERE u.id = $1",
-      {user});
-  if (r.empty()) throw Refusal{"SD071", "No hippo is in use"};
-  if (now - r[0].Int(2) >= r[0].Int(1) * kMsPerDay) throw Refusal{"SD071", "The hippo in use has no health left"};
-  return r[0];
+      {user}));
+  if (!h) throw Refusal{"SD071", "No hippo is in use"};
+  if (now - h->healthStart >= h->healthDays * kMsPerDay) throw Refusal{"SD071", "The hippo in use has no health left"};
+  return *h;
 }
 
 }  // namespace
@@ -56,11 +59,11 @@ DbRow HippoInUse(DbTx& tx, long long user, long long now) {
 json ServerStatus(Call& c) {
   std::string status = "running";
   long long minVersion = 0;
-  for (const auto& row : c.ctx.db->Exec("SELECT key, value FROM meta WHERE key IN ('status', 'min_version')").rows) {
-    if (row.Str(0) == "status")
-      status = row.Str(1);
+  for (const auto& row : c.ctx.db->Read("SELECT key, value FROM meta WHERE key IN ('status', 'min_version')").rows) {
+    if (row.Str("key") == "status")
+      status = row.Str("value");
     else
-      minVersion = std::atoll(row.Str(1).c_str());
+      minVersion = std::atoll(row.Str("value").c_str());
   }
   return {{"status", status}, {"version", kServiceVersion}, {"forceUpdateMinVersion", minVersion}};
 }
@@ -72,23 +75,22 @@ json ResourceUrls(Call& c) {
 
 json VpnConfig(Call& c) {
   const Refusal none{"SD041", "No configuration for that key"};
-  DbResult r = c.ctx.db->Exec("SELECT value FROM meta WHERE key = $1", {"vpn:" + c.Word("key", 64, none)});
+  DbResult r = c.ctx.db->Read("SELECT value FROM meta WHERE key = $1", {"vpn:" + c.Word("key", 64, none)});
   if (r.empty()) throw none;
-  return r[0].Str(0);
+  return r[0].Str("value");
 }
 
 json MyHippos(Call& c) {
   json list = json::array();
-  for (const auto& row :
-       c.ctx.db->Exec(std::string("SELECT ") + kHippoColumns + " FROM hippos WHERE owner = $1 ORDER BY id", {c.user})
-           .rows)
-    list.push_back(HippoJson(row));
+  for (const auto& h : RowsOf<HippoRow>(c.ctx.db->Read(
+           std::string("SELECT ") + kHippoColumns + " FROM hippos WHERE owner = $1 ORDER BY id", {c.user})))
+    list.push_back(HippoJson(h));
   return list;
 }
 
 json GetUsingHippo(Call& c) {
-  DbResult r = c.ctx.db->Exec("SELECT using_hippo FROM users WHERE id = $1", {c.user});
-  long long id = r[0].Int(0);
+  long long id =
+      UserRow::From(c.ctx.db->Read("SELECT using_hippo FROM users WHERE id = $1", {c.user}).rows.at(0)).usingHippo;
   return id ? std::to_string(id) : std::string();
 }
 
@@ -106,12 +108,12 @@ json SetUsingHippo(Call& c) {
 json Stamina(Call& c) {
   long long current = 0;
   c.ctx.db->Transact([&](DbTx& tx) {
-    DbResult r = tx.Exec(
+    auto h = FirstOf<HippoRow>(tx.Exec(
         "SELECT h.stamina, h.stamina_time, h.stamina_max FROM users u JOIN hippos h ON h.id = u.using_hippo"
         " WHERE u.id = $1",
-        {c.user});
-    if (r.empty()) throw Refusal{"SD071", "No hippo is in use"};
-    current = CurrentStamina(r[0].Int(0), r[0].Int(1), r[0].Int(2), c.now, c.ctx.opt.rules.staminaRegenMs);
+        {c.user}));
+    if (!h) throw Refusal{"SD071", "No hippo is in use"};
+    current = CurrentStamina(h->stamina, h->staminaTime, h->staminaMax, c.now, c.ctx.opt.rules.staminaRegenMs);
   });
   return current;
 }
@@ -124,35 +126,33 @@ json Earned(Call& c) {
     DbResult slot = tx.Exec("UPDATE users SET last_earn = $1 WHERE id = $2 AND last_earn <= $3",
                             {c.now, c.user, c.now - rules.levelMs});
     if (slot.affected != 1) throw Refusal{"SD073", "This level was already paid"};
-    DbRow h = HippoInUse(tx, c.user, c.now);
-    long long stamina = CurrentStamina(h.Int(4), h.Int(5), h.Int(3), c.now, rules.staminaRegenMs);
+    HippoRow h = HippoInUse(tx, c.user, c.now);
+    long long stamina = CurrentStamina(h.stamina, h.staminaTime, h.staminaMax, c.now, rules.staminaRegenMs);
     if (stamina < rules.staminaPerLevel) throw Refusal{"SD072", "The hippo in use has no stamina left"};
-    earned = RandomBetween(h.Int(6), h.Int(7));
+    earned = RandomBetween(h.effLo, h.effHi);
     tx.Exec("UPDATE hippos SET stamina = $1, stamina_time = $2 WHERE id = $3",
-            {stamina - rules.staminaPerLevel, c.now, h.Int(0)});
-    MoveMoney(tx, c.user, "spend", "VXT", earned, "earn", "hippo " + h.Str(0), c.now);
+            {stamina - rules.staminaPerLevel, c.now, h.id});
+    MoveMoney(tx, c.user, "spend", "VXT", earned, "earn", "hippo " + std::to_string(h.id), c.now);
   });
   return earned;
 }
 
 json RewardRecords(Call& c) {
   json list = json::array();
-  for (const auto& row : c.ctx.db->Exec("SELECT id, delta, time, ref FROM ledger WHERE user_id = $1 AND"
-                                        " reason = 'earn' ORDER BY id DESC LIMIT 100",
-                                        {c.user})
-                             .rows)
-    list.push_back({{"rewardId", row.Str(0)},
+  for (const auto& e : RowsOf<LedgerRow>(c.ctx.db->Read("SELECT id, delta, time FROM ledger WHERE user_id = $1 AND"
+                                                       " reason = 'earn' ORDER BY id DESC LIMIT 100",
+                                                       {c.user})))
+    list.push_back({{"rewardId", std::to_string(e.id)},
                     {"userId", c.user},
-                    {"rewardTime", row.Int(2)},
+                    {"rewardTime", e.time},
                     {"recordType", "level"},
                     {"assetsType", "VXT"},
-                    {"amount", row.Str(1)}});
+                    {"amount", std::to_string(e.delta)}});
   return list;
 }
 
 json RemoveAds(Call& c) {
-  DbResult r = c.ctx.db->Exec("SELECT ads_removed FROM users WHERE id = $1", {c.user});
-  return r[0].Int(0);
+  return UserRow::From(c.ctx.db->Read("SELECT ads_removed FROM users WHERE id = $1", {c.user}).rows.at(0)).adsRemoved;
 }
 
 json BuyRemoveAds(Call& c) {

@@ -7,6 +7,7 @@
 #include "service/Validation.h"
 #include "service/ops/Accounts.h"
 #include "service/ops/Operations.h"
+#include "service/ops/Rows.h"
 
 namespace nftservice::ops {
 namespace {
@@ -42,30 +43,30 @@ long long UseCode(Context& ctx, const std::string& email, const std::string& pur
                   long long now) {
   long long user = 0;
   ctx.db->Transact([&](DbTx& tx) {
-    DbResult r = tx.Exec("SELECT user_id, code_hash, expires, tries FROM email_codes WHERE email = $1 AND purpose = $2",
-                         {email, purpose});
-    if (r.empty() || r[0].Int(2) <= now) return;
-    if (!SameSecret(r[0].Str(1), CodeHash(ctx, email, code))) {
-      if (r[0].Int(3) + 1 >= ctx.opt.rules.codeTries)
+    auto sent = FirstOf<EmailCodeRow>(tx.Exec(
+        "SELECT user_id, code_hash, expires, tries FROM email_codes WHERE email = $1 AND purpose = $2", {email, purpose}));
+    if (!sent || sent->expires <= now) return;
+    if (!SameSecret(sent->codeHash, CodeHash(ctx, email, code))) {
+      if (sent->tries + 1 >= ctx.opt.rules.codeTries)
         tx.Exec("DELETE FROM email_codes WHERE email = $1 AND purpose = $2", {email, purpose});
       else
         tx.Exec("UPDATE email_codes SET tries = tries + 1 WHERE email = $1 AND purpose = $2", {email, purpose});
       return;
     }
     tx.Exec("DELETE FROM email_codes WHERE email = $1 AND purpose = $2", {email, purpose});
-    user = r[0].Int(0);
+    user = sent->userId;
   });
   return user;
 }
 
 // The player a code for `type` goes to: the caller, or for a log-in the address's owner.
 long long CodeOwner(const Call& c, const std::string& email, const std::string& type) {
-  DbResult bound = c.ctx.db->Exec("SELECT id FROM users WHERE email = $1", {email});
-  if (type == "BindEmail" && !bound.empty() && bound[0].Int(0) != c.user)
+  auto bound = FirstOf<UserRow>(c.ctx.db->Read("SELECT id FROM users WHERE email = $1", {email}));
+  if (type == "BindEmail" && bound && bound->id != c.user)
     throw Refusal{"SD032", "That e-mail address is bound to another wallet"};
   if (type != "Login") return c.user;
-  if (bound.empty()) throw Refusal{"SD033", "No wallet is bound to that e-mail address"};
-  return bound[0].Int(0);
+  if (!bound) throw Refusal{"SD033", "No wallet is bound to that e-mail address"};
+  return bound->id;
 }
 
 }  // namespace
@@ -95,8 +96,8 @@ json SetAvatar(Call& c) {
 }
 
 json Profile(Call& c) {
-  DbResult r = c.ctx.db->Exec("SELECT avatar FROM users WHERE id = $1", {c.user});
-  return {{"avatar", r[0].Str(0)}};
+  UserRow me = UserRow::From(c.ctx.db->Read("SELECT avatar FROM users WHERE id = $1", {c.user}).rows.at(0));
+  return {{"avatar", me.avatar}};
 }
 
 json SendVerifyCode(Call& c) {
@@ -108,9 +109,10 @@ json SendVerifyCode(Call& c) {
   code.insert(0, 6 - code.size(), '0');
   const Rules& rules = c.ctx.opt.rules;
   c.ctx.db->Transact([&](DbTx& tx) {
-    DbResult last = tx.Exec("SELECT sent FROM email_codes WHERE email = $1 AND purpose = $2", {email, type});
-    if (!last.empty() && c.now - last[0].Int(0) < rules.codeCooldownMs) {
-      long long left = (rules.codeCooldownMs - (c.now - last[0].Int(0)) + 999) / 1000;
+    auto last = FirstOf<EmailCodeRow>(
+        tx.Exec("SELECT sent FROM email_codes WHERE email = $1 AND purpose = $2", {email, type}));
+    if (last && c.now - last->sent < rules.codeCooldownMs) {
+      long long left = (rules.codeCooldownMs - (c.now - last->sent) + 999) / 1000;
       throw Refusal{"SD034", "Wait " + std::to_string(left) + " s before asking for another code"};
     }
     tx.Exec("DELETE FROM email_codes WHERE email = $1 AND purpose = $2", {email, type});

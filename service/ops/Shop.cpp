@@ -1,14 +1,16 @@
 #include <algorithm>
 
 #include "service/ops/Operations.h"
+#include "service/ops/Rows.h"
 
 namespace nftservice::ops {
 namespace {
 
 long long CoolDownLeft(DbTx& tx, long long user, const Product& p, long long now) {
-  DbResult r = tx.Exec("SELECT MAX(time) FROM orders WHERE user_id = $1 AND product_id = $2", {user, std::string(p.id)});
-  if (r.empty() || r[0].IsNull(0)) return 0;
-  return std::max(0LL, r[0].Int(0) + p.coolDownMs - now);
+  DbResult r = tx.Exec("SELECT MAX(time) AS latest FROM orders WHERE user_id = $1 AND product_id = $2",
+                       {user, std::string(p.id)});
+  if (r.empty() || r[0].IsNull("latest")) return 0;
+  return std::max(0LL, r[0].Int("latest") + p.coolDownMs - now);
 }
 
 json ProductJson(const Product& p, long long coolDownLeft) {
@@ -32,28 +34,34 @@ json ProductJson(const Product& p, long long coolDownLeft) {
           {"fee", {{"amount", "0"}, {"asset", p.currency}, {"credit", false}}}};
 }
 
-json OrderJson(const DbRow& o) {
-  return {{"orderId", o.Str(0)},    {"createTime", o.Int(5)},
-          {"productId", o.Str(1)},  {"userId", o.Int(6)},
-          {"transactionData", ""},  {"status", 1},
-          {"updateTime", o.Int(5)}, {"price", FormatAmount(o.Int(2), std::max(0, AssetDecimals(o.Str(3))))},
-          {"currency", o.Str(3)},   {"quantity", 1},
-          {"properties", o.Str(4)}, {"fee", "0"}};
+json OrderJson(const OrderRow& o) {
+  return {{"orderId", std::to_string(o.id)},
+          {"createTime", o.time},
+          {"productId", o.productId},
+          {"userId", o.userId},
+          {"transactionData", ""},
+          {"status", 1},
+          {"updateTime", o.time},
+          {"price", FormatAmount(o.price, std::max(0, AssetDecimals(o.currency)))},
+          {"currency", o.currency},
+          {"quantity", 1},
+          {"properties", o.properties},
+          {"fee", "0"}};
 }
 
 // The potion's effect on the hippo in use, in the caller's transaction; what the order records.
 json ApplyPotion(DbTx& tx, const Product& p, long long user, long long now) {
-  DbResult h = tx.Exec(
+  auto h = FirstOf<HippoRow>(tx.Exec(
       "SELECT h.id, h.stamina_max FROM users u JOIN hippos h ON h.id = u.using_hippo AND"
       " h.owner = u.id WHERE u.id = $1",
-      {user});
-  if (h.empty()) throw Refusal{"SD071", "No hippo is in use"};
+      {user}));
+  if (!h) throw Refusal{"SD071", "No hippo is in use"};
   if (p.stamina) {
-    tx.Exec("UPDATE hippos SET stamina = stamina_max, stamina_time = $1 WHERE id = $2", {now, h[0].Int(0)});
-    return {{"hippo", h[0].Int(0)}, {"stamina", h[0].Int(1)}};
+    tx.Exec("UPDATE hippos SET stamina = stamina_max, stamina_time = $1 WHERE id = $2", {now, h->id});
+    return {{"hippo", h->id}, {"stamina", h->staminaMax}};
   }
-  tx.Exec("UPDATE hippos SET health_start = $1 WHERE id = $2", {now, h[0].Int(0)});
-  return {{"hippo", h[0].Int(0)}, {"healthStart", now}};
+  tx.Exec("UPDATE hippos SET health_start = $1 WHERE id = $2", {now, h->id});
+  return {{"hippo", h->id}, {"healthStart", now}};
 }
 
 long long TaskIdField(const Call& c) {
@@ -62,13 +70,21 @@ long long TaskIdField(const Call& c) {
   return kCheckInTaskId;
 }
 
+struct CheckInCount {
+  long long count = 0, last = 0;
+};
+CheckInCount CountCheckIns(DbTx& tx, long long user, long long task) {
+  DbResult r = tx.Exec("SELECT COUNT(*) AS n, MAX(time) AS latest FROM checkins WHERE user_id = $1 AND task_id = $2",
+                       {user, task});
+  return {r[0].Int("n"), r[0].Int("latest")};
+}
+
 // The round of seven days shown: a finished round stays shown until the next day is due.
 long long CurrentRound(const Context& ctx, DbTx& tx, long long user, long long now) {
-  DbResult r =
-      tx.Exec("SELECT COUNT(*), MAX(time) FROM checkins WHERE user_id = $1 AND task_id = $2", {user, kCheckInTaskId});
-  long long count = r[0].Int(0);
-  if (count > 0 && count % 7 == 0 && now - r[0].Int(1) < ctx.opt.rules.checkInGapMs) return count / 7 - 1;
-  return count / 7;
+  CheckInCount n = CountCheckIns(tx, user, kCheckInTaskId);
+  if (n.count > 0 && n.count % kCheckInDays == 0 && now - n.last < ctx.opt.rules.checkInGapMs)
+    return n.count / kCheckInDays - 1;
+  return n.count / kCheckInDays;
 }
 
 json CheckInDayJson(int d) {
@@ -104,26 +120,25 @@ json ProductBuy(Call& c) {
     if (left > 0)
       throw Refusal{"SD052", "This potion is cooling down: " + std::to_string((left + 999) / 1000) + " s left"};
     json props = ApplyPotion(tx, *p, c.user, c.now);
-    DbResult o = tx.Exec(
-        "INSERT INTO orders (user_id, product_id, price, currency, properties, time) VALUES"
-        " ($1, $2, $3, $4, $5, $6) RETURNING id",
-        {c.user, std::string(p->id), p->price, std::string(p->currency), props.dump(), c.now});
-    MoveMoney(tx, c.user, "spend", p->currency, -p->price, "buy", "order " + o[0].Str(0), c.now);
-    DbRow row;
-    row.cells = {o[0].Str(0),  std::string(p->id),    std::to_string(p->price), std::string(p->currency),
-                 props.dump(), std::to_string(c.now), std::to_string(c.user)};
-    order = OrderJson(row);
+    OrderRow o{0, c.user, p->price, c.now, p->id, p->currency, props.dump()};
+    o.id = tx.Exec(
+                 "INSERT INTO orders (user_id, product_id, price, currency, properties, time) VALUES"
+                 " ($1, $2, $3, $4, $5, $6) RETURNING id",
+                 {o.userId, o.productId, o.price, o.currency, o.properties, o.time})[0]
+               .Int("id");
+    MoveMoney(tx, c.user, "spend", p->currency, -p->price, "buy", "order " + std::to_string(o.id), c.now);
+    order = OrderJson(o);
   });
   return order;
 }
 
 json MyOrders(Call& c) {
   json list = json::array();
-  for (const auto& row : c.ctx.db->Exec("SELECT id, product_id, price, currency, properties, time, user_id FROM orders"
-                                        " WHERE user_id = $1 ORDER BY id DESC LIMIT 200",
-                                        {c.user})
-                             .rows)
-    list.push_back(OrderJson(row));
+  for (const auto& o : RowsOf<OrderRow>(c.ctx.db->Read("SELECT id, product_id, price, currency, properties, time,"
+                                                      " user_id FROM orders WHERE user_id = $1 ORDER BY id DESC"
+                                                      " LIMIT 200",
+                                                      {c.user})))
+    list.push_back(OrderJson(o));
   return list;
 }
 
@@ -154,19 +169,19 @@ json TaskRecords(Call& c) {
   long long count = 0;
   c.ctx.db->Transact([&](DbTx& tx) {
     long long round = CurrentRound(c.ctx, tx, c.user, c.now);
-    DbResult r = tx.Exec(
+    auto rows = RowsOf<CheckInRow>(tx.Exec(
         "SELECT id, seq, time FROM checkins WHERE user_id = $1 AND task_id = $2 AND seq >= $3 AND"
         " seq < $4 ORDER BY seq",
-        {c.user, task, round * 7, round * 7 + 7});
-    count = static_cast<long long>(r.rows.size());
+        {c.user, task, round * kCheckInDays, (round + 1) * kCheckInDays}));
+    count = static_cast<long long>(rows.size());
     for (long long i = start; i < count && i < start + size; ++i) {
-      const DbRow& row = r.rows[static_cast<size_t>(i)];
-      list.push_back({{"recordId", row.Str(0)},
+      const CheckInRow& row = rows[static_cast<size_t>(i)];
+      list.push_back({{"recordId", std::to_string(row.id)},
                       {"userId", c.user},
                       {"taskId", task},
-                      {"subId", row.Int(1) % 7},
+                      {"subId", row.seq % kCheckInDays},
                       {"progress", 1},
-                      {"updateTime", row.Int(2)},
+                      {"updateTime", row.time},
                       {"status", 1}});
     }
   });
@@ -178,15 +193,14 @@ json TaskDo(Call& c) {
   json out = json::array();
   c.ctx.db->Transact([&](DbTx& tx) {
     tx.Exec("UPDATE users SET last_earn = last_earn WHERE id = $1", {c.user});
-    DbResult r = tx.Exec("SELECT COUNT(*), MAX(time) FROM checkins WHERE user_id = $1 AND task_id = $2", {c.user, task});
-    long long count = r[0].Int(0);
-    if (count > 0 && c.now - r[0].Int(1) < c.ctx.opt.rules.checkInGapMs)
+    CheckInCount n = CountCheckIns(tx, c.user, task);
+    if (n.count > 0 && c.now - n.last < c.ctx.opt.rules.checkInGapMs)
       throw Refusal{"SD082", "You checked in less than 24 hours ago"};
-    long long reward = kCheckInRewards[count % 7];
+    const long long day = n.count % kCheckInDays, reward = kCheckInRewards[day];
     DbResult ins = tx.Exec("INSERT INTO checkins (user_id, task_id, seq, time) VALUES ($1, $2, $3, $4) RETURNING id",
-                           {c.user, task, count, c.now});
-    MoveMoney(tx, c.user, "spend", "VXT", reward, "check-in", "day " + std::to_string(count % 7 + 1), c.now);
-    out.push_back({{"rewardId", ins[0].Str(0)},
+                           {c.user, task, n.count, c.now});
+    MoveMoney(tx, c.user, "spend", "VXT", reward, "check-in", "day " + std::to_string(day + 1), c.now);
+    out.push_back({{"rewardId", ins[0].Str("id")},
                    {"userId", c.user},
                    {"rewardTime", c.now},
                    {"recordType", "CheckIn"},
