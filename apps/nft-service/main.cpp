@@ -121,46 +121,99 @@ int Mailbox(const fs::path& dataDir, int last) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  CLI::App app("the local NFT service");
+struct Args {
   std::string dataDir, listen = "127.0.0.1:0", db, webRoot;
   double rateLimit = 50;
   int threads = 192;
   bool quiet = false;
   double levelSeconds = 20;
   long long gameVersion = 100;
-  app.add_option("--data-dir", dataDir, "data folder");
-  app.add_option("--listen", listen, "HOST:PORT (port 0: a free one)");
-  app.add_option("--db", db, "postgresql://… (SQLite in the data folder when absent)");
-  app.add_option("--web-root", webRoot, "folder served at /play/");
-  app.add_option("--rate-limit", rateLimit, "requests per second per address (0: off)")
-      ->check(engine::FiniteOption())
-      ->check(CLI::Range(0.0, 1e9));
-  app.add_option("--threads", threads, "connections served at once")->check(CLI::Range(1, 4096));
-  app.add_flag("--quiet", quiet, "no log lines");
-  app.add_option("--level-seconds", levelSeconds, "shortest level: one payout per this many seconds")
-      ->check(engine::FiniteOption())
-      ->check(CLI::Range(0.0, 3600.0));
-  app.add_option("--game-version", gameVersion, "the game's Version written into the client overlay")
-      ->check(CLI::Range(0LL, 1000000000000LL));
-
-  auto* admin = app.add_subcommand("admin", "operator controls");
   std::vector<std::string> adminArgs;
   bool toWallet = false;
   long long quality = 2;
-  admin->add_option("--data-dir", dataDir, "data folder");
-  admin->add_option("--db", db, "store URL");
-  admin->add_flag("--wallet", toWallet, "grant to the wallet's balance instead of the spending balance");
-  admin->add_option("--quality", quality, "quality of a granted hippo")->check(CLI::Range(1, 6));
-  admin->add_option("args", adminArgs, "command and its values");
-
-  auto* mailbox = app.add_subcommand("mailbox", "print the development mailbox");
   int last = 0;
-  mailbox->add_option("--data-dir", dataDir, "data folder");
-  mailbox->add_option("--last", last, "only the last N messages")->check(CLI::Range(0, 1000000));
+  CLI::App* admin = nullptr;
+  CLI::App* mailbox = nullptr;
+};
 
+void AddOptions(CLI::App& app, Args& a) {
+  app.add_option("--data-dir", a.dataDir, "data folder");
+  app.add_option("--listen", a.listen, "HOST:PORT (port 0: a free one)");
+  app.add_option("--db", a.db, "postgresql://… (SQLite in the data folder when absent)");
+  app.add_option("--web-root", a.webRoot, "folder served at /play/");
+  app.add_option("--rate-limit", a.rateLimit, "requests per second per address (0: off)")
+      ->check(engine::FiniteOption())
+      ->check(CLI::Range(0.0, 1e9));
+  app.add_option("--threads", a.threads, "connections served at once")->check(CLI::Range(1, 4096));
+  app.add_flag("--quiet", a.quiet, "no log lines");
+  app.add_option("--level-seconds", a.levelSeconds, "shortest level: one payout per this many seconds")
+      ->check(engine::FiniteOption())
+      ->check(CLI::Range(0.0, 3600.0));
+  app.add_option("--game-version", a.gameVersion, "the game's Version written into the client overlay")
+      ->check(CLI::Range(0LL, 1000000000000LL));
+
+  a.admin = app.add_subcommand("admin", "operator controls");
+  a.admin->add_option("--data-dir", a.dataDir, "data folder");
+  a.admin->add_option("--db", a.db, "store URL");
+  a.admin->add_flag("--wallet", a.toWallet, "grant to the wallet's balance instead of the spending balance");
+  a.admin->add_option("--quality", a.quality, "quality of a granted hippo")->check(CLI::Range(1, 6));
+  a.admin->add_option("args", a.adminArgs, "command and its values");
+
+  a.mailbox = app.add_subcommand("mailbox", "print the development mailbox");
+  a.mailbox->add_option("--data-dir", a.dataDir, "data folder");
+  a.mailbox->add_option("--last", a.last, "only the last N messages")->check(CLI::Range(0, 1000000));
+}
+
+// Serves until SIGINT or SIGTERM.
+int Serve(const fs::path& dir, const Args& a) {
+  ServiceOptions opt;
+  opt.dataDir = dir;
+  if (!ParseListen(a.listen, opt.host, opt.port)) {
+    std::cerr << "nft-service: --listen wants HOST:PORT\n" << kUsage;
+    return 2;
+  }
+  opt.db = a.db;
+  if (!a.webRoot.empty()) opt.webRoot = a.webRoot;
+  opt.rateLimit = a.rateLimit;
+  opt.threads = a.threads;
+  opt.quiet = a.quiet;
+  opt.gameVersion = a.gameVersion;
+  opt.rules.levelMs = static_cast<long long>(a.levelSeconds * 1000);
+
+  // Signals are taken by one thread, so that the server stops cleanly.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+
+  Service service(opt);
+  if (!a.db.empty()) WriteFileAtomic(dir / "store.url", a.db + "\n", 0600);
+  service.Bind();
+  std::cout << "nft-service listening on " << service.BaseUrl() << std::endl;
+  std::atomic<bool> done{false};
+  std::thread waiter([&] {
+    int sig = 0;
+    sigwait(&set, &sig);
+    // A signal may come before the server listens: ask until it has stopped.
+    while (!done) {
+      service.Stop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  service.Run();
+  done = true;
+  pthread_kill(waiter.native_handle(), SIGTERM);
+  waiter.join();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app("the local NFT service");
+  Args a;
+  AddOptions(app, a);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -169,51 +222,11 @@ int main(int argc, char** argv) {
     std::cerr << "nft-service: " << e.what() << "\n" << kUsage;
     return 2;
   }
-  fs::path dir = dataDir.empty() ? DefaultDataDir() : fs::path(dataDir);
+  fs::path dir = a.dataDir.empty() ? DefaultDataDir() : fs::path(a.dataDir);
   try {
-    if (admin->parsed()) return Admin(dir, db, adminArgs, toWallet, quality);
-    if (mailbox->parsed()) return Mailbox(dir, last);
-
-    ServiceOptions opt;
-    opt.dataDir = dir;
-    if (!ParseListen(listen, opt.host, opt.port)) {
-      std::cerr << "nft-service: --listen wants HOST:PORT\n" << kUsage;
-      return 2;
-    }
-    opt.db = db;
-    if (!webRoot.empty()) opt.webRoot = webRoot;
-    opt.rateLimit = rateLimit;
-    opt.threads = threads;
-    opt.quiet = quiet;
-    opt.gameVersion = gameVersion;
-    opt.rules.levelMs = static_cast<long long>(levelSeconds * 1000);
-
-    // Signals are taken by one thread, so that the server stops cleanly.
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-
-    Service service(opt);
-    if (!db.empty()) WriteFileAtomic(dir / "store.url", db + "\n", 0600);
-    service.Bind();
-    std::cout << "nft-service listening on " << service.BaseUrl() << std::endl;
-    std::atomic<bool> done{false};
-    std::thread waiter([&] {
-      int sig = 0;
-      sigwait(&set, &sig);
-      // A signal may come before the server listens: ask until it has stopped.
-      while (!done) {
-        service.Stop();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-    });
-    service.Run();
-    done = true;
-    pthread_kill(waiter.native_handle(), SIGTERM);
-    waiter.join();
-    return 0;
+    if (a.admin->parsed()) return Admin(dir, a.db, a.adminArgs, a.toWallet, a.quality);
+    if (a.mailbox->parsed()) return Mailbox(dir, a.last);
+    return Serve(dir, a);
   } catch (const std::exception& e) {
     std::cerr << "nft-service: " << e.what() << "\n";
     return 1;
