@@ -26,11 +26,11 @@ ENGINE_REGISTER_COMPONENT(NFT_BindEmail, NFTScreenBase) {
 }
 
 namespace {
-std::string InputOf(const engine::Ref<engine::InputField> &f) {
-  engine::InputField *field = f.get();
+std::string InputOf(const engine::Ref<engine::InputField>& f) {
+  engine::InputField* field = f.get();
   return field ? field->text() : std::string();
 }
-bool LooksLikeEmail(const std::string &s) { return !s.empty() && s.find('@') != std::string::npos; }
+bool LooksLikeEmail(const std::string& s) { return !s.empty() && s.find('@') != std::string::npos; }
 }  // namespace
 
 void NFT_BindEmail::WireButtons() {
@@ -58,7 +58,7 @@ void NFT_BindEmail::OnSendCodeBtn() {
   if (!LooksLikeEmail(email) || _left > 0) return;
   engine::Ref<NFT_BindEmail> self(this);
   API::User::Instance().User_SendVerifyCode(email, "BindEmail", [self](std::optional<API::User::SendVerifyCodeResult> r) {
-    NFT_BindEmail *me = self.get();
+    NFT_BindEmail* me = self.get();
     if (!me || !r || !r->success || !r->data) return;
     if (r->data->status == "true") me->_left = static_cast<float>(r->data->cooldown);
   });
@@ -73,12 +73,12 @@ void NFT_BindEmail::OnBindBtn() {
   API::User::Instance().User_BindEmail(
       email, code,
       [self, email](std::optional<API::User::BindEmailResult> r) {
-        NFT_BindEmail *me = self.get();
+        NFT_BindEmail* me = self.get();
         if (!me) return;
-        me->_binding = false;
-        if (!r) return;
-        if (!r->success) {
-          NFT_QuestionMarkTips::ShowTips("", kRefused, true);
+        // Locked until a refusal or no reply: a bound screen closes locked.
+        if (!r || !r->success) {
+          me->_binding = false;
+          if (r) NFT_QuestionMarkTips::ShowTips("", kRefused, true);
           return;
         }
         if (auto login = NFTServer::Instance()->LoginData()) {

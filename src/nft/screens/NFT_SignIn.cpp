@@ -25,22 +25,22 @@ ENGINE_REGISTER_COMPONENT(NFT_SignIn, NFTScreenBase) {
 namespace {
 using API::Tasks;
 
-engine::GameObject *Child(engine::Button &button, std::string_view path) {
-  engine::Transform *t = button.transform().Find(path);
+engine::GameObject* Child(engine::Button& button, std::string_view path) {
+  engine::Transform* t = button.transform().Find(path);
   return t ? &t->gameObject() : nullptr;
 }
 
 // The task list, then the records of the sign-in task; `then` gets both, or
 // nothing at all when a reply failed or the task is missing.
-void AskRecords(engine::Component *host,
-                std::function<void(const Tasks::TasksListData &, const std::vector<Tasks::TasksRecord> &)> then,
+void AskRecords(engine::Component* host,
+                std::function<void(const Tasks::TasksListData&, const std::vector<Tasks::TasksRecord>&)> then,
                 std::function<void()> failed = {}) {
   engine::Ref<engine::Component> self(host);
   const bool hosted = host != nullptr;
   Tasks::Instance().Tasks_List(
       [self, hosted, then, failed](std::optional<Tasks::TasksListResult> list) {
         if (hosted && !self) return;
-        const Tasks::TasksListData *task =
+        const Tasks::TasksListData* task =
             list && list->success && list->data ? NFT_SignIn::FindTask(*list->data) : nullptr;
         if (!task) {
           if (failed) failed();
@@ -63,8 +63,8 @@ void AskRecords(engine::Component *host,
 }
 }  // namespace
 
-const API::Tasks::TasksListData *NFT_SignIn::FindTask(const std::vector<API::Tasks::TasksListData> &tasks) {
-  for (const auto &t : tasks)
+const API::Tasks::TasksListData* NFT_SignIn::FindTask(const std::vector<API::Tasks::TasksListData>& tasks) {
+  for (const auto& t : tasks)
     if (t.name == kTask) return &t;
   return nullptr;
 }
@@ -75,9 +75,9 @@ double NFT_SignIn::HoursSince(int64_t latestMs) {
   return hours;
 }
 
-int64_t NFT_SignIn::LatestCheckIn(const std::vector<API::Tasks::TasksRecord> &records, size_t days) {
+int64_t NFT_SignIn::LatestCheckIn(const std::vector<API::Tasks::TasksRecord>& records, size_t days) {
   int64_t latest = 0;
-  for (const auto &r : records)
+  for (const auto& r : records)
     if (r.subId >= 0 && static_cast<size_t>(r.subId) < days) latest = std::max(latest, r.updateTime);
   return latest;
 }
@@ -88,7 +88,7 @@ void NFT_SignIn::TryShow(std::function<void(bool)> callback) {
   };
   AskRecords(
       nullptr,
-      [answer](const Tasks::TasksListData &task, const std::vector<Tasks::TasksRecord> &records) {
+      [answer](const Tasks::TasksListData& task, const std::vector<Tasks::TasksRecord>& records) {
         if (HoursSince(LatestCheckIn(records, task.subTasks.size())) < kHoursBetween) {
           answer(false);
           return;
@@ -101,36 +101,36 @@ void NFT_SignIn::TryShow(std::function<void(bool)> callback) {
 
 void NFT_SignIn::WireButtons() {
   Wire(CloseBtn, [this] { OnClose(); });
-  for (const auto &b : SignInBtns)
-    if (engine::Button *button = b.get()) {
+  for (const auto& b : SignInBtns)
+    if (engine::Button* button = b.get()) {
       button->onClick.RemoveAllListeners();
       button->gameObject().SetName("null");
     }
 }
 
 void NFT_SignIn::Refresh() {
-  for (const auto &b : SignInBtns) parts::SetShown(b, false);
+  for (const auto& b : SignInBtns) parts::SetShown(b, false);
   RefreshDays(true);
 }
 
 void NFT_SignIn::RefreshDays(bool draw) {
   engine::Ref<NFT_SignIn> self(this);
-  AskRecords(this, [self, draw](const Tasks::TasksListData &task, const std::vector<Tasks::TasksRecord> &records) {
-    if (NFT_SignIn *me = self.get()) me->Apply(task, records, draw);
+  AskRecords(this, [self, draw](const Tasks::TasksListData& task, const std::vector<Tasks::TasksRecord>& records) {
+    if (NFT_SignIn* me = self.get()) me->Apply(task, records, draw);
   });
 }
 
-void NFT_SignIn::Apply(const API::Tasks::TasksListData &task, const std::vector<API::Tasks::TasksRecord> &records,
+void NFT_SignIn::Apply(const API::Tasks::TasksListData& task, const std::vector<API::Tasks::TasksRecord>& records,
                        bool draw) {
   int64_t latest = 0;
   int64_t highest = -1;
   for (size_t i = 0; i < SignInBtns.size(); ++i) {
-    engine::Button *button = SignInBtns[i].get();
+    engine::Button* button = SignInBtns[i].get();
     if (!button) continue;
     parts::SetShown(&button->gameObject(), true);
     button->onClick.RemoveAllListeners();
     auto record = std::find_if(records.begin(), records.end(),
-                               [i](const Tasks::TasksRecord &r) { return r.subId == static_cast<int64_t>(i); });
+                               [i](const Tasks::TasksRecord& r) { return r.subId == static_cast<int64_t>(i); });
     const bool signedDay = record != records.end();
     if (signedDay) {
       latest = std::max(latest, record->updateTime);
@@ -142,12 +142,12 @@ void NFT_SignIn::Apply(const API::Tasks::TasksListData &task, const std::vector<
     parts::SetShown(Child(*button, "State/2"), false);
     std::string reward;
     if (i < task.subTasks.size() && !task.subTasks[i].rewards.empty()) reward = task.subTasks[i].rewards[0].amount;
-    if (engine::GameObject *label = Child(*button, "RewardText"))
-      if (auto *text = label->GetComponent<engine::Text>()) text->SetText(reward);
+    if (engine::GameObject* label = Child(*button, "RewardText"))
+      if (auto* text = label->GetComponent<engine::Text>()) text->SetText(reward);
   }
   const size_t current = static_cast<size_t>(highest + 1);
   if (current >= SignInBtns.size()) return;
-  engine::Button *button = SignInBtns[current].get();
+  engine::Button* button = SignInBtns[current].get();
   if (!button) return;
   button->gameObject().SetName("curBtn");
   _hours = HoursSince(latest);
@@ -159,15 +159,20 @@ void NFT_SignIn::Apply(const API::Tasks::TasksListData &task, const std::vector<
 }
 
 void NFT_SignIn::CheckIn(int64_t taskId, engine::Ref<engine::Button> button, double hours) {
-  if (hours < kHoursBetween) return;
+  if (hours < kHoursBetween || _checkingIn) return;
+  _checkingIn = true;
   engine::Ref<NFT_SignIn> self(this);
   Tasks::Instance().Tasks_Do(
       std::to_string(taskId),
       [self, button](std::optional<Tasks::TasksDoResult> r) {
-        NFT_SignIn *me = self.get();
-        if (!me || !r || !r->success) return;
+        NFT_SignIn* me = self.get();
+        if (!me) return;
+        if (!r || !r->success) {
+          me->_checkingIn = false;
+          return;
+        }
         me->RefreshDays(false);
-        if (engine::Button *b = button.get()) {
+        if (engine::Button* b = button.get()) {
           parts::SetShown(Child(*b, "State/0"), true);
           parts::SetShown(Child(*b, "State/1"), false);
           parts::SetShown(Child(*b, "State/2"), false);
@@ -180,7 +185,7 @@ void NFT_SignIn::OnClose() {
   Close();
   Tasks::Instance().Tasks_List([](std::optional<Tasks::TasksListResult> list) {
     if (!list || !list->success || !list->data) return;
-    if (const Tasks::TasksListData *task = FindTask(*list->data))
+    if (const Tasks::TasksListData* task = FindTask(*list->data))
       Tasks::Instance().Tasks_Do(std::to_string(task->id), {});
   });
   Open<NFT_BuyTips>();

@@ -13,7 +13,7 @@ namespace NFT {
 class NFT_SignIn : public NFTScreenBase {
   ENGINE_COMPONENT(NFT_SignIn)
  public:
-  static constexpr const char *kTask = "CheckIn7Days";
+  static constexpr const char* kTask = "CheckIn7Days";
   static constexpr double kHoursBetween = 24.0;
 
   std::vector<engine::Ref<engine::Button>> SignInBtns;  // one per day, in order
@@ -24,12 +24,12 @@ class NFT_SignIn : public NFTScreenBase {
   static void TryShow(std::function<void(bool)> callback);
 
   // The first task of that name, or none.
-  static const API::Tasks::TasksListData *FindTask(const std::vector<API::Tasks::TasksListData> &tasks);
+  static const API::Tasks::TasksListData* FindTask(const std::vector<API::Tasks::TasksListData>& tasks);
   // Hours since `latestMs` (milliseconds since 1970), written to the log as
   // "time : " + hours.
   static double HoursSince(int64_t latestMs);
   // The latest check-in among the records of days 0 to days - 1; 0 without one.
-  static int64_t LatestCheckIn(const std::vector<API::Tasks::TasksRecord> &records, size_t days);
+  static int64_t LatestCheckIn(const std::vector<API::Tasks::TasksRecord>& records, size_t days);
 
   double hours() const { return _hours; }
 
@@ -39,11 +39,13 @@ class NFT_SignIn : public NFTScreenBase {
 
  private:
   void RefreshDays(bool draw);
-  void Apply(const API::Tasks::TasksListData &task, const std::vector<API::Tasks::TasksRecord> &records, bool draw);
+  void Apply(const API::Tasks::TasksListData& task, const std::vector<API::Tasks::TasksRecord>& records, bool draw);
   void CheckIn(int64_t taskId, engine::Ref<engine::Button> button, double hours);
   void OnClose();
 
   double _hours = 0;
+  // From the tap until a refusal or no reply; after a check-in the days are drawn anew.
+  bool _checkingIn = false;
 };
 
 }  // namespace NFT

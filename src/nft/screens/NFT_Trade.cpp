@@ -101,13 +101,17 @@ void NFT_Trade::OnMaxBtn() {
 }
 
 void NFT_Trade::OnTradeBtn() {
-  if (_lock > 0 || _rate.empty()) return;
+  if (_lock > 0 || _rate.empty() || _exchanging) return;
+  _exchanging = true;
   std::string amount = FormInput ? FormInput->text() : std::string();
   engine::Ref<NFT_Trade> self(this);
   API::Withdraw::Instance().Withdraw_AssetsExchange(
       "VXT", amount, "USDC",
       [self](std::optional<API::Withdraw::WithdrawAssetsExchangeResult> r) {
-        if (!self || !r) return;
+        NFT_Trade* me = self.get();
+        if (!me) return;
+        me->_exchanging = false;
+        if (!r) return;
         NFT_QuestionMarkTips::ShowTips("", r->success ? std::string("Exchange Success") : r->msg, true);
       },
       this);

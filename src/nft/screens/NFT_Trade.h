@@ -44,6 +44,7 @@ class NFT_Trade : public NFTScreenBase {
 
  private:
   int _lock = 0;
+  bool _exchanging = false;  // from the tap until the reply
   std::string _rate;
   std::string _blance;
 };

@@ -24,21 +24,22 @@ ENGINE_REGISTER_COMPONENT(NFT_Transfer, NFTScreenBase) {
   fields.Add("AssetDropDown", &NFT_Transfer::AssetDropDown);
 }
 
-std::string NFT_Transfer::Capped(const std::string &typed, const std::string &available) {
-  auto amount = Format::ParseFloat(typed);
-  auto most = Format::ParseFloat(available);
-  if (amount && most && *amount > *most) return available;
-  return typed;
+std::string NFT_Transfer::Capped(const std::string& typed, const std::string& available) {
+  std::string kept = Format::KeepPlaces(typed, Format::kUsdcDecimals);
+  auto amount = Format::Amount(kept, Format::kUsdcDecimals);
+  auto most = Format::Amount(available, Format::kUsdcDecimals);
+  if (amount && most && Format::CompareAmounts(*amount, *most) > 0) return available;
+  return kept;
 }
 
 void NFT_Transfer::WireButtons() {
-  if (engine::InputField *input = AmountInput.get())
-    input->onValueChanged.AddListener([this](const std::string &typed) {
+  if (engine::InputField* input = AmountInput.get())
+    input->onValueChanged.AddListener([this](const std::string& typed) {
       std::string capped = Capped(typed, parts::TextOf(AvailableText));
       if (capped != typed) AmountInput->SetTextWithoutNotify(capped);
     });
   Wire(AllAmountBnt, [this] {
-    if (engine::InputField *input = AmountInput.get()) input->SetText(parts::TextOf(AvailableText));
+    if (engine::InputField* input = AmountInput.get()) input->SetText(parts::TextOf(AvailableText));
   });
   Wire(DirBtn, [] { NFT_QuestionMarkTips::ShowTips("TIPS", "coming soon...", false); });
   Wire(TranferBtn, [this] { OnTranferBtn(); });
@@ -49,9 +50,9 @@ void NFT_Transfer::Refresh() {
   parts::SetText(AvailableText, "0");
   engine::Ref<NFT_Transfer> self(this);
   API::Withdraw::Instance().Withdraw_AssetsBalance([self](std::optional<API::Withdraw::WithdrawAssetsBalanceResult> r) {
-    NFT_Transfer *me = self.get();
+    NFT_Transfer* me = self.get();
     if (!me || !r || !r->success || !r->data) return;
-    for (const auto &e : *r->data)
+    for (const auto& e : *r->data)
       if (e.assetsType == "USDC") {
         parts::SetText(me->AvailableText, e.balance);
         return;
@@ -60,11 +61,11 @@ void NFT_Transfer::Refresh() {
 }
 
 void NFT_Transfer::OnTranferBtn() {
-  engine::InputField *input = AmountInput.get();
-  auto amount = input ? Format::ParseFloat(input->text()) : std::nullopt;
+  engine::InputField* input = AmountInput.get();
+  auto amount = input ? Format::Amount(input->text(), Format::kUsdcDecimals) : std::nullopt;
   if (!amount) return;
   NFT_TransferConfirm::CurrencyInfo form{"USDC", *amount};
-  if (NFT_TransferConfirm *confirm = Open<NFT_TransferConfirm>()) confirm->Set(form);
+  if (NFT_TransferConfirm* confirm = Open<NFT_TransferConfirm>()) confirm->Set(form);
 }
 
 }  // namespace NFT

@@ -22,8 +22,8 @@ class NFT_Transfer : public NFTScreenBase {
   engine::Ref<engine::Button> AllAmountBnt, TranferBtn, DirBtn, CloseBtn;
   engine::Ref<engine::GameObject> AssetDropDown;  // in the template only
 
-  // What a typed amount becomes: a number above `available` becomes
-  // `available`; anything else stays as typed.
+  // What a typed amount becomes: places beyond USDC's six are cut, a number above `available`
+  // becomes `available`; anything else stays as typed.
   static std::string Capped(const std::string &typed, const std::string &available);
   void OnTranferBtn();
 

@@ -7,7 +7,6 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "src/nft/api/Withdraw.h"
-#include "src/nft/screens/NFTFormat.h"
 #include "src/nft/screens/NFT_QuestionMarkTips.h"
 #include "src/nft/screens/ScreenParts.h"
 
@@ -25,16 +24,16 @@ void NFT_TransferConfirm::WireButtons() {
   Wire(CancelBtn, [this] { Close(); });
 }
 
-void NFT_TransferConfirm::Set(const CurrencyInfo &form) {
+void NFT_TransferConfirm::Set(const CurrencyInfo& form) {
   _form = form;
-  const std::string amount = Format::General(form.amount);
+  const std::string& amount = form.amount;
   parts::SetText(TransferText, amount + " " + form.name);
   parts::SetText(FeeText, "");
   _lock = true;
   engine::Ref<NFT_TransferConfirm> self(this);
   API::Withdraw::Instance().Withdraw_QueryFee(form.name, amount,
                                               [self](std::optional<API::Withdraw::WithdrawQueryFeeResult> r) {
-                                                NFT_TransferConfirm *me = self.get();
+                                                NFT_TransferConfirm* me = self.get();
                                                 if (!me) return;
                                                 me->_lock = false;
                                                 if (r && r->success && r->data)
@@ -46,16 +45,17 @@ void NFT_TransferConfirm::OnConfirmBtn() {
   if (_lock) return;
   _lock = true;
   engine::Ref<NFT_TransferConfirm> self(this);
-  API::Withdraw::Instance().Withdraw_Apply(_form.name, Format::General(_form.amount),
+  API::Withdraw::Instance().Withdraw_Apply(_form.name, _form.amount,
                                            [self](std::optional<API::Withdraw::WithdrawApplyResult> r) {
-                                             NFT_TransferConfirm *me = self.get();
+                                             NFT_TransferConfirm* me = self.get();
                                              if (!me) return;
-                                             me->_lock = false;
-                                             if (!r) return;
-                                             if (r->success)
+                                             if (r && r->success) {
+                                               // Stays locked while it goes: a tap in this frame must not withdraw again.
                                                me->Close();
-                                             else
-                                               NFT_QuestionMarkTips::ShowTips("", r->msg, true);
+                                               return;
+                                             }
+                                             me->_lock = false;
+                                             if (r) NFT_QuestionMarkTips::ShowTips("", r->msg, true);
                                            });
 }
 

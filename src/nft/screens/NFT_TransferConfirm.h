@@ -16,12 +16,12 @@ class NFT_TransferConfirm : public NFTScreenBase {
  public:
   struct CurrencyInfo {
     std::string name;
-    float amount = 0;
+    std::string amount;  // decimal text, sent and shown as it is
   };
   engine::Ref<engine::Text> TransferText, FeeText;
   engine::Ref<engine::Button> ConfirmBtn, CancelBtn;
 
-  void Set(const CurrencyInfo &form);
+  void Set(const CurrencyInfo& form);
   void OnConfirmBtn();
   bool locked() const { return _lock; }
 

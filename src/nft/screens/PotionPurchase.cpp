@@ -31,17 +31,20 @@ void PotionPurchase::Refresh() {
 }
 
 void PotionPurchase::Buy() {
-  if (!_productData) return;
+  if (!_productData || _buying) return;
+  _buying = true;
   engine::Ref<PotionPurchase> self(this);
   API::Shop::Instance().Shop_ProductBuy(
       _productData->productId,
       [self](std::optional<API::Shop::ShopProductBuyResult> r) {
         PotionPurchase* me = self.get();
-        if (!me || !r) return;
-        if (r->success)
+        if (!me) return;
+        if (r && r->success) {
           me->Close();
-        else
-          NFT_QuestionMarkTips::ShowTips("", r->msg, true);
+          return;
+        }
+        me->_buying = false;
+        if (r) NFT_QuestionMarkTips::ShowTips("", r->msg, true);
       },
       this);
 }

@@ -33,6 +33,9 @@ class PotionPurchase : public NFTScreenBase {
   void WirePurchase(const engine::Ref<engine::Button>& buy);
 
   std::optional<API::Shop::ProductData> _productData;
+
+ private:
+  bool _buying = false;  // from the tap until a refusal or no reply; a bought screen closes locked
 };
 
 }  // namespace NFT

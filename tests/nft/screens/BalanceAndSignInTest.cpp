@@ -4,9 +4,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
+#include "src/core/UIRoot.h"
 #include "src/nft/api/NFTServer.h"
 #include "src/nft/api/Utility.h"
 #include "src/nft/screens/NFT_AssetItem.h"
@@ -56,7 +59,15 @@ TEST(NftTransferInput, ATypedAmountIsCappedAtWhatIsAvailable) {
   struct Case {
     const char* typed;
     const char* shown;
-  } cases[] = {{"50", "20.5"}, {"20.5", "20.5"}, {"3", "3"}, {"-5", "-5"}, {"abc", "abc"}, {"", ""}};
+  } cases[] = {{"50", "20.5"},
+               {"20.5", "20.5"},
+               {"3", "3"},
+               {"-5", "-5"},
+               {"abc", "abc"},
+               {"", ""},
+               {"20.500001", "20.5"},
+               {"20.4999999", "20.499999"},
+               {"20.5000001", "20.500000"}};
   for (const Case& c : cases) EXPECT_EQ(NFT::NFT_Transfer::Capped(c.typed, "20.5"), c.shown) << c.typed;
 }
 
@@ -202,6 +213,65 @@ TEST_F(Transfer, TheFeeIsQuotedConfirmWaitsForItAndTappedTwiceWithdrawsOnce) {
   EXPECT_EQ(service.count("withdraw:apply"), 1);
   EXPECT_FALSE(Find<NFT::NFT_TransferConfirm>());
   EXPECT_TRUE(Find<NFT::NFT_Transfer>()) << "only the confirmation closes";
+}
+
+TEST_F(Transfer, TheAmountGoesOutAsTheDecimalTextTheScreenShows) {
+  struct Case {
+    const char* available;
+    const char* typed;  // none: the ALL button
+    const char* sent;
+  } cases[] = {
+      {"12.345678", nullptr, "12.345678"},
+      {"20000000", "12345678", "12345678"},
+      {"20.5", "0.000001", "0.000001"},
+      {"20.5", "0.1", "0.1"},
+      {"1000000000", nullptr, "1000000000"},  // the largest balance the service keeps
+      {"999999999.999999", nullptr, "999999999.999999"},
+      {"20.5", "1.1234567", "1.123456"},  // the field keeps USDC's six places
+      {"20.5", "007.50", "7.50"},
+  };
+  for (const Case& c : cases) {
+    service.Reply("assets:balance", FakeService::Ok(std::string(R"([{"assetsType":"USDC","balance":")") + c.available +
+                                                    R"(","free":"0"}])"));
+    t->Show();
+    Settle();
+    if (c.typed)
+      t->AmountInput->SetText(c.typed);
+    else
+      t->AllAmountBnt->onClick.Invoke();
+    const int fees = service.count("withdraw:queryFee"), applies = service.count("withdraw:apply");
+    t->TranferBtn->onClick.Invoke();
+    auto* confirm = Find<NFT::NFT_TransferConfirm>();
+    ASSERT_TRUE(confirm) << c.sent;
+    EXPECT_EQ(TextOf(confirm->TransferText.get()), std::string(c.sent) + " USDC");
+    Settle();
+    confirm->ConfirmBtn->onClick.Invoke();
+    Settle();
+    ASSERT_EQ(service.count("withdraw:queryFee"), fees + 1) << c.sent;
+    const std::string target = service.requests("withdraw:queryFee").back().target,
+                      field = "&amount=" + std::string(c.sent);
+    EXPECT_TRUE(target.ends_with(field) || target.find(field + "&") != std::string::npos) << target;
+    ASSERT_EQ(service.count("withdraw:apply"), applies + 1) << c.sent;
+    EXPECT_EQ(service.requests("withdraw:apply").back().body, std::string("asset=USDC&amount=") + c.sent);
+  }
+}
+
+TEST_F(Transfer, ConfirmTappedOnEveryFrameWithdrawsOnce) {
+  UIRoot::Instance()->gameObject().AddComponent<engine::Canvas>();  // taps land on a canvas
+  t->AmountInput->SetText("3");
+  t->TranferBtn->onClick.Invoke();
+  Settle();
+  // A tap queued for every frame: one of them lands in the frame the reply arrives in.
+  int taps = 0;
+  ASSERT_TRUE(StepUntil([&] {
+    if (!Find<NFT::NFT_TransferConfirm>()) return true;
+    taps += engine::UISystem::Tap("NFT_TransferConfirm/ConfirmBtn");
+    return false;
+  })) << taps << " taps, " << service.count("withdraw:apply") << " withdrawals";
+  Settle();
+  EXPECT_GT(taps, 1) << taps;
+  EXPECT_EQ(service.count("withdraw:apply"), 1);
+  EXPECT_EQ(service.count("withdraw:queryFee"), 1);
 }
 
 TEST_F(Transfer, ARefusedWithdrawalShowsTheServicesMessageAndStaysOpen) {

@@ -213,14 +213,17 @@ TEST_F(Earnings, AFailedPurchaseShowsTheServicesMessageAndStaysOpenForAnotherTry
   ASSERT_TRUE(StepUntil([&] { return s->productData().has_value(); }));
   EXPECT_EQ(s->productData()->productId, "p-health");
   s->RenewBtn->Press();
-  s->RenewBtn->Press();  // no lock: each tap buys
+  s->RenewBtn->Press();  // locked until the reply: one purchase
   Settle();
-  EXPECT_EQ(service.count("product:buy"), 2);
+  EXPECT_EQ(service.count("product:buy"), 1);
   auto* tips = Find<NFT::NFT_QuestionMarkTips>();
   ASSERT_TRUE(tips);
   EXPECT_EQ(TextOf(tips->ContextText.get()), "not enough VXT");
   EXPECT_TRUE(Shown(tips->FuncBtn.get()));
   EXPECT_TRUE(Find<NFT::NFT_Renew>());
+  s->RenewBtn->Press();  // the refusal unlocked it
+  Settle();
+  EXPECT_EQ(service.count("product:buy"), 2);
 }
 
 TEST_F(Earnings, TheHealthPotionShowsTheHippoInUse) {

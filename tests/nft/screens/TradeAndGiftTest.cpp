@@ -1,6 +1,8 @@
 // The exchange screen, the welcome gift, the community notice and the number texts they print.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
@@ -42,6 +44,37 @@ TEST(NftFormat, NumbersPrintAsTheScreensShowThem) {
   for (const char* bad : {"", " 1", "1 ", "1.5x", "abc", "nan", "inf", "1e999"})
     EXPECT_FALSE(NFT::Format::ParseDouble(bad)) << bad;
   EXPECT_EQ(NFT::Format::ParseFloat("-2.5"), -2.5f);
+}
+
+TEST(NftFormat, AmountsStayDecimalTextAndCompareExactly) {
+  struct Case {
+    const char* typed;
+    int decimals;
+    std::optional<std::string> sent;
+  } cases[] = {
+      {"12.345678", 6, "12.345678"},
+      {"0.000001", 6, "0.000001"},
+      {"007.50", 6, "7.50"},
+      {".5", 6, "0.5"},
+      {"5.", 6, "5"},
+      {"-5", 6, "-5"},
+      {"12", 0, "12"},
+      {"1.5", 0, std::nullopt},
+      {"1.1234567", 6, std::nullopt},
+      {"1e3", 6, std::nullopt},
+      {"", 6, std::nullopt},
+      {" 1", 6, std::nullopt},
+      {"1,5", 6, std::nullopt},
+      {".", 6, std::nullopt},
+      {"-", 6, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NFT::Format::Amount(c.typed, c.decimals), c.sent) << c.typed;
+  struct Order {
+    const char *a, *b;
+    int sign;
+  } orders[] = {{"20.5", "20.5", 0}, {"20.500001", "20.5", 1}, {"9", "10", -1}, {"0.1", "0.09", 1},
+                {"-5", "3", -1},     {"-5", "-3", -1},         {"-0", "0", 0},  {"1000000000", "999999999.999999", 1}};
+  for (const Order& o : orders) EXPECT_EQ(NFT::Format::CompareAmounts(o.a, o.b), o.sign) << o.a << " " << o.b;
 }
 
 TEST(NftTradeTexts, BalanceRateAndResultLines) {
@@ -132,6 +165,7 @@ TEST_F(Trade, AnExchangeSendsTheAmountAsTypedAndSaysHowItWent) {
     service.Reply("assets:exchange", c.reply);
     t->FormInput->SetText("-3");
     t->TradeBtn->Press();
+    t->TradeBtn->Press();  // locked until the reply
     Settle();
     auto tips = Find<NFT::NFT_QuestionMarkTips>();
     ASSERT_TRUE(tips);
