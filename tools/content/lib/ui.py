@@ -38,25 +38,23 @@ def sprite(name, **recipe):
     return _folder + "/" + name
 
 
-def roundbox(w, h, color, radius=None, border=0, border_color=None, tag=""):
-    r = radius if radius is not None else min(w, h) * 0.3
-    name = "rb_%s_%dx%d_r%d%s" % (color.strip("#").lower(), w, h, r, tag)
-    recipe = {"size": [w, h], "shape": "roundbox", "color": color, "radius": r}
+def _bordered(name, recipe, border, border_color):
     if border:
         recipe["border"] = border
         recipe["borderColor"] = border_color
         name += "_b%d" % border
     return sprite(name, **recipe)
+
+
+def roundbox(w, h, color, radius=None, border=0, border_color=None, tag=""):
+    r = radius if radius is not None else min(w, h) * 0.3
+    name = "rb_%s_%dx%d_r%d%s" % (color.strip("#").lower(), w, h, r, tag)
+    return _bordered(name, {"size": [w, h], "shape": "roundbox", "color": color, "radius": r}, border, border_color)
 
 
 def circle(d, color, border=0, border_color=None):
     name = "circle_%s_%d" % (color.strip("#").lower(), d)
-    recipe = {"size": [d, d], "shape": "circle", "color": color}
-    if border:
-        recipe["border"] = border
-        recipe["borderColor"] = border_color
-        name += "_b%d" % border
-    return sprite(name, **recipe)
+    return _bordered(name, {"size": [d, d], "shape": "circle", "color": color}, border, border_color)
 
 
 def panel_box(w, h, color=PANEL):
