@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/System.h"
 #include "engine/net/HttpClient.h"
@@ -33,6 +34,18 @@ class HttpSystem : public System {
 
   void EarlyUpdate() override;
   SystemOrder order() const override { return SystemOrder::Http; }
+
+  // A session recording sees every reply handed to the game (a request refused here apart, as a
+  // replay refuses it again by itself), with the last word of its address's path.
+  using ReplyObserver = std::function<void(const std::string& word, const Reply& reply)>;
+  static void SetReplyObserver(ReplyObserver observer);
+  // A replay of a recording answers the game's requests from it: nothing goes to the network. A
+  // reply queued before a frame goes to the oldest waiting request with its word in that frame's
+  // poll (or in the first poll after such a request is made).
+  static void AnswerFromRecording(bool on);
+  static bool answeringFromRecording();
+  static void QueueRecordedReply(std::string word, Reply reply);
+  static std::string PathWord(std::string_view url);
 
  private:
   std::unique_ptr<HttpTransfers> m_transfers;

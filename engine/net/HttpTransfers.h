@@ -6,6 +6,7 @@
 // a callback. A backend only moves the bytes and says what came back.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,10 @@ struct HttpTransfer {
   HttpSystem::Done done;
   bool finished = false;
   std::string refusal;  // set: fails at the next poll without touching the network
+  std::optional<HttpSystem::Reply> recorded;  // a replay's answer, taken from the recording
 
   virtual ~HttpTransfer() = default;
-  bool ready() const { return finished || !refusal.empty(); }
+  bool ready() const { return finished || !refusal.empty() || recorded; }
 };
 
 class HttpTransfers {
@@ -59,6 +61,7 @@ class HttpTransfers {
 
  private:
   void DropDeadHosts();
+  void AnswerRecorded();
   void Deliver();
 
   std::vector<std::unique_ptr<HttpTransfer>> m_transfers;

@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
+
+#include "engine/net/HttpSystem.h"
 #include "engine/platform/InputScript.h"
 
 namespace engine {
@@ -19,8 +23,22 @@ bool InputRecorder::Open(const std::string& file, uint64_t seed, bool window, st
   json first = {{"at", 0}, {"seed", seed}};
   if (window) first["window"] = true;
   Line(first.dump());
+  Line(json{{"at", 0}, {"replies", true}}.dump());  // its replay answers the game's requests from the recording
   Input::SetObserver(this);
   InputScript::SetRecorder(this);
+  HttpSystem::SetReplyObserver([this](const std::string& word, const HttpSystem::Reply& r) {
+    json line = {{"at", m_now}, {"reply", word}, {"status", r.status}};
+    if (!r.ok) {
+      line["error"] = r.error;
+    } else {
+      std::string body = WithStandIns(word, r.body);
+      if (InputScript::IsUtf8(body))
+        line["body"] = std::move(body);
+      else
+        line["body64"] = InputScript::Base64(body);
+    }
+    Line(line.dump());
+  });
   m_observing = true;
   return true;
 }
@@ -55,11 +73,67 @@ void InputRecorder::OnText(const std::string& utf8) {
   Line(json{{"at", m_now}, {"text", utf8}}.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
+namespace {
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+bool SecretName(const std::string& name) {
+  static const char* const kSecret[] = {"token", "refreshtoken", "accesstoken", "words", "mnemonic", "phrase",
+                                        "key",   "privatekey",   "secret",      "password"};
+  const std::string n = Lower(name);
+  return std::any_of(std::begin(kSecret), std::end(kSecret), [&](const char* s) { return n == s; });
+}
+
+// As many words as the secret had, so that what splits a phrase still finds its words.
+std::string StandIn(const std::string& name, const std::string& secret) {
+  if (secret.find(' ') == std::string::npos) return "recorded-" + name;
+  std::string out = "recorded";
+  for (char c : secret)
+    if (c == ' ') out += " recorded";
+  return out;
+}
+
+bool HideSecrets(nlohmann::ordered_json& j) {
+  bool changed = false;
+  if (j.is_object()) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (it.value().is_string() && SecretName(it.key())) {
+        it.value() = StandIn(it.key(), it.value().get<std::string>());
+        changed = true;
+      } else {
+        changed = HideSecrets(it.value()) || changed;
+      }
+    }
+  } else if (j.is_array()) {
+    for (auto& v : j) changed = HideSecrets(v) || changed;
+  }
+  return changed;
+}
+
+}  // namespace
+
+std::string InputRecorder::WithStandIns(const std::string& word, const std::string& body) {
+  auto j = nlohmann::ordered_json::parse(body, nullptr, false);
+  if (j.is_discarded()) return body;
+  bool changed = HideSecrets(j);
+  // A reply to "...key" (an exported key) carries the secret as its data.
+  if (Lower(word).find("key") != std::string::npos && j.is_object() && j.contains("data") && j["data"].is_string()) {
+    j["data"] = StandIn("data", j["data"].get<std::string>());
+    changed = true;
+  }
+  // Unchanged bodies stay as they came, byte for byte.
+  return changed ? j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) : body;
+}
+
 bool InputRecorder::Close() {
   if (!m_out.is_open()) return true;
   if (m_observing) {
     Input::SetObserver(nullptr);
     InputScript::SetRecorder(nullptr);
+    HttpSystem::SetReplyObserver({});
     m_observing = false;
   }
   m_out << "\n]\n";

@@ -9,8 +9,10 @@ namespace engine {
 
 // Writes a session as an input script that replays it: the seed (and whether the session ran in
 // a window), then for each frame every input queued before it, each at its game time, and the
-// frame's time step. One step a line, flushed each frame, so a run that ends badly still leaves
-// its frames behind (the script reader takes such a recording without its closing bracket).
+// frame's time step, followed by the HTTP replies handed to the game in that frame (the path
+// word, the status and the body, or the error; secrets replaced by stand-ins). One step a line,
+// flushed each frame, so a run that ends badly still leaves its frames behind (the script
+// reader takes such a recording without its closing bracket).
 class InputRecorder : public Input::Observer {
  public:
   // False with `error` set when the file cannot be written.
@@ -26,6 +28,10 @@ class InputRecorder : public Input::Observer {
   void OnPointer(PointerPhase phase, float x, float y) override;
   void OnKey(Key k, bool down) override;
   void OnText(const std::string& utf8) override;
+
+  // A reply's body with every secret in it replaced by a stand-in of the same shape: the values
+  // of members named like token, words or key, and the data of a reply to a word naming a key.
+  static std::string WithStandIns(const std::string& word, const std::string& body);
 
  private:
   void Line(const std::string& json);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <optional>
 #include <nlohmann/json.hpp>
 
@@ -9,6 +10,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/net/HttpSystem.h"
 #include "engine/platform/InputRecorder.h"
 
 namespace engine {
@@ -55,6 +57,58 @@ static std::optional<std::string> CutOffRecording(const std::string& text) {
   return whole + "\n]";
 }
 
+bool InputScript::IsUtf8(const std::string& s) {
+  try {
+    (void)json(s).dump();
+    return true;
+  } catch (const json::exception&) {
+    return false;
+  }
+}
+
+namespace {
+constexpr char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+}
+
+std::string InputScript::Base64(const std::string& bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t n = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
+    if (i + 1 < bytes.size()) n |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
+    out += kB64[(n >> 18) & 63];
+    out += kB64[(n >> 12) & 63];
+    out += i + 1 < bytes.size() ? kB64[(n >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kB64[n & 63] : '=';
+  }
+  return out;
+}
+
+std::optional<std::string> InputScript::FromBase64(const std::string& text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::string out;
+  for (size_t i = 0; i < text.size(); i += 4) {
+    uint32_t n = 0;
+    int pad = 0;
+    for (size_t k = 0; k < 4; ++k) {
+      char c = text[i + k];
+      const char* at = c ? std::strchr(kB64, c) : nullptr;
+      if (c == '=' && i + 4 == text.size() && k >= 2) {
+        ++pad;
+        n <<= 6;
+        continue;
+      }
+      if (!at || pad) return std::nullopt;
+      n = (n << 6) | static_cast<uint32_t>(at - kB64);
+    }
+    out += static_cast<char>((n >> 16) & 255);
+    if (pad < 2) out += static_cast<char>((n >> 8) & 255);
+    if (pad < 1) out += static_cast<char>(n & 255);
+  }
+  return out;
+}
+
 const char* InputScript::KeyName(Key k) {
   for (auto& [name, key] : kKeys)
     if (key == k) return name;
@@ -86,6 +140,7 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
   m_frames.clear();
   m_seed.reset();
   m_window = false;
+  m_replies = false;
   m_cutOff = cutOff;
   m_next = 0;
   for (size_t i = 0; i < j.size(); ++i) {
@@ -111,6 +166,11 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
         if (!w->is_boolean()) return fail(i, "window must be true or false");
         m_window = w->get<bool>();
       }
+      continue;
+    }
+    if (auto r = s.find("replies"); r != s.end()) {
+      if (!r->is_boolean()) return fail(i, "replies must be true or false");
+      m_replies = r->get<bool>();
       continue;
     }
     if (auto d = s.find("dt"); d != s.end()) {
@@ -142,14 +202,38 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
       if (!tx->is_string()) return fail(i, "text must be a string");
       st.kind = Step::Text;
       st.path = tx->get<std::string>();
+    } else if (auto rp = s.find("reply"); rp != s.end()) {
+      // It came during the frame of the "dt" line before it.
+      if (!rp->is_string() || m_frames.empty()) return fail(i, "a reply needs its word and a frame before it");
+      st.kind = Step::Reply;
+      st.path = rp->get<std::string>();
+      st.frame = m_frames.size() - 1;
+      auto status = s.find("status");
+      if (status == s.end() || !status->is_number_integer()) return fail(i, "a reply needs its status");
+      st.status = status->get<long>();
+      auto body = s.find("body"), body64 = s.find("body64"), err = s.find("error");
+      if (err != s.end() && err->is_string() && !err->get<std::string>().empty()) {
+        st.error = err->get<std::string>();
+      } else if (body != s.end() && body->is_string()) {
+        st.body = body->get<std::string>();
+      } else if (body64 != s.end() && body64->is_string()) {
+        std::optional<std::string> bytes = FromBase64(body64->get<std::string>());
+        if (!bytes) return fail(i, "body64 is not Base64");
+        st.body = std::move(*bytes);
+      } else {
+        return fail(i, "a reply needs \"body\", \"body64\" or \"error\"");
+      }
     } else {
       return fail(i, "needs \"pointer\", \"key\", \"tap\", \"text\", \"dt\" or \"seed\"");
     }
     m_steps.push_back(std::move(st));
   }
-  // A recording is in frame order already; a hand-written script may list its steps in any order.
+  // A hand-written script may list its steps in any order. A recording is in frame order but
+  // for its replies, which follow the inputs the same frame queued for the next one.
   if (m_frames.empty())
     std::stable_sort(m_steps.begin(), m_steps.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
+  else
+    std::stable_sort(m_steps.begin(), m_steps.end(), [](const Step& a, const Step& b) { return a.frame < b.frame; });
   if (m_cutOff && m_frames.empty()) {
     if (error) *error = "script: the recording was cut off before its first frame";
     return false;
@@ -197,6 +281,14 @@ void InputScript::Run(const Step& s) {
     case Step::KeyDown: Input::QueueKey(static_cast<Key>(s.key), true); break;
     case Step::KeyUp: Input::QueueKey(static_cast<Key>(s.key), false); break;
     case Step::Text: Input::QueueText(s.path); break;
+    case Step::Reply: {
+      HttpSystem::Reply r;
+      r.status = s.status;
+      r.body = s.body;
+      r.error = s.error;
+      HttpSystem::QueueRecordedReply(s.path, std::move(r));
+      break;
+    }
     case Step::Tap:
       if (g_recorder) g_recorder->Tap(s.path);
       if (!g_tap || !g_tap(s.path, m_lastX, m_lastY)) Log::Error("script: cannot tap " + s.path);

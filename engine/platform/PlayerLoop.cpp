@@ -12,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/HttpSystem.h"
 #include "engine/render/DrawList.h"
 #include "engine/core/Random.h"
 #include "engine/platform/InputRecorder.h"
@@ -35,6 +36,8 @@ int RunPlayer(const PlayerOptions& o, Platform& platform) {
   if (script.seed()) Random::InitState(*script.seed());
   const std::vector<float>& replaySteps = script.frameSteps();
   const bool replay = !replaySteps.empty();
+  // The service's replies come from the recording, in the frames they came in then.
+  HttpSystem::AnswerFromRecording(replay && script.repliesRecorded());
   InputRecorder recorder;
   if (!o.record.empty()) {
     std::string error;
@@ -123,6 +126,7 @@ int RunPlayer(const PlayerOptions& o, Platform& platform) {
     Log::Error("cannot write the recording " + o.record);
     code = 1;
   }
+  HttpSystem::AnswerFromRecording(false);
   return code;
 }
 

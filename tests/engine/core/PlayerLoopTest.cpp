@@ -12,6 +12,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/platform/InputRecorder.h"
 #include "engine/platform/InputScript.h"
 #include "engine/platform/null/NullPlatform.h"
 #include "tests/common/TestWorld.h"
@@ -276,6 +277,56 @@ TEST(InputScriptTest, KeysAndTapsReachInputAndTheTapHandler) {
   EXPECT_EQ(taps, (std::vector<std::string>{"MainUI/Game/Start", "Missing"}));
   EXPECT_TRUE(log.Contains("script: cannot tap Missing"));
   engine::InputScript::SetTapHandler(nullptr);
+}
+
+// A recorded reply belongs to the frame of the "dt" line before it, even when an input queued
+// for the next frame was written first; a body that is not text comes back from Base64.
+TEST(InputScriptTest, ARecordingsRepliesKeepTheirFramesAndBodies) {
+  const std::string bytes("\x89PNG\0\xff", 6);
+  engine::InputScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse(R"([{"at":0,"seed":1},{"at":0,"replies":true},{"at":0,"dt":0.1},
+      {"at":0,"pointer":"down","x":1,"y":2},{"at":0,"reply":"server:status","status":200,"body":"up"},
+      {"at":0,"dt":0.1},{"at":0.1,"reply":"a.png","status":200,"body64":")" +
+                               engine::InputScript::Base64(bytes) + R"("},
+      {"at":0.1,"reply":"wallet:login","status":0,"error":"timed out"}])",
+                           &error))
+      << error;
+  EXPECT_TRUE(script.repliesRecorded());
+  EXPECT_EQ(engine::InputScript::FromBase64(engine::InputScript::Base64(bytes)), bytes);
+  for (const char* bad : {"A", "AB=C", "====", "AB!="}) EXPECT_FALSE(engine::InputScript::FromBase64(bad)) << bad;
+  struct Case {
+    const char* json;
+    const char* error;
+  };
+  for (const Case& c : {Case{R"([{"at":0,"reply":"x","status":200,"body":""}])", "a reply needs its word and a frame before it"},
+                        Case{R"([{"at":0,"dt":0.1},{"at":0,"reply":"x","body":""}])", "a reply needs its status"},
+                        Case{R"([{"at":0,"dt":0.1},{"at":0,"reply":"x","status":200}])",
+                             "a reply needs \"body\", \"body64\" or \"error\""},
+                        Case{R"([{"at":0,"dt":0.1},{"at":0,"reply":"x","status":200,"body64":"@@"}])", "body64 is not Base64"}}) {
+    engine::InputScript broken;
+    EXPECT_FALSE(broken.Parse(c.json, &error)) << c.json;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
+// Secrets in a recorded reply become stand-ins of their shape; everything else stays byte for byte.
+TEST(InputScriptTest, RecordedRepliesKeepNoSecrets) {
+  struct Case {
+    const char* word;
+    const char* body;
+    const char* recorded;
+  };
+  const Case cases[] = {
+      {"wallet:login", R"({"success":true,"data":{"token":"eyJ.abc","userId":7}})",
+       R"({"success":true,"data":{"token":"recorded-token","userId":7}})"},
+      {"wallet:register", R"({"data":{"words":"apple bread cider","Token":"t"}})",
+       R"({"data":{"words":"recorded recorded recorded","Token":"recorded-Token"}})"},
+      {"wallet:exportKey", R"({"success":true,"data":"0xdeadbeef"})", R"({"success":true,"data":"recorded-data"})"},
+      {"tasks:list", R"({ "data" : [ {"type":"token"} ] })", R"({ "data" : [ {"type":"token"} ] })"},
+      {"a.png", "not json", "not json"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(engine::InputRecorder::WithStandIns(c.word, c.body), c.recorded) << c.body;
 }
 
 }  // namespace

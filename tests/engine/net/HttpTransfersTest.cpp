@@ -163,4 +163,53 @@ TEST_F(HttpTransfersTest, ACallbackMayCancelOrSilenceTheOthersOfItsPoll) {
   EXPECT_EQ(http.inFlight(), 0u);
 }
 
+// A recording sees each reply handed to the game with its path word (not the refusals, which a
+// replay makes again by itself). A replay sends nothing: each recorded reply answers the oldest
+// waiting request with its word at the next poll, one made later at the poll after it.
+TEST_F(HttpTransfersTest, ARecordingSeesTheRepliesAndItsReplayAnswersFromThem) {
+  NetTestHost* host = Host("Host");
+  std::vector<std::string> seen;
+  HttpSystem::SetReplyObserver([&](const std::string& word, const HttpSystem::Reply& r) {
+    seen.push_back(word + " " + std::to_string(r.status) + " " + (r.ok ? r.body : r.error));
+  });
+  const std::string status = "https://a.example/api/v1/server:status?x=1", login = "https://a.example/api/v1/wallet:login";
+  Get(*host, status);
+  Get(*host, "ftp://a.example/api/v1/refused");
+  http.Finish(status, 200, "up");
+  LogCapture log;
+  http.Poll();
+  EXPECT_EQ(seen, (std::vector<std::string>{"server:status 200 up"}));
+
+  got.clear();
+  seen.clear();
+  http.begun.clear();
+  HttpSystem::AnswerFromRecording(true);
+  HttpSystem::Reply up, refused;
+  up.status = 200;
+  up.body = "up";
+  refused.status = 500;
+  refused.error = "HTTP 500";
+  HttpSystem::QueueRecordedReply("wallet:login", refused);
+  HttpSystem::QueueRecordedReply("server:status", up);
+  HttpSystem::QueueRecordedReply("tasks:list", up);
+  Get(*host, status);
+  Get(*host, login);
+  http.WaitForActivity(100);
+  EXPECT_EQ(http.waits, 0) << "a replay has no sockets to wait on";
+  http.Poll();
+  EXPECT_TRUE(http.begun.empty()) << "nothing reaches the backend";
+  ASSERT_EQ(Delivered(), (std::vector<std::string>{status, login}));
+  EXPECT_EQ(got[0].second.body, "up");
+  EXPECT_FALSE(got[1].second.ok);
+  EXPECT_TRUE(log.Contains(login + "\nHTTP 500", LogLevel::Error));
+  const std::string tasks = "https://a.example/api/v1/tasks:list";
+  Get(*host, tasks);
+  http.Poll();
+  EXPECT_EQ(Delivered(), (std::vector<std::string>{status, login, tasks}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"server:status 200 up", "wallet:login 500 HTTP 500", "tasks:list 200 up"}))
+      << "a replay recorded again gives the same replies";
+  HttpSystem::AnswerFromRecording(false);
+  HttpSystem::SetReplyObserver({});
+}
+
 }  // namespace
