@@ -1,6 +1,7 @@
 #include "engine/render/Camera.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -53,7 +54,16 @@ Matrix4x4 Camera::cameraToWorldMatrix() const {
   return Matrix4x4::TRS(t.position(), t.rotation(), Vector3::one());
 }
 
-Matrix4x4 Camera::worldToCameraMatrix() const { return cameraToWorldMatrix().inverse(); }
+const Matrix4x4& Camera::InverseMemo::Of(const Matrix4x4& m) {
+  if (!known || std::memcmp(of.m, m.m, sizeof m.m) != 0) {
+    of = m;
+    inverse = m.inverse();
+    known = true;
+  }
+  return inverse;
+}
+
+Matrix4x4 Camera::worldToCameraMatrix() const { return m_viewInverse.Of(cameraToWorldMatrix()); }
 
 Matrix4x4 Camera::projectionMatrix() const {
   if (orthographic) {
@@ -73,7 +83,7 @@ Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
 Vector3 Camera::ViewportToWorldPoint(Vector3 viewport) const {
   // The pixel's point on the near plane, then along its line of sight to the asked depth:
   // through the eye for a perspective view, straight ahead for an orthographic one.
-  Vector3 n = projectionMatrix().inverse().MultiplyPoint({viewport.x * 2.0f - 1.0f, viewport.y * 2.0f - 1.0f, -1.0f});
+  Vector3 n = m_projectionInverse.Of(projectionMatrix()).MultiplyPoint({viewport.x * 2.0f - 1.0f, viewport.y * 2.0f - 1.0f, -1.0f});
   Vector3 view = orthographic ? Vector3{n.x, n.y, viewport.z} : (n.z != 0.0f ? n * (viewport.z / n.z) : n);
   return cameraToWorldMatrix().MultiplyPoint3x4(view);
 }

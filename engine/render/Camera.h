@@ -49,6 +49,16 @@ class Camera : public Component {
   // From the near plane through the screen point.
   Ray ScreenPointToRay(Vector3 screen) const;
   Ray ViewportPointToRay(Vector3 viewport) const;
+
+ private:
+  // A matrix's inverse, taken again only when the matrix changes bit for bit: the game maps
+  // points every frame through a camera that mostly holds still.
+  struct InverseMemo {
+    Matrix4x4 of, inverse;
+    bool known = false;
+    const Matrix4x4& Of(const Matrix4x4& m);
+  };
+  mutable InverseMemo m_projectionInverse, m_viewInverse;
 };
 
 }  // namespace engine
