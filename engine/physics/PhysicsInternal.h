@@ -133,6 +133,9 @@ struct JointRec {
   std::unique_ptr<btConeTwistConstraint> constraint;
   btRigidBody* a = nullptr;  // the bodies the constraint was made between
   btRigidBody* b = nullptr;
+  // The body on the joint's object, looked up again only when a body came or went.
+  Ref<Rigidbody> own;
+  uint32_t ownAt = 0;
 };
 
 inline constexpr int kTagBody = 1;

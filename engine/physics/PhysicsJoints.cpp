@@ -64,7 +64,11 @@ void PhysicsSystem::Impl::SyncJoints() {
   for (auto& jp : joints) {
     JointRec& j = *jp;
     CharacterJoint& joint = *j.joint;
-    Rigidbody* own = joint.gameObject().GetComponent<Rigidbody>();
+    if (j.ownAt != bodiesVersion) {
+      j.own = joint.gameObject().GetComponent<Rigidbody>();
+      j.ownAt = bodiesVersion;
+    }
+    Rigidbody* own = j.own.get();
     Rigidbody* other = joint.connectedBody.get();
     BodyRec* a = own && own->isActiveAndEnabled() ? FindOwner(joint.gameObject()) : nullptr;
     BodyRec* b = other && other->isActiveAndEnabled() ? FindOwner(other->gameObject()) : nullptr;
