@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iostream>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "service/Crypto.h"
 #include "service/http/Front.h"
 #include "service/http/MemoryServer.h"
+#include "service/ops/ChainRuntime.h"
 
 namespace fs = std::filesystem;
 
@@ -151,6 +153,7 @@ struct Service::Impl {
 Service::Service(ServiceOptions options) : m(std::make_unique<Impl>(std::move(options))) {}
 Service::~Service() {
   Stop();
+  m->ctx.chain.reset();  // its threads use the store
   std::error_code ec;
   fs::remove(m->ctx.opt.dataDir / "service.json", ec);
 }
@@ -158,7 +161,23 @@ Service::~Service() {
 int Service::Bind() {
   m->Serve();
   WriteOverlay(m->ctx);
-  return m->ctx.port;
+  Context& ctx = m->ctx;
+  if (ctx.opt.chain.mode != settle::ChainOptions::Mode::Off && !ctx.chain) {
+    // The token metadata is served here, so the collection points at this origin.
+    try {
+      ctx.chain = std::make_unique<settle::ChainRuntime>(
+          *ctx.db, ctx.sealKey, ctx.opt.chain, ctx.opt.dataDir, ctx.Origin() + "/nft/hippo/",
+          [&ctx] { return ctx.Now(); }, [&ctx](const std::string& line) { ctx.Log(line); });
+      ctx.chain->settler().Start();
+    } catch (const chain::ChainError& e) {
+      // A chain given by the operator must work; the development chain is a convenience, and
+      // the game keeps its service without it.
+      if (ctx.opt.chain.mode != settle::ChainOptions::Mode::Dev) throw;
+      std::cerr << "nft-service: the development chain did not start, settling nothing on a chain: " << e.what()
+                << std::endl;
+    }
+  }
+  return ctx.port;
 }
 
 void Service::Run() {

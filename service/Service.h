@@ -9,23 +9,25 @@
 #include <vector>
 
 #include "service/Economy.h"
+#include "service/ops/ChainOptions.h"
 
 namespace nftservice {
 
 struct ServiceOptions {
   std::filesystem::path dataDir;
   std::string host = "127.0.0.1";
-  int port = 0;    // 0: a free port
-  std::string db;  // empty: SQLite in the data folder
+  int port = 0;                                  // 0: a free port
+  std::string db;                                // empty: SQLite in the data folder
   std::optional<std::filesystem::path> webRoot;  // served at /play/; the project's browser build when empty
-  double rateLimit = 50;  // requests per second per peer address; 0 turns it off
-  int threads = 192;      // one per keep-alive client being served
-  int connections = 16;   // store connections
+  double rateLimit = 50;                         // requests per second per peer address; 0 turns it off
+  int threads = 192;                             // one per keep-alive client being served
+  int connections = 16;                          // store connections
   std::vector<long long> gameIds = {1011, 1001, 1002};
   Rules rules;
   std::function<long long()> clock;  // milliseconds since 1970; the system clock when empty
   bool quiet = false;
   long long gameVersion = 100;  // the game's own Version, written into the overlay
+  settle::ChainOptions chain;   // none unless asked for (nft-service asks for the development chain)
 };
 
 // Data folder default: $XDG_DATA_HOME/chaserun-nft, else ~/.local/share/chaserun-nft.

@@ -14,6 +14,8 @@
 #include "service/Pki.h"
 #include "service/Service.h"
 #include "service/Validation.h"
+#include "service/chain/DevChain.h"
+#include "service/ops/ChainAdmin.h"
 
 namespace fs = std::filesystem;
 using namespace nftservice;
@@ -23,9 +25,11 @@ namespace {
 const char* kUsage =
     "usage: nft-service [--data-dir D] [--listen HOST:PORT] [--db URL] [--web-root DIR] [--rate-limit N]\n"
     "                   [--threads N] [--level-seconds S] [--game-version N] [--quiet]\n"
+    "                   [--chain URL --chain-id N [--contracts FILE] | --no-chain] [--confirmations N]\n"
     "       nft-service admin [--data-dir D] [--db URL] status running|stop | min-version N |\n"
     "                         grant ADDRESS VXT|USDC AMOUNT [--wallet] | grant-hippo ADDRESS [--quality Q] |\n"
-    "                         wallets | check-ledger\n"
+    "                         wallets | check-ledger | chain |\n"
+    "                         deploy [--chain URL --chain-id N --usdc ADDRESS]\n"
     "       nft-service mailbox [--data-dir D] [--last N]\n";
 
 long long NowMs() {
@@ -53,10 +57,26 @@ bool ParseListen(const std::string& text, std::string& host, int& port) {
   return true;
 }
 
+struct ChainFlags {
+  std::string url, contracts, usdc;
+  uint64_t chainId = 1337;
+  bool chainIdGiven = false, off = false;
+  long long confirmations = 0;
+};
+
 int Admin(const fs::path& dataDir, const std::string& db, const std::vector<std::string>& args, bool wallet,
-          long long quality) {
+          long long quality, const ChainFlags& chain) {
   auto store = OpenStore(StoreUrl(dataDir, db), 1);
   const std::string& cmd = args.empty() ? std::string() : args[0];
+  if (cmd == "chain" && args.size() == 1) return settle::PrintChainReport(*store, settle::SealKeyOf(dataDir), std::cout);
+  if (cmd == "deploy" && args.size() == 1) {
+    if (!chain.url.empty() && (!chain.chainIdGiven || chain.usdc.empty())) {
+      std::cerr << "nft-service: deploy on --chain URL needs --chain-id N and --usdc ADDRESS\n";
+      return 2;
+    }
+    return settle::DeployCommand(*store, settle::SealKeyOf(dataDir), dataDir, chain.url, chain.chainId, chain.usdc,
+                                 std::cout);
+  }
   if (cmd == "status" && args.size() == 2 && (args[1] == "running" || args[1] == "stop")) {
     SetMeta(*store, "status", args[1]);
     std::cout << "status " << args[1] << "\n";
@@ -132,6 +152,7 @@ struct Args {
   bool toWallet = false;
   long long quality = 2;
   int last = 0;
+  ChainFlags chain;
   CLI::App* admin = nullptr;
   CLI::App* mailbox = nullptr;
 };
@@ -152,7 +173,18 @@ void AddOptions(CLI::App& app, Args& a) {
   app.add_option("--game-version", a.gameVersion, "the game's Version written into the client overlay")
       ->check(CLI::Range(0LL, 1000000000000LL));
 
+  auto chainFlags = [&a](CLI::App* on) {
+    on->add_option("--chain", a.chain.url, "an EVM JSON-RPC endpoint (https, or http on loopback)");
+    on->add_option("--chain-id", a.chain.chainId, "its chain id")->check(CLI::Range(1ULL, 1ULL << 52));
+  };
+  chainFlags(&app);
+  app.add_option("--contracts", a.chain.contracts, "JSON file with the \"usdc\" and \"hippo\" addresses on --chain");
+  app.add_flag("--no-chain", a.chain.off, "settle nothing on a chain (withdrawals move to the stored wallet balance)");
+  app.add_option("--confirmations", a.chain.confirmations, "blocks a settlement waits for")->check(CLI::Range(0, 1000));
+
   a.admin = app.add_subcommand("admin", "operator controls");
+  chainFlags(a.admin);
+  a.admin->add_option("--usdc", a.chain.usdc, "the network's USDC contract (deploy on --chain)");
   a.admin->add_option("--data-dir", a.dataDir, "data folder");
   a.admin->add_option("--db", a.db, "store URL");
   a.admin->add_flag("--wallet", a.toWallet, "grant to the wallet's balance instead of the spending balance");
@@ -179,6 +211,34 @@ int Serve(const fs::path& dir, const Args& a) {
   opt.quiet = a.quiet;
   opt.gameVersion = a.gameVersion;
   opt.rules.levelMs = static_cast<long long>(a.levelSeconds * 1000);
+  const ChainFlags& chain = a.chain;
+  if (!chain.url.empty() && chain.off) {
+    std::cerr << "nft-service: --chain and --no-chain exclude each other\n" << kUsage;
+    return 2;
+  }
+  if (!chain.url.empty() && !chain.chainIdGiven) {
+    std::cerr << "nft-service: --chain needs --chain-id N\n" << kUsage;
+    return 2;
+  }
+  if (!chain.contracts.empty() && chain.url.empty()) {
+    std::cerr << "nft-service: --contracts goes with --chain URL\n" << kUsage;
+    return 2;
+  }
+  opt.chain.chainId = chain.chainId;
+  opt.chain.contractsFile = chain.contracts;
+  opt.chain.confirmations = chain.confirmations;
+  if (!chain.url.empty()) {
+    opt.chain.mode = settle::ChainOptions::Mode::External;
+    opt.chain.url = chain.url;
+  } else if (!chain.off) {
+    // The development chain by default; without node or its npm packages the service still
+    // serves, settling nothing on a chain, and says why.
+    std::string why;
+    if (chain::DevChainAvailable(chain::DefaultChainDir(), &why))
+      opt.chain.mode = settle::ChainOptions::Mode::Dev;
+    else
+      std::cerr << "nft-service: no development chain (" << why << "): settling nothing on a chain\n";
+  }
 
   // Signals are taken by one thread, so that the server stops cleanly.
   sigset_t set;
@@ -224,7 +284,8 @@ int main(int argc, char** argv) {
   }
   fs::path dir = a.dataDir.empty() ? DefaultDataDir() : fs::path(a.dataDir);
   try {
-    if (a.admin->parsed()) return Admin(dir, a.db, a.adminArgs, a.toWallet, a.quality);
+    a.chain.chainIdGiven = app.count("--chain-id") > 0 || a.admin->count("--chain-id") > 0;
+    if (a.admin->parsed()) return Admin(dir, a.db, a.adminArgs, a.toWallet, a.quality, a.chain);
     if (a.mailbox->parsed()) return Mailbox(dir, a.last);
     return Serve(dir, a);
   } catch (const std::exception& e) {

@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     freopen(out.c_str(), "w", stdout);
     std::vector<std::string> args{"taskset",         "-c",       cores,         service,        "--data-dir",
                                   dir.string(),      "--listen", "127.0.0.1:0", "--rate-limit", "0",
-                                  "--level-seconds", "0",        "--quiet"};
+                                  "--level-seconds", "0",        "--quiet",     "--no-chain"};
     if (!db.empty()) {
       args.push_back("--db");
       args.push_back(db);

@@ -89,9 +89,12 @@ DevChain::DevChain(DevChainOptions options) {
   std::error_code ec;
   fs::create_directories(options.stateDir, ec);
   if (ec) throw ChainError("cannot make the chain's folder " + options.stateDir.string() + ": " + ec.message());
+  fs::permissions(options.stateDir, fs::perms::owner_all, ec);
   // The port is free when asked for but could be taken before the node binds it: a few tries.
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  // A node of an earlier run that is still closing holds the state's lock for a moment too.
+  for (int attempt = 0; attempt < 5; ++attempt) {
     if (TryStart(options, FreeLoopbackPort(), &why)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200 * (attempt + 1)));
   }
   throw ChainError("the development chain did not start: " + why);
 }

@@ -53,6 +53,24 @@ void Front::HandlePicture(const httplib::Request& req, httplib::Response& res) {
   if (!ServePicture(m_pictures, *m_ctx.db, req.matches[1], res)) NotFound(res);
 }
 
+// A minted hippo's token metadata, which the collection's token URI points at.
+void Front::HandleHippoMetadata(const httplib::Request& req, httplib::Response& res) {
+  if (!m_limiter.Allow(req.remote_addr)) return SendJson(res, 429, Envelope(false, "429", "Too many requests"));
+  DbResult r = m_ctx.db->Exec(
+      "SELECT name, image, quality, type, eff_lo, eff_hi, health_days, stamina_max FROM hippos WHERE nft_id = $1"
+      " AND nft_id > 0",
+      {std::stoll(std::string(req.matches[1]))});
+  if (r.empty()) return NotFound(res);
+  const DbRow& h = r[0];
+  auto trait = [](const char* name, const json& value) { return json{{"trait_type", name}, {"value", value}}; };
+  json meta = {{"name", h.Str(0) + " #" + std::string(req.matches[1])},
+               {"image", m_ctx.Origin() + "/pictures/" + h.Str(1)},
+               {"attributes", json::array({trait("quality", h.Int(2)), trait("type", h.Int(3)),
+                                           trait("efficiency", h.Str(4) + "-" + h.Str(5)), trait("health", h.Int(6)),
+                                           trait("stamina", h.Int(7))})}};
+  res.set_content(meta.dump(), "application/json");
+}
+
 void Front::HandlePlay(const httplib::Request& req, httplib::Response& res) {
   std::string rel = req.matches[1];
   if (rel.empty()) return res.set_redirect("/play/");
@@ -74,6 +92,7 @@ void Front::Install(httplib::Server& server) {
                   "text/html");
   });
   server.Get(R"(/play(/.*)?)", [this](Req q, Res r) { HandlePlay(q, r); });
+  server.Get(R"(/nft/hippo/([1-9][0-9]{0,14})\.json)", [this](Req q, Res r) { HandleHippoMetadata(q, r); });
 }
 
 }  // namespace nftservice

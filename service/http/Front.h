@@ -28,6 +28,7 @@ class Front {
   void HandleApi(const httplib::Request& req, httplib::Response& res, bool post);
   void HandlePicture(const httplib::Request& req, httplib::Response& res);
   void HandlePlay(const httplib::Request& req, httplib::Response& res);
+  void HandleHippoMetadata(const httplib::Request& req, httplib::Response& res);
 
   Context& m_ctx;
   RateLimiter m_limiter;

@@ -14,6 +14,9 @@
 #include "service/Service.h"
 
 namespace nftservice {
+namespace settle {
+class ChainRuntime;
+}
 
 using json = nlohmann::json;
 
@@ -30,11 +33,12 @@ struct Context {
   std::unique_ptr<RegistrationKey> regKey;
   std::string sealKey;  // service key: seals phrases and keys, keys the phrase index
   std::unique_ptr<Store> db;
+  std::unique_ptr<settle::ChainRuntime> chain;  // null when the service settles on no chain; goes before db
   int port = 0;
   std::mutex mailMutex;
 
   long long Now() const;
-  std::string Origin() const;  // https://HOST:PORT
+  std::string Origin() const;               // https://HOST:PORT
   void Log(const std::string& line) const;  // unless quiet
 };
 

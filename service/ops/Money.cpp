@@ -2,6 +2,7 @@
 #include <map>
 
 #include "service/ops/Operations.h"
+#include "service/ops/ChainRuntime.h"
 #include "service/ops/Rows.h"
 
 namespace nftservice::ops {
@@ -12,6 +13,11 @@ json BalanceRows(Call& c, const std::string& account) {
   for (const auto& b : RowsOf<BalanceRow>(c.ctx.db->Read(
            "SELECT asset, amount FROM balances WHERE user_id = $1 AND account = $2", {c.user, account})))
     have[b.asset] = b.amount;
+  // The wallet's USDC is the chain's figure when there is a chain (the stored one while it is down).
+  if (account == "wallet" && c.ctx.chain) {
+    DbResult u = c.ctx.db->Read("SELECT address FROM users WHERE id = $1", {c.user});
+    if (auto onChain = u.empty() ? std::nullopt : c.ctx.chain->UsdcOf(u[0].Str("address"))) have["USDC"] = *onChain;
+  }
   json list = json::array();
   long long order = 1;
   for (const std::string asset : {"VXT", "USDC"}) {
@@ -95,7 +101,12 @@ json WithdrawApply(Call& c) {
         {c.user, amount, fee, c.now});
     std::string ref = "withdrawal " + w[0].Str("id");
     MoveMoney(tx, c.user, "spend", "USDC", -amount, "withdraw", ref, c.now);
-    MoveMoney(tx, c.user, "wallet", "USDC", amount - fee, "withdraw", ref, c.now);
+    // With a chain the amount less the fee goes out as a transfer the settler makes; without
+    // one it moves to the wallet's stored balance.
+    if (c.ctx.chain)
+      settle::QueueWithdrawal(tx, w[0].Int("id"), c.user, amount - fee, c.now);
+    else
+      MoveMoney(tx, c.user, "wallet", "USDC", amount - fee, "withdraw", ref, c.now);
     out = {{"withdrawId", w[0].Str("id")}, {"userId", c.user},     {"withdrawTime", c.now},
            {"amount", amount},          {"assetsType", "USDC"}, {"status", 1}};
   });
@@ -105,19 +116,34 @@ json WithdrawApply(Call& c) {
 json WithdrawRecords(Call& c) {
   std::vector<long long> ids = IdsField(c);
   json list = json::array();
-  for (const auto& w : RowsOf<WithdrawalRow>(c.ctx.db->Read("SELECT id, time, amount, status, unread, fee FROM"
-                                                            " withdrawals WHERE user_id = $1 ORDER BY id DESC"
-                                                            " LIMIT 500",
-                                                            {c.user}))) {
+  const bool chain = c.ctx.chain != nullptr;
+  const std::string sql =
+      chain ? "SELECT w.id AS id, w.time AS time, w.amount AS amount, w.status AS status, w.unread AS unread,"
+              " w.fee AS fee, s.tx_hash AS tx_hash FROM withdrawals w LEFT JOIN settlements s ON s.kind = 'withdraw'"
+              " AND s.ref_id = w.id WHERE w.user_id = $1 ORDER BY w.id DESC LIMIT 500"
+            : "SELECT id, time, amount, status, unread, fee FROM withdrawals WHERE user_id = $1 ORDER BY id DESC"
+              " LIMIT 500";
+  for (const auto& row : c.ctx.db->Read(sql, {c.user}).rows) {
+    const WithdrawalRow w = WithdrawalRow::From(row);
     if (!ids.empty() && std::find(ids.begin(), ids.end(), w.id) == ids.end()) continue;
-    list.push_back({{"withdrawId", std::to_string(w.id)},
-                    {"userId", c.user},
-                    {"withdrawTime", w.time},
-                    {"amount", FormatAmount(w.amount, kUsdcDecimals)},
-                    {"assetsType", "USDC"},
-                    {"status", w.status},
-                    {"unread", w.unread},
-                    {"description", "Moved to the wallet, fee " + FormatAmount(w.fee, kUsdcDecimals) + " USDC"}});
+    const std::string fee = "fee " + FormatAmount(w.fee, kUsdcDecimals) + " USDC", hash = row.Str("tx_hash");
+    std::string description = "Moved to the wallet, " + fee;
+    if (chain) {
+      description = (w.status == settle::kWithdrawDone     ? "Sent to your address, "
+                     : w.status == settle::kWithdrawFailed ? "Not sent (refunded), "
+                                                           : "Being sent to your address, ") +
+                    fee + (hash.empty() ? "" : ", transaction " + hash);
+    }
+    json item = {{"withdrawId", std::to_string(w.id)},
+                 {"userId", c.user},
+                 {"withdrawTime", w.time},
+                 {"amount", FormatAmount(w.amount, kUsdcDecimals)},
+                 {"assetsType", "USDC"},
+                 {"status", w.status},
+                 {"unread", w.unread},
+                 {"description", description}};
+    if (chain) item["txHash"] = hash;
+    list.push_back(item);
   }
   return {{"count", list.size()}, {"list", list}};
 }

@@ -17,7 +17,7 @@ long long CurrentStamina(long long stored, long long since, long long max, long 
 
 constexpr const char* kHippoColumns =
     "id, name, level, quality, category, type, image, description, eff_lo, eff_hi, health_days, health_start,"
-    " stamina_max, avatar, token_id, mint_time, create_time";
+    " stamina_max, avatar, token_id, mint_time, create_time, nft_id";
 
 json HippoJson(const HippoRow& h) {
   json props = {{"efficiency", {h.effLo, h.effHi}},
@@ -33,7 +33,7 @@ json HippoJson(const HippoRow& h) {
             {"image", h.image},
             {"description", h.description},
             {"balance", 1},
-            {"nftId", 0},
+            {"nftId", h.nftId},  // the token id on the chain; 0 until minted
             {"mintTime", h.mintTime},
             {"properties", props.dump()},
             {"createTime", h.createTime},

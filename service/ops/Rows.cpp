@@ -41,6 +41,7 @@ HippoRow HippoRow::From(const DbRow& r) {
   h.image = r.Str("image");
   h.description = r.Str("description");
   h.avatar = r.Str("avatar");
+  h.nftId = r.Int("nft_id");
   return h;
 }
 

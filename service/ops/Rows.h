@@ -22,7 +22,8 @@ struct UserRow {
 
 struct HippoRow {
   long long id = 0, level = 0, quality = 0, category = 0, type = 0, effLo = 0, effHi = 0, healthDays = 0,
-            healthStart = 0, staminaMax = 0, stamina = 0, staminaTime = 0, tokenId = 0, mintTime = 0, createTime = 0;
+            healthStart = 0, staminaMax = 0, stamina = 0, staminaTime = 0, tokenId = 0, mintTime = 0, createTime = 0,
+            nftId = 0;
   std::string name, image, description, avatar;
   static HippoRow From(const DbRow& r);
 };

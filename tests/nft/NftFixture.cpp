@@ -155,7 +155,8 @@ std::filesystem::path BuildDir() {
 RealService::RealService(const std::vector<std::string>& extra) {
   std::filesystem::path exe = BuildDir() / "nft-service";
   if (!std::filesystem::exists(exe)) return;
-  std::vector<std::string> args{exe.string(), "--data-dir", m_dir.path().string(), "--listen", "127.0.0.1:0", "--quiet"};
+  std::vector<std::string> args{exe.string(),  "--data-dir", m_dir.path().string(), "--listen",
+                                "127.0.0.1:0", "--quiet",    "--no-chain"};
   args.insert(args.end(), extra.begin(), extra.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

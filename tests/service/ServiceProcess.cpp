@@ -1,5 +1,6 @@
 #include "tests/service/ServiceProcess.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -27,8 +28,11 @@ static std::vector<char*> Argv(std::vector<std::string>& args) {
 ServiceProcess::ServiceProcess(const fs::path& dataDir, std::vector<std::string> extra, const fs::path& log,
                                const fs::path& program) {
   std::vector<std::string> args{program.string(), "--data-dir", dataDir.string(), "--listen", "127.0.0.1:0",
-                                "--rate-limit",  "0",          "--threads",      "32"};
+                                "--rate-limit",   "0",          "--threads",      "32"};
   if (log.empty()) args.push_back("--quiet");
+  // No chain unless the test names one (--chain URL, or --chain-id N for the development chain).
+  if (std::none_of(extra.begin(), extra.end(), [](const std::string& a) { return a.rfind("--chain", 0) == 0; }))
+    args.push_back("--no-chain");
   args.insert(args.end(), extra.begin(), extra.end());
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe");

@@ -1,13 +1,11 @@
 // The settler against a throwaway development chain and an SQLite store of its own.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "service/Crypto.h"
 #include "service/Economy.h"
 #include "service/chain/Contracts.h"
 #include "service/chain/DevChain.h"
-#include "service/settle/Runtime.h"
+#include "service/ops/ChainRuntime.h"
 #include "tests/service/ServiceHarness.h"
 
 namespace {
@@ -23,8 +21,6 @@ class SettleTest : public ::testing::Test {
     if (!ch::DevChainAvailable(ch::DefaultChainDir(), &why)) GTEST_SKIP() << why;
     dir = service_test::TempDir("settle");
     store = nftservice::OpenSqliteStore((dir / "nft.sqlite").string(), 2);
-    for (const auto& s : st::ChainSchemaStatements())
-      store->Exec(std::regex_replace(s, std::regex("\\{ID\\}"), "INTEGER PRIMARY KEY"));
     playerKey = std::string(32, '\x5a');
     player = ch::AddressOfKey(playerKey);
     store->Exec(
@@ -80,10 +76,7 @@ class SettleTest : public ::testing::Test {
 
 TEST_F(SettleTest, AHippoIsMintedToItsPlayerAndAWithdrawalArrivesLessItsFee) {
   const auto& s = runtime->Setup();
-  store->Transact([&](DbTx& tx) {
-    long long hippo = nftservice::AddHippo(tx, user, nftservice::WelcomeHippo(), now);
-    st::QueueMint(tx, hippo, user, now);
-  });
+  store->Transact([&](DbTx& tx) { nftservice::AddHippo(tx, user, nftservice::WelcomeHippo(), now); });
   long long withdrawal = Withdraw(2000000);  // 2 USDC
   ASSERT_TRUE(Settle(runtime->settler()));
   long long hippo = store->Exec("SELECT nft_id FROM hippos")[0].Int(0);
@@ -144,10 +137,7 @@ TEST_F(SettleTest, ARevertedWithdrawalIsRefunded) {
 TEST_F(SettleTest, AHippoSentAwayOnChainLeavesThePlayer) {
   const auto& s = runtime->Setup();
   long long hippo = 0;
-  store->Transact([&](DbTx& tx) {
-    hippo = nftservice::AddHippo(tx, user, nftservice::WelcomeHippo(), now);
-    st::QueueMint(tx, hippo, user, now);
-  });
+  store->Transact([&](DbTx& tx) { hippo = nftservice::AddHippo(tx, user, nftservice::WelcomeHippo(), now); });
   ASSERT_TRUE(Settle(runtime->settler()));
   ch::SetDevBalance(*rpc, player, ch::U128(1000000000000000000ull));
   const std::string friendAddress = "0x000000000000000000000000000000000000f00d";

@@ -40,7 +40,7 @@ export function removeTemps() {
 // service's default, the project's browser build, when absent).
 export async function startService(bin, { webRoot, args = [] } = {}) {
   const dataDir = tempDir('nft');
-  const argv = ['--data-dir', dataDir, '--listen', '127.0.0.1:0', '--quiet', '--rate-limit', '0', ...args];
+  const argv = ['--data-dir', dataDir, '--listen', '127.0.0.1:0', '--quiet', '--rate-limit', '0', '--no-chain', ...args];
   if (webRoot) argv.push('--web-root', webRoot);
   const child = spawn(bin, argv, { stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';

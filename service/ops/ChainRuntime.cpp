@@ -1,4 +1,4 @@
-#include "service/settle/Runtime.h"
+#include "service/ops/ChainRuntime.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -110,6 +110,7 @@ ChainRuntime::ChainRuntime(Store& store, const std::string& sealKey, ChainOption
     url = m_dev->Url();
   }
   ch::RpcClient rpc(url);  // refuses plain http off loopback before anything is sent
+  EnsureChainTables(store);
   m_setup = RecordedSetup(store, sealKey);
   if (options.mode == ChainOptions::Mode::Dev) {
     bool deployed = !m_setup.hippo.empty() && ConfigValue(store, "chain_id") == std::to_string(options.chainId) &&
@@ -148,6 +149,17 @@ ChainRuntime::ChainRuntime(Store& store, const std::string& sealKey, ChainOption
     if (m_setup.hippo.empty() || m_setup.usdc.empty())
       throw ch::ChainError("no contracts for chain " + std::to_string(options.chainId) +
                            ": run `nft-service admin deploy --chain URL --chain-id N` or give --contracts FILE");
+  }
+  if (ConfigValue(store, "metadata_base") != metadataBase) {
+    // The service moved (another port or host): the token URIs follow it. Only the
+    // collection's admin may do this; on a collection deployed by others it is left as it is.
+    try {
+      ch::SendAndWait(rpc, ch::Signer(m_setup.key, m_setup.chainId), m_setup.hippo,
+                      ch::AbiCall("setMetadataBase(string)", {ch::AbiString(metadataBase)}));
+      store.Transact([&](DbTx& tx) { SetConfig(tx, "metadata_base", metadataBase); });
+    } catch (const ch::ChainError& e) {
+      log(std::string("chain: the token metadata address stays as it was: ") + e.what());
+    }
   }
   m_setup.confirmations = options.confirmations;
   m_setup.replaceMs = options.replaceMs;

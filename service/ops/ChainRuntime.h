@@ -10,7 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "service/settle/Settle.h"
+#include "service/ops/ChainOptions.h"
+#include "service/ops/ChainSettle.h"
 
 namespace nftservice::chain {
 class DevChain;
@@ -18,15 +19,6 @@ class DevChain;
 
 namespace nftservice::settle {
 
-struct ChainOptions {
-  enum class Mode { Off, Dev, External };
-  Mode mode = Mode::Off;
-  std::string url;  // External: the JSON-RPC endpoint (https, or http on loopback)
-  uint64_t chainId = 1337;
-  std::filesystem::path contractsFile;  // External: {"usdc": "0x…", "hippo": "0x…"}; else the recorded ones
-  long long confirmations = 0;
-  long long replaceMs = 20000;
-};
 
 // Reads the recorded chain settings and the sealed treasury key, making the key on first use.
 ChainSetup RecordedSetup(Store& store, const std::string& sealKey);

@@ -1,4 +1,4 @@
-#include "service/settle/Settle.h"
+#include "service/ops/ChainSettle.h"
 
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -52,6 +52,17 @@ const std::vector<std::string>& ChainSchemaStatements() {
       "CREATE TABLE IF NOT EXISTS chain_cursor (name TEXT PRIMARY KEY, block BIGINT NOT NULL)",
   };
   return schema;
+}
+
+void EnsureChainTables(Store& store) {
+  const std::string id = store.Kind() == "postgresql" ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY";
+  store.Transact([&](DbTx& tx) {
+    for (std::string statement : ChainSchemaStatements()) {
+      size_t at = statement.find("{ID}");
+      if (at != std::string::npos) statement.replace(at, 4, id);
+      tx.Exec(statement);
+    }
+  });
 }
 
 void QueueWithdrawal(DbTx& tx, long long withdrawalId, long long user, long long units, long long now) {
@@ -131,6 +142,7 @@ void Settler::Step() {
       row.sentTime = r.Int(11);
       rows.push_back(std::move(row));
     }
+    QueueNewHippos();
     bool anyQueued = false;
     long long highest = -1;
     for (auto& row : rows) {
@@ -151,8 +163,11 @@ void Settler::Step() {
         if (row.status == "queued") SignAndSend(row, nonce++);
     }
     Follow();
+    m_lastError.clear();
   } catch (const std::exception& e) {
-    m_log(std::string("chain: ") + e.what());
+    // A chain that is down fails every pass the same way: said once.
+    if (m_lastError != e.what()) m_log(std::string("chain: ") + e.what());
+    m_lastError = e.what();
   }
 }
 
@@ -170,6 +185,15 @@ ch::LegacyTx Settler::BuildTx(const Row& row, const std::string& to, uint64_t no
     tx.gas = kMintGas;
   }
   return tx;
+}
+
+// Every hippo made since the last pass (welcome, granted, bought) is minted to its owner: the
+// hippos table is the outbox of mints, so no code path that makes a hippo can forget one.
+void Settler::QueueNewHippos() {
+  m_store.Transact([&](DbTx& tx) {
+    DbResult r = tx.Exec("SELECT id, owner FROM hippos WHERE nft_id = 0 AND owner > 0 ORDER BY id LIMIT 256");
+    for (const auto& row : r.rows) QueueMint(tx, row.Int(0), row.Int(1), m_clock());
+  });
 }
 
 void Settler::SignAndSend(Row& row, uint64_t nonce) {

@@ -18,8 +18,9 @@
 
 namespace nftservice::settle {
 
-// The chain's tables, as one migration.
+// The chain's tables, as one migration ({ID}: the store's auto-numbered key), and their making.
 const std::vector<std::string>& ChainSchemaStatements();
+void EnsureChainTables(Store& store);
 
 // Withdrawal statuses as "withdraw:userRecords" shows them.
 constexpr long long kWithdrawPending = 1, kWithdrawDone = 2, kWithdrawFailed = 3;
@@ -61,6 +62,7 @@ class Settler {
 
  private:
   struct Row;
+  void QueueNewHippos();
   void CheckSent(Row& row);
   chain::LegacyTx BuildTx(const Row& row, const std::string& to, uint64_t nonce, chain::U128 gasPrice) const;
   void SignAndSend(Row& row, uint64_t nonce);
@@ -71,7 +73,8 @@ class Settler {
   ChainSetup m_setup;
   std::function<long long()> m_clock;
   std::function<void(const std::string&)> m_log;
-  std::set<long long> m_sentThisRun;  // rows broadcast since this process started
+  std::set<long long> m_sentThisRun;
+  std::string m_lastError;  // rows broadcast since this process started
   std::mutex m_stepMutex;
   std::atomic<bool> m_stop{false};
   std::thread m_thread;

@@ -1,0 +1,85 @@
+#include "service/ops/ChainAdmin.h"
+
+#include <ostream>
+
+#include "service/Crypto.h"
+#include "service/Economy.h"
+#include "service/Pki.h"
+#include "service/chain/Contracts.h"
+#include "service/chain/DevChain.h"
+#include "service/ops/ChainRuntime.h"
+
+namespace nftservice::settle {
+
+namespace ch = nftservice::chain;
+
+std::string SealKeyOf(const std::filesystem::path& dataDir) {
+  CredentialFiles files = EnsureCredentials(dataDir);
+  auto key = FromHex(ReadFile(files.serviceKey).substr(0, 64));
+  if (!key || key->size() != 32)
+    throw std::runtime_error("the service key file is damaged: " + files.serviceKey.string());
+  return *key;
+}
+
+namespace {
+
+std::string Units(ch::U128 v, int decimals) {
+  std::string digits = ch::DecimalString(v);
+  if (decimals == 0) return digits;
+  if (digits.size() <= static_cast<size_t>(decimals))
+    digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
+  std::string out = digits.substr(0, digits.size() - static_cast<size_t>(decimals)) + "." +
+                    digits.substr(digits.size() - static_cast<size_t>(decimals));
+  while (out.back() == '0') out.pop_back();
+  if (out.back() == '.') out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+int PrintChainReport(Store& store, const std::string& sealKey, std::ostream& out) {
+  EnsureChainTables(store);
+  ChainSetup s = RecordedSetup(store, sealKey);
+  SettleCounts c = CountSettlements(store);
+  out << "chain id " << s.chainId << "\nrpc " << (s.rpc.empty() ? "-" : s.rpc) << "\nusdc "
+      << (s.usdc.empty() ? "-" : s.usdc) << "\nhippo " << (s.hippo.empty() ? "-" : s.hippo) << "\ntreasury " << s.treasury
+      << "\nsettlements queued " << c.queued << ", sent " << c.sent << ", done " << c.done << ", failed " << c.failed
+      << "\n";
+  for (const auto& row :
+       store.Exec("SELECT id, kind, ref_id, tx_hash FROM settlements WHERE status = 'failed' ORDER BY id DESC LIMIT 10")
+           .rows)
+    out << "failed " << row.Str(1) << " " << row.Str(2) << " (settlement " << row.Str(0) << ")"
+        << (row.Str(3).empty() ? "" : " " + row.Str(3)) << "\n";
+  if (s.rpc.empty()) return 1;
+  try {
+    ch::RpcClient rpc(s.rpc, 5);
+    uint64_t head = rpc.BlockNumber();
+    out << "block " << head << "\ntreasury balance " << Units(rpc.BalanceOf(s.treasury), 18) << " (native)";
+    if (!s.usdc.empty()) out << ", " << Units(ch::TokenBalance(rpc, s.usdc, s.treasury), 6) << " USDC";
+    DbResult cursor = store.Exec("SELECT block FROM chain_cursor WHERE name = 'hippo'");
+    long long followed = cursor.empty() ? -1 : cursor[0].Int(0);
+    out << "\nfollower at block " << followed << ", " << (static_cast<long long>(head) - followed) << " behind\n";
+    return 0;
+  } catch (const ch::ChainError& e) {
+    out << "the chain does not answer: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+int DeployCommand(Store& store, const std::string& sealKey, const std::filesystem::path& dataDir, const std::string& url,
+                  uint64_t chainId, const std::string& usdc, std::ostream& out) {
+  EnsureChainTables(store);
+  const std::string base = "https://127.0.0.1/nft/hippo/";  // the service points it at itself when it starts
+  if (url.empty()) {
+    ch::DevChain dev(ch::DevChainOptions{dataDir / "chain", chainId, {}, 60});
+    DeployAndRecord(store, sealKey, dev.Url(), chainId, base, "", true);
+  } else {
+    DeployAndRecord(store, sealKey, url, chainId, base, usdc, false);
+  }
+  ChainSetup s = RecordedSetup(store, sealKey);
+  out << "deployed on chain " << chainId << ": hippo " << s.hippo << ", usdc " << s.usdc << ", treasury " << s.treasury
+      << "\n";
+  return 0;
+}
+
+}  // namespace nftservice::settle

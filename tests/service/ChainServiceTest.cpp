@@ -1,0 +1,158 @@
+// The service on its own development chain: hippos are tokens its players own, withdrawals are
+// transfers to their addresses, and a killed service never pays twice.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "service/Crypto.h"
+#include "service/Economy.h"
+#include "service/Pki.h"
+#include "service/chain/Contracts.h"
+#include "service/chain/DevChain.h"
+#include "tests/service/ServiceHarness.h"
+#include "tests/service/ServiceProcess.h"
+
+using namespace service_test;
+namespace ch = nftservice::chain;
+namespace fs = std::filesystem;
+
+namespace {
+
+json ChainFile(const fs::path& dir) {
+  std::ifstream in(dir / "chain.json");
+  return json::parse(in, nullptr, false);
+}
+
+// Polls `done` for up to `seconds`.
+bool Within(double seconds, const std::function<bool()>& done) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return done();
+}
+
+std::string WalletUsdc(Harness& h, const std::string& token) {
+  Reply r = h.Get("wallet:balance", {}, token);
+  if (!r.ok()) return r.body.dump();
+  for (const auto& row : r.data())
+    if (row["asset"] == "USDC") return row["balance"];
+  return "?";
+}
+
+bool NoChain() {
+  std::string why;
+  return !ch::DevChainAvailable(ch::DefaultChainDir(), &why);
+}
+
+}  // namespace
+
+TEST(ChainService, AFreshServiceMintsTheWelcomeHippoToThePlayerAndPaysWithdrawalsLessTheFee) {
+  if (NoChain()) GTEST_SKIP() << "no development chain here";
+  nftservice::ServiceOptions opt;
+  opt.chain.mode = nftservice::settle::ChainOptions::Mode::Dev;
+  Harness h(opt);
+  json info = ChainFile(h.service().CaFile().parent_path());
+  ASSERT_TRUE(info.is_object());
+  for (const char* k : {"rpc", "chainId", "usdc", "hippo", "treasury"}) EXPECT_TRUE(info.contains(k)) << k;
+  ch::RpcClient rpc(info["rpc"].get<std::string>());
+  const std::string hippo = info["hippo"], usdc = info["usdc"];
+
+  std::string address;
+  std::string token = h.NewPlayer(nullptr, &address);
+  ASSERT_FALSE(token.empty());
+  const std::string player = *ch::NormalAddress(address);
+  long long nftId = 0;
+  ASSERT_TRUE(Within(10, [&] {
+    json list = h.Get("nfts:myHippos", {}, token).data();
+    nftId = list.size() == 1 ? list[0]["nftId"].get<long long>() : 0;
+    try {
+      return nftId > 0 && ch::OwnerOf(rpc, hippo, static_cast<ch::U128>(nftId)) == player;
+    } catch (const ch::ChainError&) {
+      return false;  // not minted yet
+    }
+  })) << "the welcome hippo is not the player's token";
+  auto meta = h.Raw("/nft/hippo/" + std::to_string(nftId) + ".json");
+  ASSERT_TRUE(meta && meta->status == 200);
+  EXPECT_NE(meta->body.find("\"efficiency\""), std::string::npos) << meta->body;
+
+  nftservice::GrantBalance(h.service().store(), nftservice::UserByAddress(h.service().store(), address), "spend", "USDC",
+                           2000000, h.now());
+  Reply w = h.Post("withdraw:apply", {{"asset", "USDC"}, {"amount", "2"}}, token);
+  ASSERT_TRUE(w.ok()) << w.body.dump();
+  json record;
+  ASSERT_TRUE(Within(10, [&] {
+    record = h.Get("withdraw:userRecords", {{"ids", w.data()["withdrawId"].get<std::string>()}}, token).data()["list"][0];
+    return record["status"] == 2;
+  })) << record.dump();
+  EXPECT_EQ(ch::TokenBalance(rpc, usdc, player), ch::U128(1980000));
+  EXPECT_EQ(record["txHash"].get<std::string>().size(), 66u);
+  EXPECT_EQ(WalletUsdc(h, token), "1.98");
+
+  // The player's exported key sends the hippo to another player's receive address: it leaves
+  // one list and joins the other.
+  std::string otherAddress;
+  std::string other = h.NewPlayer(nullptr, &otherAddress);
+  std::string key = h.Get("wallet:exportKey", {}, token).data();
+  ch::SetDevBalance(rpc, player, ch::U128(1000000000000000000ull));
+  ch::SendAndWait(rpc, ch::Signer(*ch::FromHex0x(key), info["chainId"].get<uint64_t>()), hippo,
+                  ch::SafeTransferFromCall(player, *ch::NormalAddress(otherAddress), static_cast<ch::U128>(nftId)));
+  EXPECT_TRUE(Within(10, [&] {
+    json theirs = h.Get("nfts:myHippos", {}, other).data();
+    return h.Get("nfts:myHippos", {}, token).data().empty() &&
+           std::any_of(theirs.begin(), theirs.end(), [&](const json& x) { return x["nftId"] == nftId; });
+  }));
+}
+
+// SIGKILL at any moment of a burst of withdrawals, twenty times: on chain the player gets exactly
+// the sum of the withdrawals marked done, and every balance equals its ledger.
+TEST(ChainService, KilledTwentyTimesDuringWithdrawalsItPaysEachExactlyOnce) {
+  if (NoChain()) GTEST_SKIP() << "no development chain here";
+  fs::path dir = TempDir("chainkill");
+  const std::vector<std::string> dev = {"--chain-id", "1337"};
+  std::string token, address;
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    ServiceProcess svc(dir, dev);
+    ASSERT_TRUE(svc.started()) << "round " << round;
+    ApiClient api(svc.port(), dir / "ca.pem");
+    if (token.empty()) {
+      nftservice::RegistrationKey key(dir / "registration.key");
+      Reply reg = api.Post(
+          "wallet:register",
+          {{"gid", "1011"}, {"data", nftservice::Base64(key.Encrypt(R"({"countryCode":"DE","timezone":"+01:00"})"))}});
+      ASSERT_TRUE(reg.ok());
+      Reply login = api.Post("wallet:login", {{"mnemonic", reg.data()["words"].get<std::string>()}});
+      token = login.data()["token"];
+      address = login.data()["walletAddress"];
+      ASSERT_EQ(RunProgram({NFT_SERVICE_BIN, "admin", "--data-dir", dir.string(), "grant", address, "USDC", "100"}), 0);
+    }
+    for (int i = 0; i < 3; ++i) api.Post("withdraw:apply", {{"asset", "USDC"}, {"amount", "1"}}, token);
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 200));
+    svc.Kill(SIGKILL);
+  }
+  ServiceProcess last(dir, dev);
+  ASSERT_TRUE(last.started());
+  ApiClient api(last.port(), dir / "ca.pem");
+  json list;
+  ASSERT_TRUE(Within(30, [&] {
+    list = api.Get("withdraw:userRecords", {}, token).data()["list"];
+    return std::none_of(list.begin(), list.end(), [](const json& r) { return r["status"] == 1; });
+  }));
+  long long done = 0;
+  for (const auto& r : list)
+    if (r["status"] == 2) done += 990000;  // 1 USDC less its fee
+  EXPECT_EQ(list.size(), 60u);
+  json info = ChainFile(dir);
+  ch::RpcClient rpc(info["rpc"].get<std::string>());
+  EXPECT_EQ(ch::TokenBalance(rpc, info["usdc"], *ch::NormalAddress(address)), static_cast<ch::U128>(done));
+  last.Kill(SIGTERM);
+  auto store = nftservice::OpenStore((dir / "nft.sqlite").string(), 1);
+  EXPECT_EQ(nftservice::CheckLedger(*store), std::nullopt);
+  RemoveTree(dir);
+}
