@@ -3,6 +3,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "service/Crypto.h"
 #include "service/Economy.h"
 #include "service/chain/Contracts.h"
 
@@ -49,6 +50,8 @@ const std::vector<std::string>& ChainSchemaStatements() {
       " created BIGINT NOT NULL, settled BIGINT NOT NULL DEFAULT 0, error TEXT NOT NULL DEFAULT '',"
       " UNIQUE (kind, ref_id))",
       "CREATE INDEX IF NOT EXISTS settlements_status ON settlements (status)",
+      // One treasury a store: no two kept transactions share a nonce.
+      "CREATE UNIQUE INDEX IF NOT EXISTS settlements_nonce ON settlements (nonce)",
       "CREATE TABLE IF NOT EXISTS chain_cursor (name TEXT PRIMARY KEY, block BIGINT NOT NULL)",
   };
   return schema;
@@ -98,7 +101,11 @@ struct Settler::Row {
 
 Settler::Settler(Store& store, ChainSetup setup, std::function<long long()> clock,
                  std::function<void(const std::string&)> log)
-    : m_store(store), m_setup(std::move(setup)), m_clock(std::move(clock)), m_log(std::move(log)) {}
+    : m_store(store),
+      m_setup(std::move(setup)),
+      m_clock(std::move(clock)),
+      m_log(std::move(log)),
+      m_holder(ch::ToHex(RandomBytes(8)).substr(2)) {}
 
 Settler::~Settler() { Stop(); }
 
@@ -118,9 +125,27 @@ void Settler::Stop() {
   if (m_thread.joinable()) m_thread.join();
 }
 
+// One settler at a time over a store (several service processes on one PostgreSQL): a lease
+// in the store that its holder renews on every pass and another takes once it has lapsed.
+// The value is the lapse time, zero-padded so that text order is time order, then the holder.
+bool Settler::HoldLease() {
+  auto padded = [](long long ms) {
+    std::string t = std::to_string(std::max(0LL, ms));
+    return std::string(20 - std::min<size_t>(20, t.size()), '0') + t;
+  };
+  const long long now = m_clock();
+  const std::string mine = padded(now + kLeaseMs) + ":" + m_holder;
+  DbResult r = m_store.Exec("UPDATE chain_config SET value = $1 WHERE key = 'settler' AND (value < $2 OR value LIKE $3)",
+                            {mine, padded(now), "%:" + m_holder});
+  if (r.affected == 1) return true;
+  return m_store.Exec("INSERT INTO chain_config (key, value) VALUES ('settler', $1) ON CONFLICT (key) DO NOTHING", {mine})
+             .affected == 1;
+}
+
 void Settler::Step() {
   std::lock_guard<std::mutex> lock(m_stepMutex);
   try {
+    if (!HoldLease()) return;
     std::vector<Row> rows;
     for (const auto& r : m_store
                              .Exec("SELECT id, kind, ref_id, user_id, units, status, nonce, gas_price, raw_tx, tx_hash,"
@@ -207,11 +232,13 @@ void Settler::SignAndSend(Row& row, uint64_t nonce) {
   ch::LegacyTx tx = BuildTx(row, to, nonce, rpc.GasPrice());
   ch::SignedTx s = ch::SignLegacy(tx, m_setup.chainId, m_setup.key);
   long long now = m_clock();
-  // Stored before it is sent: from here on this row only ever sends this nonce.
-  m_store.Exec(
+  // Stored before it is sent: from here on this row only ever sends this nonce. A row another
+  // settler took meanwhile, or a nonce already kept (the unique index), is not sent.
+  DbResult stored = m_store.Exec(
       "UPDATE settlements SET status = 'signed', nonce = $1, gas_price = $2, raw_tx = $3, tx_hash = $4,"
       " sent_time = $5 WHERE id = $6 AND status = 'queued'",
       {static_cast<long long>(nonce), ch::DecimalString(tx.gasPrice), ch::ToHex(s.raw), s.hash, now, row.id});
+  if (stored.affected != 1) return;
   Broadcast(s.raw, s.hash);
   m_sentThisRun.insert(row.id);
 }

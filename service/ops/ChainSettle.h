@@ -62,6 +62,8 @@ class Settler {
 
  private:
   struct Row;
+  static constexpr long long kLeaseMs = 5000;
+  bool HoldLease();
   void QueueNewHippos();
   void CheckSent(Row& row);
   chain::LegacyTx BuildTx(const Row& row, const std::string& to, uint64_t nonce, chain::U128 gasPrice) const;
@@ -73,8 +75,9 @@ class Settler {
   ChainSetup m_setup;
   std::function<long long()> m_clock;
   std::function<void(const std::string&)> m_log;
-  std::set<long long> m_sentThisRun;
-  std::string m_lastError;  // rows broadcast since this process started
+  std::set<long long> m_sentThisRun;  // rows broadcast since this process started
+  std::string m_lastError;
+  std::string m_holder;  // this settler's name in the lease
   std::mutex m_stepMutex;
   std::atomic<bool> m_stop{false};
   std::thread m_thread;

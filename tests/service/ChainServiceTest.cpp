@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <random>
@@ -13,6 +14,8 @@
 #include "service/Pki.h"
 #include "service/chain/Contracts.h"
 #include "service/chain/DevChain.h"
+#include "service/ops/ChainAdmin.h"
+#include "service/ops/ChainRuntime.h"
 #include "tests/service/ServiceHarness.h"
 #include "tests/service/ServiceProcess.h"
 
@@ -109,6 +112,31 @@ TEST(ChainService, AFreshServiceMintsTheWelcomeHippoToThePlayerAndPaysWithdrawal
   }));
 }
 
+// A hundred withdrawals of one balance at once: exactly the affordable ten are paid on chain.
+TEST(ChainService, ParallelWithdrawalsOfOneBalancePayExactlyTheAffordableNumber) {
+  if (NoChain()) GTEST_SKIP() << "no development chain here";
+  nftservice::ServiceOptions opt;
+  opt.chain.mode = nftservice::settle::ChainOptions::Mode::Dev;
+  Harness h(opt);
+  json info = ChainFile(h.service().CaFile().parent_path());
+  std::string address;
+  std::string token = h.NewPlayer(nullptr, &address);
+  nftservice::GrantBalance(h.service().store(), nftservice::UserByAddress(h.service().store(), address), "spend", "USDC",
+                           10000000, h.now());
+  std::atomic<int> paid{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 100; ++t)
+    threads.emplace_back([&] {
+      if (h.Post("withdraw:apply", {{"asset", "USDC"}, {"amount", "1"}}, token).ok()) ++paid;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(paid, 10);
+  ch::RpcClient rpc(info["rpc"].get<std::string>());
+  EXPECT_TRUE(Within(
+      20, [&] { return ch::TokenBalance(rpc, info["usdc"], *ch::NormalAddress(address)) == ch::U128(10 * 990000); }));
+  EXPECT_EQ(nftservice::CheckLedger(h.service().store()), std::nullopt);
+}
+
 // SIGKILL at any moment of a burst of withdrawals, twenty times: on chain the player gets exactly
 // the sum of the withdrawals marked done, and every balance equals its ledger.
 TEST(ChainService, KilledTwentyTimesDuringWithdrawalsItPaysEachExactlyOnce) {
@@ -154,5 +182,54 @@ TEST(ChainService, KilledTwentyTimesDuringWithdrawalsItPaysEachExactlyOnce) {
   last.Kill(SIGTERM);
   auto store = nftservice::OpenStore((dir / "nft.sqlite").string(), 1);
   EXPECT_EQ(nftservice::CheckLedger(*store), std::nullopt);
+  RemoveTree(dir);
+}
+
+// Two service processes on one PostgreSQL and one chain: one settles at a time, and when it is
+// killed the other takes over; every withdrawal is paid once.
+TEST(ChainService, TwoProcessesOnOnePostgresSettleOnceAndTheSecondTakesOver) {
+  if (NoChain()) GTEST_SKIP() << "no development chain here";
+  nftservice::ThrowawayPostgres pg;
+  if (pg.url().empty()) GTEST_SKIP() << "no PostgreSQL cluster: " << pg.why();
+  fs::path dir = TempDir("chaintwo");
+  ch::DevChain chain(ch::DevChainOptions{dir / "testchain", 1337, ch::DefaultChainDir(), 30});
+  {
+    auto store = nftservice::OpenStore(pg.url(), 1);
+    nftservice::settle::EnsureChainTables(*store);
+    nftservice::settle::DeployAndRecord(*store, nftservice::settle::SealKeyOf(dir), chain.Url(), 1337,
+                                        "https://127.0.0.1/nft/hippo/", "", true);
+  }
+  const std::vector<std::string> extra = {"--db", pg.url(), "--chain", chain.Url(), "--chain-id", "1337"};
+  auto a = std::make_unique<ServiceProcess>(dir, extra);
+  ASSERT_TRUE(a->started());
+  ServiceProcess b(dir, extra);
+  ASSERT_TRUE(b.started());
+  ApiClient apiA(a->port(), dir / "ca.pem"), apiB(b.port(), dir / "ca.pem");
+  nftservice::RegistrationKey key(dir / "registration.key");
+  Reply reg = apiA.Post(
+      "wallet:register",
+      {{"gid", "1011"}, {"data", nftservice::Base64(key.Encrypt(R"({"countryCode":"DE","timezone":"+01:00"})"))}});
+  ASSERT_TRUE(reg.ok());
+  Reply login = apiB.Post("wallet:login", {{"mnemonic", reg.data()["words"].get<std::string>()}});
+  std::string token = login.data()["token"], address = login.data()["walletAddress"];
+  ASSERT_EQ(RunProgram(
+                {NFT_SERVICE_BIN, "admin", "--data-dir", dir.string(), "--db", pg.url(), "grant", address, "USDC", "20"}),
+            0);
+  int applied = 0;
+  for (int i = 0; i < 6; ++i)
+    applied += (i % 2 ? apiB : apiA).Post("withdraw:apply", {{"asset", "USDC"}, {"amount", "1"}}, token).ok();
+  a->Kill(SIGKILL);
+  a.reset();
+  for (int i = 0; i < 4; ++i) applied += apiB.Post("withdraw:apply", {{"asset", "USDC"}, {"amount", "1"}}, token).ok();
+  EXPECT_EQ(applied, 10);
+  ch::RpcClient rpc(chain.Url());
+  auto store = nftservice::OpenStore(pg.url(), 1);
+  std::string usdc = store->Exec("SELECT value FROM chain_config WHERE key = 'usdc'")[0].Str(0);
+  EXPECT_TRUE(Within(30, [&] {
+    return ch::TokenBalance(rpc, usdc, *ch::NormalAddress(address)) == ch::U128(10 * 990000) &&
+           store->Exec("SELECT 1 FROM settlements WHERE kind = 'withdraw' AND status <> 'done'").empty();
+  }));
+  EXPECT_EQ(nftservice::CheckLedger(*store), std::nullopt);
+  b.Kill(SIGTERM);
   RemoveTree(dir);
 }
