@@ -84,8 +84,26 @@ std::string WithIdType(std::string statement, const std::string& idType) {
 
 }  // namespace
 
+// The chain's tables: its settings (contracts, the sealed treasury key, the settler's lease), the
+// outbox of settlements, and the transfer follower's cursor.
+static std::vector<std::string> ChainTables() {
+  return {
+      "CREATE TABLE chain_config (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+      // status: queued, signed (stored, maybe sent), done, failed. old_hashes: the replaced
+      // transactions of the same nonce, any of which may still be mined.
+      "CREATE TABLE settlements (id {ID}, kind TEXT NOT NULL, ref_id BIGINT NOT NULL, user_id BIGINT NOT NULL,"
+      " units BIGINT NOT NULL, status TEXT NOT NULL, nonce BIGINT, gas_price TEXT, raw_tx TEXT, tx_hash TEXT,"
+      " old_hashes TEXT NOT NULL DEFAULT '', sent_time BIGINT NOT NULL DEFAULT 0, created BIGINT NOT NULL,"
+      " settled BIGINT NOT NULL DEFAULT 0, error TEXT NOT NULL DEFAULT '', UNIQUE (kind, ref_id))",
+      "CREATE INDEX settlements_status ON settlements (status)",
+      // One treasury a store: no two kept transactions share a nonce.
+      "CREATE UNIQUE INDEX settlements_nonce ON settlements (nonce)",
+      "CREATE TABLE chain_cursor (name TEXT PRIMARY KEY, block BIGINT NOT NULL)",
+  };
+}
+
 const std::vector<Migration>& Migrations() {
-  static const std::vector<Migration> steps = {{1, FirstSchema()}};
+  static const std::vector<Migration> steps = {{1, FirstSchema()}, {2, ChainTables()}};
   return steps;
 }
 

@@ -38,7 +38,6 @@ std::string Units(ch::U128 v, int decimals) {
 }  // namespace
 
 int PrintChainReport(Store& store, const std::string& sealKey, std::ostream& out) {
-  EnsureChainTables(store);
   ChainSetup s = RecordedSetup(store, sealKey);
   SettleCounts c = CountSettlements(store);
   out << "chain id " << s.chainId << "\nrpc " << (s.rpc.empty() ? "-" : s.rpc) << "\nusdc "
@@ -68,7 +67,6 @@ int PrintChainReport(Store& store, const std::string& sealKey, std::ostream& out
 
 int DeployCommand(Store& store, const std::string& sealKey, const std::filesystem::path& dataDir, const std::string& url,
                   uint64_t chainId, const std::string& usdc, std::ostream& out) {
-  EnsureChainTables(store);
   const std::string base = "https://127.0.0.1/nft/hippo/";  // the service points it at itself when it starts
   if (url.empty()) {
     ch::DevChain dev(ch::DevChainOptions{dataDir / "chain", chainId, {}, 60});

@@ -110,7 +110,6 @@ ChainRuntime::ChainRuntime(Store& store, const std::string& sealKey, ChainOption
     url = m_dev->Url();
   }
   ch::RpcClient rpc(url);  // refuses plain http off loopback before anything is sent
-  EnsureChainTables(store);
   m_setup = RecordedSetup(store, sealKey);
   if (options.mode == ChainOptions::Mode::Dev) {
     bool deployed = !m_setup.hippo.empty() && ConfigValue(store, "chain_id") == std::to_string(options.chainId) &&

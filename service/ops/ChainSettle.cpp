@@ -39,35 +39,6 @@ std::vector<std::string> SplitHashes(const std::string& text) {
 
 }  // namespace
 
-const std::vector<std::string>& ChainSchemaStatements() {
-  static const std::vector<std::string> schema = {
-      "CREATE TABLE IF NOT EXISTS chain_config (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
-      // status: queued, signed (stored, maybe sent), done, failed. old_hashes: the replaced
-      // transactions of the same nonce, any of which may still be mined.
-      "CREATE TABLE IF NOT EXISTS settlements (id {ID}, kind TEXT NOT NULL, ref_id BIGINT NOT NULL,"
-      " user_id BIGINT NOT NULL, units BIGINT NOT NULL, status TEXT NOT NULL, nonce BIGINT, gas_price TEXT,"
-      " raw_tx TEXT, tx_hash TEXT, old_hashes TEXT NOT NULL DEFAULT '', sent_time BIGINT NOT NULL DEFAULT 0,"
-      " created BIGINT NOT NULL, settled BIGINT NOT NULL DEFAULT 0, error TEXT NOT NULL DEFAULT '',"
-      " UNIQUE (kind, ref_id))",
-      "CREATE INDEX IF NOT EXISTS settlements_status ON settlements (status)",
-      // One treasury a store: no two kept transactions share a nonce.
-      "CREATE UNIQUE INDEX IF NOT EXISTS settlements_nonce ON settlements (nonce)",
-      "CREATE TABLE IF NOT EXISTS chain_cursor (name TEXT PRIMARY KEY, block BIGINT NOT NULL)",
-  };
-  return schema;
-}
-
-void EnsureChainTables(Store& store) {
-  const std::string id = store.Kind() == "postgresql" ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY";
-  store.Transact([&](DbTx& tx) {
-    for (std::string statement : ChainSchemaStatements()) {
-      size_t at = statement.find("{ID}");
-      if (at != std::string::npos) statement.replace(at, 4, id);
-      tx.Exec(statement);
-    }
-  });
-}
-
 void QueueWithdrawal(DbTx& tx, long long withdrawalId, long long user, long long units, long long now) {
   tx.Exec(
       "INSERT INTO settlements (kind, ref_id, user_id, units, status, created) VALUES ('withdraw', $1, $2, $3,"

@@ -18,9 +18,6 @@
 
 namespace nftservice::settle {
 
-// The chain's tables, as one migration ({ID}: the store's auto-numbered key), and their making.
-const std::vector<std::string>& ChainSchemaStatements();
-void EnsureChainTables(Store& store);
 
 // Withdrawal statuses as "withdraw:userRecords" shows them.
 constexpr long long kWithdrawPending = 1, kWithdrawDone = 2, kWithdrawFailed = 3;

@@ -195,7 +195,6 @@ TEST(ChainService, TwoProcessesOnOnePostgresSettleOnceAndTheSecondTakesOver) {
   ch::DevChain chain(ch::DevChainOptions{dir / "testchain", 1337, ch::DefaultChainDir(), 30});
   {
     auto store = nftservice::OpenStore(pg.url(), 1);
-    nftservice::settle::EnsureChainTables(*store);
     nftservice::settle::DeployAndRecord(*store, nftservice::settle::SealKeyOf(dir), chain.Url(), 1337,
                                         "https://127.0.0.1/nft/hippo/", "", true);
   }
