@@ -60,7 +60,7 @@ int PrintChainReport(Store& store, const std::string& sealKey, std::ostream& out
     out << "\nfollower at block " << followed << ", " << (static_cast<long long>(head) - followed) << " behind\n";
     return 0;
   } catch (const ch::ChainError& e) {
-    out << "the chain does not answer: " << e.what() << "\n";
+    out << e.what() << " (is the service that runs it up?)\n";
     return 1;
   }
 }
