@@ -102,9 +102,31 @@ void World::QueueStart(Component* c) { m_pendingStart.emplace_back(c); }
 System& World::AddSystem(std::type_index type, std::unique_ptr<System> s) {
   System& ref = *s;
   m_systems.push_back({type, std::move(s)});
+  if (m_systemWalks > 0)
+    m_systemsUnsorted = true;
+  else
+    SortSystems();
+  return ref;
+}
+
+void World::SortSystems() {
   std::stable_sort(m_systems.begin(), m_systems.end(),
                    [](const SystemEntry& a, const SystemEntry& b) { return a.system->order() < b.system->order(); });
-  return ref;
+  m_systemsUnsorted = false;
+}
+
+template <class F>
+void World::ForEachSystem(F&& f) {
+  struct Walk {
+    World& w;
+    explicit Walk(World& world) : w(world) { ++w.m_systemWalks; }
+    ~Walk() {
+      if (--w.m_systemWalks == 0 && w.m_systemsUnsorted) w.SortSystems();
+    }
+  } walk(*this);
+  // Indices stay put during the walk (new systems go to the end); the vector may still grow.
+  const size_t n = m_systems.size();
+  for (size_t i = 0; i < n; ++i) f(*m_systems[i].system);
 }
 
 System* World::LookupSystem(std::type_index type) const {
@@ -131,7 +153,7 @@ void World::Step(float dt) {
   Time::realtimeSinceStartup = static_cast<float>(Time::realtimeAsDouble);
 
   Input::BeginFrame();
-  for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i].system->EarlyUpdate();
+  ForEachSystem([](System& s) { s.EarlyUpdate(); });
 
   // Fixed steps of game time.
   m_fixedAccumulator += Time::deltaTime;
@@ -143,7 +165,7 @@ void World::Step(float dt) {
     float savedDelta = Time::deltaTime;
     Time::deltaTime = Time::fixedDeltaTime;
     RunFrameList<&Component::FixedUpdate>(0);
-    for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i].system->FixedStep(Time::fixedDeltaTime);
+    ForEachSystem([](System& s) { s.FixedStep(Time::fixedDeltaTime); });
     Time::deltaTime = savedDelta;
     Time::inFixedTimeStep = false;
   }
@@ -153,7 +175,7 @@ void World::Step(float dt) {
   RunFrameList<&Component::Update>(1);
 
   TickRoutines();
-  for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i].system->LateSystems();
+  ForEachSystem([](System& s) { s.LateSystems(); });
 
   RunFrameList<&Component::LateUpdate>(2);
 
@@ -249,7 +271,7 @@ void World::QueueDestroy(Component* c) {
 
 void World::RenderPass() {
   ++m_renderPass;
-  for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i].system->Render();
+  ForEachSystem([](System& s) { s.Render(); });
 }
 
 void World::FlushDestroys() {
@@ -304,8 +326,9 @@ void World::DestroyNow(GameObject* go) {
       c->m_destroying = true;
       c->m_runnable = false;
     }
-  for (auto& s : m_systems)
-    for (GameObject* g : tree) s.system->OnObjectDestroyed(*g);
+  ForEachSystem([&tree](System& s) {
+    for (GameObject* g : tree) s.OnObjectDestroyed(*g);
+  });
   Transform& t = go->transform();
   if (t.m_parent) {
     auto& sib = t.m_parent->m_children;

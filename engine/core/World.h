@@ -83,6 +83,9 @@ class World {
   void Compact();
   void RunStarts();
   void TickRoutines();
+  // A system made while the systems are walked (a tap handler that sends the first request)
+  // joins at the end and takes its place in the order once the walk is over: each phase
+  // calls every system once.
   System& AddSystem(std::type_index type, std::unique_ptr<System> s);
   System* LookupSystem(std::type_index type) const;
 
@@ -123,6 +126,12 @@ class World {
   size_t m_liveObjects = 0;
   uint64_t m_nextRoutineId = 1;
   double m_fixedAccumulator = 0;
+  // Calls `f` on each system there was when the walk began, in order.
+  template <class F>
+  void ForEachSystem(F&& f);
+  void SortSystems();
+  int m_systemWalks = 0;  // walks under way (a walk may start another: a destroy while rendering)
+  bool m_systemsUnsorted = false;
   bool m_needsCompact = false;
   bool m_tearingDown = false;
 };
