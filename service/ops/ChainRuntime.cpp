@@ -1,5 +1,6 @@
 #include "service/ops/ChainRuntime.h"
 
+#include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -102,8 +103,7 @@ void DeployAndRecord(Store& store, const std::string& sealKey, const std::string
 
 ChainRuntime::ChainRuntime(Store& store, const std::string& sealKey, ChainOptions options, fs::path dataDir,
                            std::string metadataBase, std::function<long long()> clock,
-                           std::function<void(const std::string&)> log)
-    : m_clock(clock) {
+                           std::function<void(const std::string&)> log) {
   std::string url = options.url;
   if (options.mode == ChainOptions::Mode::Dev) {
     m_dev = std::make_unique<ch::DevChain>(ch::DevChainOptions{dataDir / "chain", options.chainId, {}, 60});
@@ -178,14 +178,21 @@ ChainRuntime::~ChainRuntime() {
 }
 
 std::optional<long long> ChainRuntime::UsdcOf(const std::string& address) {
-  long long now = m_clock();
+  using Clock = std::chrono::steady_clock;
+  const auto now = Clock::now();
+  std::optional<long long> known;
   {
     std::lock_guard<std::mutex> lock(m_cacheMutex);
     auto it = m_usdcCache.find(address);
-    if (it != m_usdcCache.end() && now - it->second.first < 2000) return it->second.second;
+    if (it != m_usdcCache.end()) {
+      known = it->second.second;
+      if (now - it->second.first < std::chrono::seconds(2)) return known;
+    }
+    // A chain that just failed is not asked again for a while: the game never waits on it.
+    if (now < m_downUntil) return known;
   }
   try {
-    ch::RpcClient rpc(m_setup.rpc, 3);
+    ch::RpcClient rpc(m_setup.rpc, 1);
     ch::U128 units = ch::TokenBalance(rpc, m_setup.usdc, address);
     long long v = units > static_cast<ch::U128>(INT64_MAX) ? INT64_MAX : static_cast<long long>(units);
     std::lock_guard<std::mutex> lock(m_cacheMutex);
@@ -193,7 +200,9 @@ std::optional<long long> ChainRuntime::UsdcOf(const std::string& address) {
     m_usdcCache[address] = {now, v};
     return v;
   } catch (const ch::ChainError&) {
-    return std::nullopt;
+    std::lock_guard<std::mutex> lock(m_cacheMutex);
+    m_downUntil = Clock::now() + std::chrono::seconds(5);
+    return known;
   }
 }
 

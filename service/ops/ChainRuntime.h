@@ -2,6 +2,7 @@
 // The service's chain at run time: the development chain it starts (or the endpoint it is
 // given), the treasury key sealed in the store, the contracts (deployed on the development
 // chain when missing), D/chain.json, and the settler.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -36,8 +37,8 @@ class ChainRuntime {
   ~ChainRuntime();
   const ChainSetup& Setup() const { return m_setup; }
   Settler& settler() { return *m_settler; }
-  // The player's USDC on the chain in millionths, cached for a moment; nullopt when the chain
-  // does not answer.
+  // The player's USDC on the chain in millionths, cached for a moment; while the chain does not
+  // answer, the last figure it gave (nullopt when it never gave one), without waiting on it.
   std::optional<long long> UsdcOf(const std::string& address);
 
  private:
@@ -45,8 +46,9 @@ class ChainRuntime {
   ChainSetup m_setup;
   std::unique_ptr<Settler> m_settler;
   std::mutex m_cacheMutex;
-  std::map<std::string, std::pair<long long, long long>> m_usdcCache;  // address -> (time, units)
-  std::function<long long()> m_clock;
+  // address -> (when read, units): the last figure the chain gave, kept while it is down.
+  std::map<std::string, std::pair<std::chrono::steady_clock::time_point, long long>> m_usdcCache;
+  std::chrono::steady_clock::time_point m_downUntil{};
 };
 
 }  // namespace nftservice::settle

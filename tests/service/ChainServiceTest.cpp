@@ -137,6 +137,51 @@ TEST(ChainService, ParallelWithdrawalsOfOneBalancePayExactlyTheAffordableNumber)
   EXPECT_EQ(nftservice::CheckLedger(h.service().store()), std::nullopt);
 }
 
+// The chain stopped (its process held still): withdrawals are taken and stay pending, the
+// game's calls do not wait on it, and all settle once it runs again.
+TEST(ChainService, AStoppedChainLeavesWithdrawalsPendingAndTheGameUnhurried) {
+  if (NoChain()) GTEST_SKIP() << "no development chain here";
+  fs::path dir = TempDir("chainstop");
+  ch::DevChain chain(ch::DevChainOptions{dir / "testchain", 1337, ch::DefaultChainDir(), 30});
+  {
+    auto store = nftservice::OpenStore((dir / "nft.sqlite").string(), 1);
+    nftservice::settle::DeployAndRecord(*store, nftservice::settle::SealKeyOf(dir), chain.Url(), 1337,
+                                        "https://127.0.0.1/nft/hippo/", "", true);
+  }
+  nftservice::ServiceOptions opt;
+  opt.dataDir = dir;
+  opt.chain.mode = nftservice::settle::ChainOptions::Mode::External;
+  opt.chain.url = chain.Url();
+  Harness h(opt);
+  std::string address;
+  std::string token = h.NewPlayer(nullptr, &address);
+  nftservice::GrantBalance(h.service().store(), nftservice::UserByAddress(h.service().store(), address), "spend", "USDC",
+                           5000000, h.now());
+  ASSERT_EQ(kill(chain.Pid(), SIGSTOP), 0);
+  auto timed = [](const std::function<void()>& f) {
+    auto t = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+  };
+  std::string id;
+  EXPECT_LT(timed([&] {
+              id = h.Post("withdraw:apply", {{"asset", "USDC"}, {"amount", "5"}}, token).data()["withdrawId"];
+            }),
+            0.5);
+  EXPECT_LT(timed([&] { WalletUsdc(h, token); }), 2.5);  // one short try, then the chain is left alone
+  EXPECT_LT(timed([&] { WalletUsdc(h, token); }), 0.5);
+  EXPECT_LT(timed([&] { h.Get("nfts:myHippos", {}, token); }), 0.5);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_EQ(h.Get("withdraw:userRecords", {{"ids", id}}, token).data()["list"][0]["status"], 1);
+  ASSERT_EQ(kill(chain.Pid(), SIGCONT), 0);
+  ch::RpcClient rpc(chain.Url());
+  json info = ChainFile(dir);
+  EXPECT_TRUE(Within(30, [&] {
+    return h.Get("withdraw:userRecords", {{"ids", id}}, token).data()["list"][0]["status"] == 2 &&
+           ch::TokenBalance(rpc, info["usdc"], *ch::NormalAddress(address)) == ch::U128(4950000);
+  }));
+}
+
 // SIGKILL at any moment of a burst of withdrawals, twenty times: on chain the player gets exactly
 // the sum of the withdrawals marked done, and every balance equals its ledger.
 TEST(ChainService, KilledTwentyTimesDuringWithdrawalsItPaysEachExactlyOnce) {
