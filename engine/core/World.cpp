@@ -130,6 +130,11 @@ void World::ForEachSystem(F&& f) {
 }
 
 System* World::LookupSystem(std::type_index type) const {
+  // The same type mostly has the same name pointer: those compare first, without a string
+  // comparison for each system passed on the way.
+  const char* name = type.name();
+  for (const auto& e : m_systems)
+    if (e.type.name() == name) return e.system.get();
   for (const auto& e : m_systems)
     if (e.type == type) return e.system.get();
   return nullptr;
