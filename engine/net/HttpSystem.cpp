@@ -7,6 +7,7 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
 
 #include "engine/net/HttpRules.h"
@@ -21,16 +22,29 @@ void GlobalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::string UrlPart(std::string_view url, CURLUPart part) {
+// scheme://host:port in lower case, the port filled in for the scheme; "" when unreadable.
+std::string Origin(std::string_view url) {
   CURLU* h = curl_url();
   std::string out;
-  char* value = nullptr;
-  if (h && curl_url_set(h, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK &&
-      curl_url_get(h, part, &value, 0) == CURLUE_OK && value)
-    out = value;
-  curl_free(value);
+  if (h && curl_url_set(h, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK) {
+    for (CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
+      char* value = nullptr;
+      if (curl_url_get(h, part, &value, part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0) != CURLUE_OK || !value) {
+        curl_free(value);
+        out.clear();
+        break;
+      }
+      for (const char* c = value; *c; ++c) out += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+      out += part == CURLUPART_SCHEME ? "://" : part == CURLUPART_HOST ? ":" : "";
+      curl_free(value);
+    }
+  }
   curl_url_cleanup(h);
   return out;
+}
+
+bool IsAuthorization(const std::pair<std::string, std::string>& h) {
+  return StartsWithNoCase(h.first, "authorization") && h.first.size() == 13;
 }
 
 // Adds the request's own authority to the store curl has already filled from the system's.
@@ -193,14 +207,22 @@ class CurlTransfers final : public HttpTransfers {
       t.refusal = "redirect refused: " + why;
       return;
     }
+    // A 307 or 308 would send the form (a recovery phrase, a code) or the token again to
+    // wherever the reply points: such a request ends here.
+    const bool secret = t.request.method == HttpMethod::Post ||
+                        std::any_of(t.request.headers.begin(), t.request.headers.end(), IsAuthorization);
+    if (status >= 307 && secret) {
+      t.refusal = "a redirect may not re-send a form or a token";
+      return;
+    }
     // The target carries its own query; a POST answered with 301, 302 or 303 goes on as a GET.
     if (hop.method == HttpMethod::Get || status <= 303) {
       hop.method = HttpMethod::Get;
       hop.fields.clear();
     }
-    if (UrlPart(next, CURLUPART_HOST) != UrlPart(t.request.url, CURLUPART_HOST))
-      std::erase_if(hop.headers,
-                    [](const auto& h) { return StartsWithNoCase(h.first, "authorization") && h.first.size() == 13; });
+    // Another scheme, host or port is another party: the token stays behind.
+    const std::string from = Origin(t.request.url);
+    if (from.empty() || from != Origin(next)) std::erase_if(hop.headers, IsAuthorization);
     ++t.redirects;
     t.request = std::move(hop);
     if (std::string problem = Configure(t, t.request); !problem.empty()) t.refusal = std::move(problem);

@@ -466,4 +466,50 @@ TEST_F(HttpClientTest, PostAnswered303GoesOnAsGetToTheSameHostWithItsToken) {
   EXPECT_EQ(reply.text, "GET with token");
 }
 
+
+// Another port on the same host is another origin: the token stays behind. A 307 or 308 would
+// send the form or the token again, so it is not followed at all.
+TEST_F(HttpClientTest, RedirectsKeepFormsAndTokensFromOtherOriginsAndNever307ASecret) {
+  LoopbackServer other([](const LoopbackServer::Request& r) {
+    return Response{200, r.method + (r.Has("authorization") ? " token" : "") + (r.body.empty() ? "" : " body")};
+  });
+  const std::string away = other.Url("/landed");
+  LoopbackServer first([&](const LoopbackServer::Request& r) {
+    if (r.target == "/landed") return Response{200, r.method + (r.Has("authorization") ? " token" : "")};
+    Response res{std::stoi(r.target.substr(2, 3)), ""};
+    res.extraHeaders = {"Location: " + (r.target[1] == 'o' ? away : std::string("/landed"))};
+    return res;
+  });
+  struct Case {
+    const char* path;  // /o… to the other port, /s… to the same origin; then the status
+    bool post, token;
+    std::optional<std::string> text;
+  } cases[] = {
+      {"/o302", false, true, "GET"},          {"/o303", true, true, "GET"},
+      {"/o301", true, false, "GET"},          {"/s302", false, true, "GET token"},
+      {"/o307", false, false, "GET"},         {"/o307", true, false, std::nullopt},
+      {"/o308", false, true, std::nullopt},   {"/s307", true, false, std::nullopt},
+      {"/s308", false, true, std::nullopt},
+  };
+  size_t otherSeen = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + (c.post ? " post" : " get") + (c.token ? " token" : ""));
+    HttpRequest req = c.post ? HttpRequest::Post(first.Url(c.path), {{"mnemonic", "secret words"}})
+                             : HttpRequest::Get(first.Url(c.path));
+    if (c.token) req.Header("authorization", "t0ken");
+    TextReply reply;
+    HttpClient::Send(*host, req, reply.Callback());
+    ASSERT_TRUE(StepUntil(world, [&] { return reply.calls > 0; }));
+    EXPECT_EQ(reply.text, c.text);
+    if (!c.text && c.path[1] == 'o') {
+      EXPECT_EQ(other.requests().size(), otherSeen);
+    }
+    otherSeen = other.requests().size();
+  }
+  for (const auto& r : other.requests()) {
+    EXPECT_FALSE(r.Has("authorization"));
+    EXPECT_TRUE(r.body.empty());
+  }
+}
+
 }  // namespace
