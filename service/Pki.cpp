@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -64,6 +66,11 @@ using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
 using Cert = std::unique_ptr<X509, X509Free>;
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("credentials: " + what); }
+
+// Lifetimes in days; both are made again this long before they end.
+constexpr long kAuthorityDays = 398;
+constexpr long kServerDays = 200;
+constexpr long kRenewDays = 30;
 
 Pkey NewEcKey() {
   Pkey k(EVP_EC_gen("P-256"));
@@ -119,8 +126,10 @@ void AddExt(X509* cert, X509* issuer, int nid, const char* value) {
   X509_EXTENSION_free(ext);
 }
 
+// `names` is the subjectAltName list of a server certificate, or the permitted names of an
+// authority (nameConstraints syntax).
 Cert MakeCert(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey, bool ca, long days,
-              const std::string& altNames = "") {
+              const std::string& names) {
   Cert c(X509_new());
   X509_set_version(c.get(), 2);
   std::string serial = RandomBytes(16);
@@ -140,11 +149,13 @@ Cert MakeCert(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* iss
   if (ca) {
     AddExt(c.get(), iss, NID_basic_constraints, "critical,CA:TRUE,pathlen:0");
     AddExt(c.get(), iss, NID_key_usage, "critical,keyCertSign,cRLSign");
+    // Whoever installs the authority trusts it for these names only, not for every site.
+    AddExt(c.get(), iss, NID_name_constraints, ("critical," + names).c_str());
   } else {
     AddExt(c.get(), iss, NID_basic_constraints, "critical,CA:FALSE");
     AddExt(c.get(), iss, NID_key_usage, "critical,digitalSignature,keyEncipherment");
     AddExt(c.get(), iss, NID_ext_key_usage, "serverAuth");
-    AddExt(c.get(), iss, NID_subject_alt_name, altNames.c_str());
+    AddExt(c.get(), iss, NID_subject_alt_name, names.c_str());
   }
   AddExt(c.get(), iss, NID_subject_key_identifier, "hash");
   if (!X509_sign(c.get(), issuerKey, EVP_sha256())) Fail("cannot sign a certificate");
@@ -164,6 +175,23 @@ std::string AltNames(const std::vector<std::string>& extra) {
   return s;
 }
 
+// The authority may sign for loopback (all of 127.0.0.0/8 and ::1), localhost and the
+// addresses asked for, each alone.
+std::string PermittedNames(const std::vector<std::string>& extra) {
+  std::string s = "permitted;IP:127.0.0.0/255.0.0.0,permitted;IP:::1/ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff,"
+                  "permitted;DNS:localhost";
+  for (const auto& n : extra) {
+    unsigned char buf[16];
+    if (inet_pton(AF_INET, n.c_str(), buf) == 1)
+      s += ",permitted;IP:" + n + "/255.255.255.255";
+    else if (IsIpLiteral(n))
+      s += ",permitted;IP:" + n + "/ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff";
+    else
+      s += ",permitted;DNS:" + n;
+  }
+  return s;
+}
+
 bool Covers(X509* cert, const std::vector<std::string>& names) {
   for (const auto& n : names) {
     int ok =
@@ -171,6 +199,31 @@ bool Covers(X509* cert, const std::vector<std::string>& names) {
     if (ok != 1) return false;
   }
   return true;
+}
+
+// The authority is kept only while it has name constraints, lives past the renewal margin and
+// may sign for every name asked for: a test certificate for each name must verify under it.
+bool AuthorityServes(X509* ca, EVP_PKEY* caKey, const std::vector<std::string>& names) {
+  if (X509_get_ext_by_NID(ca, NID_name_constraints, -1) < 0) return false;
+  if (X509_cmp_time(X509_get0_notAfter(ca), nullptr) <= 0) return false;
+  time_t soon = time(nullptr) + kRenewDays * 86400L;
+  if (X509_cmp_time(X509_get0_notAfter(ca), &soon) <= 0) return false;
+  if (names.empty()) return true;
+  Pkey probeKey = NewEcKey();
+  Cert probe = MakeCert(probeKey.get(), "probe", ca, caKey, false, 1, AltNames(names));
+  std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> store(X509_STORE_new(), X509_STORE_free);
+  std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)> ctx(X509_STORE_CTX_new(), X509_STORE_CTX_free);
+  if (!store || !ctx || X509_STORE_add_cert(store.get(), ca) != 1 ||
+      X509_STORE_CTX_init(ctx.get(), store.get(), probe.get(), nullptr) != 1)
+    return false;
+  return X509_verify_cert(ctx.get()) == 1;
+}
+
+// A server certificate is issued again before it runs out, and when it would outlive its authority.
+bool CertFresh(X509* cert, X509* ca) {
+  time_t soon = time(nullptr) + kRenewDays * 86400L;
+  return X509_cmp_time(X509_get0_notAfter(cert), &soon) > 0 &&
+         ASN1_TIME_compare(X509_get0_notAfter(cert), X509_get0_notAfter(ca)) <= 0;
 }
 
 }  // namespace
@@ -187,21 +240,35 @@ CredentialFiles EnsureCredentials(const fs::path& dir, const std::vector<std::st
   if (lock < 0) Fail("cannot lock " + lockPath.string());
   ::flock(lock, LOCK_EX);
   try {
+    // An authority without name constraints (made by an older version), near its end, or not
+    // allowed to sign for an address asked for now is made again: whoever trusted the old one
+    // must install the new ca.pem.
+    if (fs::exists(f.caKey) && fs::exists(f.caCert) &&
+        !AuthorityServes(LoadCert(f.caCert).get(), LoadKey(f.caKey).get(), extraNames))
+      fs::remove(f.caCert);
     if (!fs::exists(f.caKey) || !fs::exists(f.caCert)) {
       Pkey caKey = NewEcKey();
-      Cert ca = MakeCert(caKey.get(), "chaserun local NFT service CA", nullptr, caKey.get(), true, 3650);
+      Cert ca = MakeCert(caKey.get(), "chaserun local NFT service CA", nullptr, caKey.get(), true, kAuthorityDays,
+                         PermittedNames(extraNames));
       WriteFileAtomic(f.caKey, KeyPem(caKey.get()));
       WriteFileAtomic(f.caCert, CertPem(ca.get()));
       fs::remove(f.serverCert);
     }
     // A certificate that lacks an address asked for now is issued again by the same authority,
     // so a browser that trusts the authority keeps trusting the service.
-    if (fs::exists(f.serverCert) && !Covers(LoadCert(f.serverCert).get(), extraNames)) fs::remove(f.serverCert);
+    if (fs::exists(f.serverCert)) {
+      Cert cert = LoadCert(f.serverCert);
+      if (!Covers(cert.get(), extraNames) || !CertFresh(cert.get(), LoadCert(f.caCert).get())) fs::remove(f.serverCert);
+    }
     if (!fs::exists(f.serverKey) || !fs::exists(f.serverCert)) {
       Pkey caKey = LoadKey(f.caKey);
       Cert ca = LoadCert(f.caCert);
       Pkey key = NewEcKey();
-      Cert cert = MakeCert(key.get(), "localhost", ca.get(), caKey.get(), false, 825, AltNames(extraNames));
+      // Never past the authority's own end.
+      int daysLeft = 0, secondsLeft = 0;
+      ASN1_TIME_diff(&daysLeft, &secondsLeft, nullptr, X509_get0_notAfter(ca.get()));
+      long days = std::min<long>(kServerDays, std::max(1, daysLeft - 1));
+      Cert cert = MakeCert(key.get(), "localhost", ca.get(), caKey.get(), false, days, AltNames(extraNames));
       WriteFileAtomic(f.serverKey, KeyPem(key.get()));
       WriteFileAtomic(f.serverCert, CertPem(cert.get()));
     }

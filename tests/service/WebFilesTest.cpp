@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "service/DevPostgres.h"
 #include "service/Pki.h"
 #include "tests/service/ServiceHarness.h"
 
@@ -197,8 +198,9 @@ TEST(WebFiles, WithoutAWebRootThePagesAreMissingNotBroken) {
   RemoveTree(parent);
 }
 
-// A phone dials the machine's network address: the certificate must name it, and it must stay
-// signed by the authority the phone was told to trust.
+// A phone dials the machine's network address: the certificate must name it. The authority
+// may sign only for the names it was made for, so a new address takes a new authority; fewer
+// names keep both.
 TEST(WebFiles, TheCertificateIsIssuedAgainForANewAddressBySameAuthority) {
   fs::path dir = TempDir("pki");
   auto files = nftservice::EnsureCredentials(dir);
@@ -219,12 +221,52 @@ TEST(WebFiles, TheCertificateIsIssuedAgainForANewAddressBySameAuthority) {
   nftservice::EnsureCredentials(dir, {"192.0.2.7", "2001:db8::7"});
   check({"192.0.2.7", "2001:db8::7"});
   EXPECT_NE(nftservice::ReadFile(files.serverCert), loopbackOnly);
-  EXPECT_EQ(nftservice::ReadFile(files.caCert), ca);
-  // Asking for fewer (or the same) names keeps the certificate.
+  EXPECT_NE(nftservice::ReadFile(files.caCert), ca);
+  // Asking for fewer (or the same) names keeps the certificate and its authority.
   const std::string wide = nftservice::ReadFile(files.serverCert);
+  const std::string wideCa = nftservice::ReadFile(files.caCert);
   nftservice::EnsureCredentials(dir, {"192.0.2.7"});
   nftservice::EnsureCredentials(dir);
   EXPECT_EQ(nftservice::ReadFile(files.serverCert), wide);
+  EXPECT_EQ(nftservice::ReadFile(files.caCert), wideCa);
+  RemoveTree(dir);
+}
+
+// The authority a phone is asked to install: critical name constraints for loopback,
+// localhost and the listen addresses, about a year of life; a certificate it signs for any
+// other name does not verify. Read with the openssl program, as a user would check it.
+TEST(WebFiles, TheAuthoritySignsOnlyForLoopbackLocalhostAndTheListenAddresses) {
+  fs::path dir = TempDir("nc");
+  auto files = nftservice::EnsureCredentials(dir, {"192.0.2.7", "2001:db8::7"});
+  std::string text;
+  ASSERT_EQ(nftservice::RunProgram({"openssl", "x509", "-in", files.caCert.string(), "-noout", "-text"}, &text), 0);
+  for (const char* has : {"X509v3 Name Constraints: critical", "IP:127.0.0.0/255.0.0.0",
+                          "IP:0:0:0:0:0:0:0:1/FFFF:FFFF:FFFF:FFFF:FFFF:FFFF:FFFF:FFFF", "DNS:localhost",
+                          "IP:192.0.2.7/255.255.255.255", "IP:2001:DB8:0:0:0:0:0:7/FFFF:FFFF:FFFF:FFFF:FFFF:FFFF:FFFF:FFFF"})
+    EXPECT_NE(text.find(has), std::string::npos) << has << "\n" << text;
+  // At most 400 days: -checkend says whether it is still valid that many seconds from now.
+  EXPECT_NE(nftservice::RunProgram({"openssl", "x509", "-in", files.caCert.string(), "-noout", "-checkend",
+                                    std::to_string(400L * 86400)}),
+            0);
+  struct Case {
+    const char* san;
+    bool verifies;
+  } cases[] = {{"IP:192.0.2.7", true},       {"DNS:localhost", true},   {"IP:127.0.0.1", true},
+               {"DNS:example.org", false},   {"IP:192.0.2.8", false},   {"DNS:www.bank.example", false},
+               {"IP:2001:db8::8", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.san);
+    fs::path leaf = dir / "leaf.pem", key = dir / "leaf.key";
+    ASSERT_EQ(nftservice::RunProgram({"openssl", "req", "-x509", "-new", "-newkey", "ec", "-pkeyopt",
+                                      "ec_paramgen_curve:P-256", "-nodes", "-keyout", key.string(), "-subj", "/CN=leaf",
+                                      "-addext", std::string("subjectAltName=") + c.san, "-CA", files.caCert.string(),
+                                      "-CAkey", files.caKey.string(), "-days", "1", "-out", leaf.string()}),
+              0);
+    std::string out;
+    EXPECT_EQ(nftservice::RunProgram({"openssl", "verify", "-CAfile", files.caCert.string(), leaf.string()}, &out) == 0,
+              c.verifies)
+        << out;
+  }
   RemoveTree(dir);
 }
 
