@@ -14,6 +14,12 @@
 namespace nftservice {
 namespace {
 
+constexpr int kBusyMs = 10000;
+// Past this size the writer that committed truncates the log before the next writer starts;
+// writers of this process wait for it (tens of milliseconds).
+constexpr long long kWalCheckpointBytes = 16LL << 20;
+constexpr int kCheckpointWaitMs = 1000;
+
 class Connection : public DbTx {
  public:
   explicit Connection(const std::string& path) {
@@ -23,12 +29,37 @@ class Connection : public DbTx {
       sqlite3_close(m_db);
       throw std::runtime_error("cannot open the store " + path + ": " + why);
     }
-    sqlite3_busy_timeout(m_db, 10000);
+    sqlite3_busy_timeout(m_db, kBusyMs);
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=NORMAL");
-    // Checkpoints (and their fsync) run on the store's own thread, not inside a request.
+    // Checkpoints (and their fsync) run on the store's own thread, not inside a request, until
+    // the log passes kWalCheckpointBytes (see Transact).
     Exec("PRAGMA wal_autocheckpoint=0");
+    // A log that was reset is cut back to this size rather than kept at its largest.
+    Exec("PRAGMA journal_size_limit=" + std::to_string(kWalCheckpointBytes));
     Exec("PRAGMA foreign_keys=ON");
+    m_pageSize = Exec("PRAGMA page_size")[0].Int(0, 4096);
+    sqlite3_wal_hook(
+        m_db,
+        [](void* self, sqlite3*, const char*, int frames) {
+          static_cast<Connection*>(self)->m_walFrames = frames;
+          return SQLITE_OK;
+        },
+        this);
+  }
+
+  // The log's size as this connection last committed to it.
+  long long WalBytes() const { return static_cast<long long>(m_walFrames) * m_pageSize; }
+
+  // Copies the whole log into the database and truncates it, waiting at most `waitMs` for
+  // readers and writers of other processes; false when they held on.
+  bool CheckpointTruncate(int waitMs) {
+    sqlite3_busy_timeout(m_db, waitMs);
+    int logFrames = 0, done = 0;
+    int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &done);
+    sqlite3_busy_timeout(m_db, kBusyMs);
+    if (rc == SQLITE_OK) m_walFrames = 0;
+    return rc == SQLITE_OK;
   }
   ~Connection() override {
     for (auto& [sql, stmt] : m_statements) sqlite3_finalize(stmt);
@@ -101,6 +132,8 @@ class Connection : public DbTx {
 
   sqlite3* m_db = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+  int m_walFrames = 0;
+  long long m_pageSize = 4096;
 };
 
 // A connection of the read path: it refuses writes.
@@ -119,7 +152,9 @@ class SqliteStore : public Store {
     auto first = std::make_unique<Connection>(path);
     MigrateOn(*first, migrations);
     m_pool.Add(std::move(first));
-    m_checkpointer = std::thread([this] { CheckpointLoop(); });
+    // Opened here, so that a store that cannot be opened fails in the constructor.
+    auto own = std::make_shared<Connection>(path);
+    m_checkpointer = std::thread([this, own] { CheckpointLoop(*own); });
   }
 
   ~SqliteStore() override {
@@ -146,6 +181,9 @@ class SqliteStore : public Store {
       try {
         work(*lease);
         lease->Exec("COMMIT");
+        // Passive checkpoints never finish under a steady stream of writers, and a log that is
+        // never fully copied is never reset: it would grow without end.
+        if (lease->WalBytes() > kWalCheckpointBytes) lease->CheckpointTruncate(kCheckpointWaitMs);
         return;
       } catch (const Connection::Busy&) {
         Rollback(*lease);
@@ -191,8 +229,7 @@ class SqliteStore : public Store {
     }
   }
 
-  void CheckpointLoop() {
-    Connection own(m_path);
+  void CheckpointLoop(Connection& own) {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_closing) {
       m_closeCv.wait_for(lock, std::chrono::milliseconds(500));
