@@ -29,7 +29,11 @@ struct Rules {
   long long welcomeVxt = 1000;
   long long codeCooldownMs = 60 * kMsPerSecond;
   long long codeLifetimeMs = 10 * 60 * kMsPerSecond;
-  long long codeTries = 5;
+  long long codeTries = 5;           // wrong tries that end a code
+  long long codesPerHour = 5;        // per address and purpose
+  long long codesPerDay = 10;
+  long long codeFailuresToLock = 10;  // wrong tries in a row, over any codes, that lock the address
+  long long codeLockMs = kMsPerHour;
   long long checkInGapMs = kMsPerDay;
 };
 

@@ -75,6 +75,16 @@ std::vector<std::string> FirstSchema() {
   };
 }
 
+// Limits kept in the store, so that they hold across processes and restarts.
+std::vector<std::string> LimitTables() {
+  return {
+      // Per address and purpose, kept when its codes are used up: what a guesser cannot reset.
+      "CREATE TABLE IF NOT EXISTS code_limits (email TEXT NOT NULL, purpose TEXT NOT NULL, last_sent BIGINT NOT NULL,"
+      " hour_start BIGINT NOT NULL, hour_count BIGINT NOT NULL, day_start BIGINT NOT NULL, day_count BIGINT NOT NULL,"
+      " failures BIGINT NOT NULL, locked_until BIGINT NOT NULL, PRIMARY KEY (email, purpose))",
+  };
+}
+
 std::string WithIdType(std::string statement, const std::string& idType) {
   const std::string mark = "{ID}";
   for (size_t at = statement.find(mark); at != std::string::npos; at = statement.find(mark, at + idType.size()))
@@ -103,7 +113,7 @@ static std::vector<std::string> ChainTables() {
 }
 
 const std::vector<Migration>& Migrations() {
-  static const std::vector<Migration> steps = {{1, FirstSchema()}, {2, ChainTables()}};
+  static const std::vector<Migration> steps = {{1, FirstSchema()}, {2, ChainTables()}, {3, LimitTables()}};
   return steps;
 }
 

@@ -38,24 +38,57 @@ int AvatarNumber(const std::string& id) {
   return number && n[0] != '0' && *number <= kAvatarCount ? static_cast<int>(*number) : 0;
 }
 
-// Checks a code and uses it up; the user it was sent for (0 when it does not match).
+[[noreturn]] void Locked(long long until, long long now) {
+  throw Refusal{"SD036", "Too many wrong codes: this address is locked for " +
+                             std::to_string((until - now + 59999) / 60000) + " more minutes"};
+}
+
+// The address's counters, made on first use and locked for the rest of the transaction.
+DbRow CodeLimits(DbTx& tx, const std::string& email, const std::string& purpose, long long now) {
+  tx.Exec(
+      "INSERT INTO code_limits (email, purpose, last_sent, hour_start, hour_count, day_start, day_count, failures,"
+      " locked_until) VALUES ($1, $2, 0, $3, 0, $3, 0, 0, 0) ON CONFLICT (email, purpose) DO NOTHING",
+      {email, purpose, now});
+  return tx
+      .Exec("UPDATE code_limits SET failures = failures WHERE email = $1 AND purpose = $2 RETURNING last_sent,"
+            " hour_start, hour_count, day_start, day_count, failures, locked_until",
+            {email, purpose})
+      .rows.at(0);
+}
+
+// Checks a code and uses it up; the user it was sent for (0 when it does not match). Each try
+// is counted by the UPDATE that reads the code, so tries in parallel cannot share a count.
 long long UseCode(Context& ctx, const std::string& email, const std::string& purpose, const std::string& code,
                   long long now) {
-  long long user = 0;
+  const Rules& rules = ctx.opt.rules;
+  long long user = 0, lockedUntil = 0;
   ctx.db->Transact([&](DbTx& tx) {
-    auto sent = FirstOf<EmailCodeRow>(tx.Exec(
-        "SELECT user_id, code_hash, expires, tries FROM email_codes WHERE email = $1 AND purpose = $2", {email, purpose}));
-    if (!sent || sent->expires <= now) return;
-    if (!SameSecret(sent->codeHash, CodeHash(ctx, email, code))) {
-      if (sent->tries + 1 >= ctx.opt.rules.codeTries)
-        tx.Exec("DELETE FROM email_codes WHERE email = $1 AND purpose = $2", {email, purpose});
-      else
-        tx.Exec("UPDATE email_codes SET tries = tries + 1 WHERE email = $1 AND purpose = $2", {email, purpose});
+    user = 0;
+    lockedUntil = 0;
+    DbResult limits = tx.Exec("SELECT locked_until FROM code_limits WHERE email = $1 AND purpose = $2", {email, purpose});
+    if (!limits.empty() && limits[0].Int(0) > now) {
+      lockedUntil = limits[0].Int(0);
+      return;
+    }
+    DbResult r = tx.Exec(
+        "UPDATE email_codes SET tries = tries + 1 WHERE email = $1 AND purpose = $2 AND expires > $3 AND tries < $4"
+        " RETURNING user_id, code_hash",
+        {email, purpose, now, rules.codeTries});
+    if (r.empty()) return;
+    if (!SameSecret(r[0].Str(1), CodeHash(ctx, email, code))) {
+      DbResult f = tx.Exec(
+          "UPDATE code_limits SET failures = failures + 1 WHERE email = $1 AND purpose = $2 RETURNING failures",
+          {email, purpose});
+      if (!f.empty() && f[0].Int(0) >= rules.codeFailuresToLock)
+        tx.Exec("UPDATE code_limits SET failures = 0, locked_until = $1 WHERE email = $2 AND purpose = $3",
+                {now + rules.codeLockMs, email, purpose});
       return;
     }
     tx.Exec("DELETE FROM email_codes WHERE email = $1 AND purpose = $2", {email, purpose});
-    user = sent->userId;
+    tx.Exec("UPDATE code_limits SET failures = 0 WHERE email = $1 AND purpose = $2", {email, purpose});
+    user = r[0].Int(0);
   });
+  if (lockedUntil) Locked(lockedUntil, now);
   return user;
 }
 
@@ -109,12 +142,25 @@ json SendVerifyCode(Call& c) {
   code.insert(0, 6 - code.size(), '0');
   const Rules& rules = c.ctx.opt.rules;
   c.ctx.db->Transact([&](DbTx& tx) {
-    auto last = FirstOf<EmailCodeRow>(
-        tx.Exec("SELECT sent FROM email_codes WHERE email = $1 AND purpose = $2", {email, type}));
-    if (last && c.now - last->sent < rules.codeCooldownMs) {
-      long long left = (rules.codeCooldownMs - (c.now - last->sent) + 999) / 1000;
+    DbRow l = CodeLimits(tx, email, type, c.now);
+    if (l.Int(6) > c.now) Locked(l.Int(6), c.now);
+    if (c.now - l.Int(0) < rules.codeCooldownMs) {
+      long long left = (rules.codeCooldownMs - (c.now - l.Int(0)) + 999) / 1000;
       throw Refusal{"SD034", "Wait " + std::to_string(left) + " s before asking for another code"};
     }
+    // Fixed windows: an hour and a day from the first code of each.
+    long long hourStart = l.Int(1), hourCount = l.Int(2), dayStart = l.Int(3), dayCount = l.Int(4);
+    if (c.now - hourStart >= kMsPerHour) hourStart = c.now, hourCount = 0;
+    if (c.now - dayStart >= kMsPerDay) dayStart = c.now, dayCount = 0;
+    if (hourCount >= rules.codesPerHour || dayCount >= rules.codesPerDay) {
+      long long until = dayCount >= rules.codesPerDay ? dayStart + kMsPerDay : hourStart + kMsPerHour;
+      throw Refusal{"SD037", "Enough codes were sent to this address: the next one in " +
+                                 std::to_string((until - c.now + 59999) / 60000) + " minutes"};
+    }
+    tx.Exec(
+        "UPDATE code_limits SET last_sent = $1, hour_start = $2, hour_count = $3, day_start = $4, day_count = $5"
+        " WHERE email = $6 AND purpose = $7",
+        {c.now, hourStart, hourCount + 1, dayStart, dayCount + 1, email, type});
     tx.Exec("DELETE FROM email_codes WHERE email = $1 AND purpose = $2", {email, type});
     tx.Exec(
         "INSERT INTO email_codes (email, purpose, user_id, code_hash, sent, expires, tries) VALUES"
