@@ -17,6 +17,7 @@
 
 #include "service/Crypto.h"
 #include "service/http/Front.h"
+#include "service/http/Guard.h"
 #include "service/http/MemoryServer.h"
 #include "service/ops/ChainRuntime.h"
 
@@ -33,6 +34,9 @@ fs::path DefaultDataDir() {
 fs::path MailboxFile(const fs::path& dataDir) { return dataDir / "mailbox.jsonl"; }
 
 namespace {
+
+// Connections the kernel holds before the service takes them (a burst of clients, not 5).
+constexpr int kBacklog = 1024;
 
 // The addresses a listener on `host` is dialled at beyond loopback: every interface address of
 // the machine for a wildcard, else the host itself.
@@ -106,7 +110,7 @@ void WriteOverlay(const Context& ctx) {
 struct Service::Impl {
   Context ctx;
   std::unique_ptr<Front> front;
-  std::unique_ptr<httplib::SSLServer> http;
+  std::unique_ptr<GuardedServer> http;
   std::unique_ptr<MemoryServer> memory;
   std::mutex memoryMutex;
   std::atomic<bool> stopping{false};
@@ -129,7 +133,10 @@ struct Service::Impl {
 
   void Serve() {
     const ServiceOptions& opt = ctx.opt;
-    http = std::make_unique<httplib::SSLServer>(ctx.files.serverCert.c_str(), ctx.files.serverKey.c_str());
+    GuardLimits limits;
+    limits.perAddress = opt.perAddress;
+    limits.headMs = opt.headMs;
+    http = std::make_unique<GuardedServer>(ctx.files.serverCert.c_str(), ctx.files.serverKey.c_str(), limits);
     if (!http->is_valid()) throw std::runtime_error("cannot load the HTTPS certificate");
     const int threads = opt.threads;
     http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
@@ -147,6 +154,7 @@ struct Service::Impl {
         throw std::runtime_error("cannot listen on " + opt.host + ":" + std::to_string(opt.port));
       ctx.port = opt.port;
     }
+    http->SetBacklog(kBacklog);
   }
 };
 

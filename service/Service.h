@@ -20,7 +20,9 @@ struct ServiceOptions {
   std::string db;                                // empty: SQLite in the data folder
   std::optional<std::filesystem::path> webRoot;  // served at /play/; the project's browser build when empty
   double rateLimit = 50;                         // requests per second per peer address; 0 turns it off
-  int threads = 192;                             // one per keep-alive client being served
+  int threads = 512;                             // one per connection being served
+  int perAddress = 32;                           // connections open at once from one peer address
+  int headMs = 10000;                            // a request's head (up to its blank line) must arrive in this time
   int connections = 16;                          // store connections
   std::vector<long long> gameIds = {1011, 1001, 1002};
   Rules rules;

@@ -24,7 +24,8 @@ namespace {
 
 const char* kUsage =
     "usage: nft-service [--data-dir D] [--listen HOST:PORT] [--db URL] [--web-root DIR] [--rate-limit N]\n"
-    "                   [--threads N] [--level-seconds S] [--game-version N] [--quiet]\n"
+    "                   [--threads N] [--per-address N] [--head-seconds S] [--level-seconds S]\n"
+    "                   [--game-version N] [--quiet]\n"
     "                   [--chain URL --chain-id N [--contracts FILE] | --no-chain] [--confirmations N]\n"
     "       nft-service admin [--data-dir D] [--db URL] status running|stop | min-version N |\n"
     "                         grant ADDRESS VXT|USDC AMOUNT [--wallet] | grant-hippo ADDRESS [--quality Q] |\n"
@@ -144,7 +145,9 @@ int Mailbox(const fs::path& dataDir, int last) {
 struct Args {
   std::string dataDir, listen = "127.0.0.1:0", db, webRoot;
   double rateLimit = 50;
-  int threads = 192;
+  int threads = ServiceOptions{}.threads;
+  int perAddress = ServiceOptions{}.perAddress;
+  double headSeconds = ServiceOptions{}.headMs / 1000.0;
   bool quiet = false;
   double levelSeconds = 20;
   long long gameVersion = 100;
@@ -166,6 +169,11 @@ void AddOptions(CLI::App& app, Args& a) {
       ->check(engine::FiniteOption())
       ->check(CLI::Range(0.0, 1e9));
   app.add_option("--threads", a.threads, "connections served at once")->check(CLI::Range(1, 4096));
+  app.add_option("--per-address", a.perAddress, "connections open at once from one address")
+      ->check(CLI::Range(1, 100000));
+  app.add_option("--head-seconds", a.headSeconds, "time a request's head may take to arrive")
+      ->check(engine::FiniteOption())
+      ->check(CLI::Range(0.1, 3600.0));
   app.add_flag("--quiet", a.quiet, "no log lines");
   app.add_option("--level-seconds", a.levelSeconds, "shortest level: one payout per this many seconds")
       ->check(engine::FiniteOption())
@@ -208,6 +216,8 @@ int Serve(const fs::path& dir, const Args& a) {
   if (!a.webRoot.empty()) opt.webRoot = a.webRoot;
   opt.rateLimit = a.rateLimit;
   opt.threads = a.threads;
+  opt.perAddress = a.perAddress;
+  opt.headMs = static_cast<int>(a.headSeconds * 1000);
   opt.quiet = a.quiet;
   opt.gameVersion = a.gameVersion;
   opt.rules.levelMs = static_cast<long long>(a.levelSeconds * 1000);

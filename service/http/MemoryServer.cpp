@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "service/http/Guard.h"
+
 namespace nftservice {
 namespace {
 
@@ -38,6 +40,7 @@ class MemoryStream : public httplib::Stream {
 }  // namespace
 
 std::string MemoryServer::Answer(const std::string& request) {
+  if (std::string refused = HeadRefusal(request); !refused.empty()) return refused;
   MemoryStream stream(request);
   bool closed = false;
   process_request(stream, true, closed, [](httplib::Request&) {});

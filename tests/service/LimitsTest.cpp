@@ -1,8 +1,15 @@
 // What an attacker on the wire cannot do: guess a login code, exhaust the service's memory with
 // headers, or starve other clients with slow connections.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -27,6 +34,75 @@ std::string LastCode(const fs::path& dir) {
 }
 
 std::string Other(const std::string& code) { return code == "000000" ? "000001" : "000000"; }
+
+// A TCP connection to the service from a chosen loopback address (127.0.0.0/8 is all this
+// machine), optionally with TLS that trusts only the service's authority.
+struct RawClient {
+  int fd = -1;
+  SSL_CTX* ctx = nullptr;
+  SSL* ssl = nullptr;
+  RawClient(int port, const std::string& from, const fs::path& ca = {}) {
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, from.c_str(), &a.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      Close();
+      return;
+    }
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      Close();
+      return;
+    }
+    timeval tv{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    if (ca.empty()) return;
+    ctx = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_load_verify_locations(ctx, ca.c_str(), nullptr);
+    SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+    ssl = SSL_new(ctx);
+    SSL_set_fd(ssl, fd);
+    SSL_set1_host(ssl, "127.0.0.1");
+    if (SSL_connect(ssl) != 1) Close();
+  }
+  ~RawClient() { Close(); }
+  void Close() {
+    if (ssl) SSL_free(ssl);
+    if (ctx) SSL_CTX_free(ctx);
+    if (fd >= 0) ::close(fd);
+    ssl = nullptr;
+    ctx = nullptr;
+    fd = -1;
+    ERR_clear_error();
+  }
+  bool open() const { return fd >= 0; }
+  bool Send(const std::string& data) {
+    if (!ssl) return false;
+    for (size_t done = 0; done < data.size();) {
+      int n = SSL_write(ssl, data.data() + done, static_cast<int>(data.size() - done));
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  }
+  // Whatever arrives until the peer closes or five seconds pass.
+  std::string ReadAll() {
+    std::string out;
+    char buf[4096];
+    for (int n; ssl && (n = SSL_read(ssl, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+    return out;
+  }
+};
+
+long long RssKiB(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6);
+  return -1;
+}
 
 }  // namespace
 
@@ -114,3 +190,97 @@ TEST_P(CodeGuessing, CodesPerAddressAreCountedPerHourAndPerDay) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, CodeGuessing, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return std::string(info.param); });
+
+// Header lines past 100 or a head past 32 KiB get 431 before any body is read; a flood of
+// 20,000 long lines costs the service no memory to speak of.
+TEST(ServiceLimits, HeaderFloodsGet431AndLeaveTheServiceSmall) {
+  fs::path dir = TempDir("flood");
+  ServiceProcess svc(dir);
+  ASSERT_TRUE(svc.started());
+  auto head = [](int lines, size_t width) {
+    std::string h = "POST /api/v1/user:modifyName HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (int i = 0; i < lines; ++i) h += "X-Filler-" + std::to_string(i) + ": " + std::string(width, 'v') + "\r\n";
+    return h;
+  };
+  struct Case {
+    int lines;
+    size_t width;
+    const char* status;
+  } cases[] = {{97, 10, "HTTP/1.1 401"}, {101, 10, "HTTP/1.1 431"}, {5, 7000, "HTTP/1.1 431"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    RawClient client(svc.port(), "127.0.0.1", dir / "ca.pem");
+    ASSERT_TRUE(client.open());
+    ASSERT_TRUE(client.Send(head(c.lines, c.width) + "Content-Type: application/x-www-form-urlencoded\r\n"
+                            "Content-Length: 9\r\n\r\nname=Evil"));
+    EXPECT_EQ(client.ReadAll().substr(0, 12), c.status);
+  }
+  const long long before = RssKiB(svc.pid());
+  for (int flood = 0; flood < 2; ++flood) {
+    RawClient client(svc.port(), "127.0.0.1", dir / "ca.pem");
+    ASSERT_TRUE(client.open());
+    size_t sent = 0;
+    const std::string start = head(0, 0), line = std::string(6000, 'x');
+    bool whole = client.Send(start);
+    for (int i = 0; whole && i < 20000; ++i, sent += line.size() + 6)
+      whole = client.Send("X-" + std::to_string(i % 10) + ": " + line + "\r\n");
+    std::string reply = whole ? (client.Send("\r\n"), client.ReadAll()) : client.ReadAll();
+    // Refused: the 431 arrived, or the service cut the line long before the flood was over.
+    EXPECT_TRUE(reply.rfind("HTTP/1.1 431", 0) == 0 || sent < 8u << 20) << reply.substr(0, 40) << " after " << sent;
+  }
+  const long long after = RssKiB(svc.pid());
+  EXPECT_LT(after, 256 * 1024);
+  EXPECT_LT(after - before, 32 * 1024) << before << " KiB before, " << after << " KiB after";
+  ApiClient api(svc.port(), dir / "ca.pem");
+  EXPECT_TRUE(api.Get("server:status").ok());
+  RemoveTree(dir);
+}
+
+// 300 slow connections from 21 addresses (a header byte every half second after the TLS
+// handshake, or no handshake at all) and 60 idle connects from one more: a well-behaved client
+// is answered within 2 s each time, and the slow heads are cut at their deadline.
+TEST(ServiceLimits, SlowClientsDoNotStarveAWellBehavedOne) {
+  fs::path dir = TempDir("slow");
+  ServiceProcess svc(dir, {ServiceProcess::kOwnThreads, "--head-seconds", "3"});
+  ASSERT_TRUE(svc.started());
+  std::vector<std::unique_ptr<RawClient>> slow, idle;
+  for (int i = 0; i < 300; ++i) {
+    const std::string from = "127.0.0." + std::to_string(2 + i % 20);
+    auto c = std::make_unique<RawClient>(svc.port(), from, i % 3 ? dir / "ca.pem" : fs::path());
+    if (i % 3 && c->Send("GET /api/v1/server:status HTTP/1.1\r\nHost: 127.0.0.1\r\n"))
+      slow.push_back(std::move(c));
+    else
+      idle.push_back(std::move(c));
+  }
+  for (int i = 0; i < 60; ++i) idle.push_back(std::make_unique<RawClient>(svc.port(), "127.0.0.22"));
+  EXPECT_GE(slow.size(), 190u);
+  std::atomic<bool> stop{false};
+  std::thread trickle([&] {
+    for (int tick = 0; !stop && tick < 20; ++tick) {
+      for (auto& c : slow)
+        if (c->open() && !c->Send("X")) c->Close();
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+  });
+  ApiClient api(svc.port(), dir / "ca.pem");
+  long long worst = 0;
+  for (int i = 0; i < 5; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(api.Get("server:status").ok()) << "request " << i;
+    worst = std::max<long long>(
+        worst, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  EXPECT_LT(worst, 2000);
+  // Past the head deadline the service has closed the slow heads (their reads see the end).
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  stop = true;
+  trickle.join();
+  int cut = 0;
+  for (auto& c : slow) {
+    char b;
+    cut += !c->open() || SSL_read(c->ssl, &b, 1) <= 0;
+  }
+  EXPECT_EQ(cut, static_cast<int>(slow.size()));
+  RemoveTree(dir);
+}

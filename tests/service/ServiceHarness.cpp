@@ -28,7 +28,7 @@ Harness::Harness(nftservice::ServiceOptions opt) {
   m_dir = opt.dataDir.empty() ? TempDir("svc") : opt.dataDir;
   opt.dataDir = m_dir;
   opt.quiet = true;
-  opt.threads = opt.threads == 192 ? 16 : opt.threads;
+  opt.threads = opt.threads == nftservice::ServiceOptions{}.threads ? 16 : opt.threads;
   if (opt.rateLimit == 50) opt.rateLimit = 0;
   opt.clock = [this] { return clock.load(); };
   m_service = std::make_unique<nftservice::Service>(opt);

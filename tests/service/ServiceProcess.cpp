@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -29,6 +30,10 @@ ServiceProcess::ServiceProcess(const fs::path& dataDir, std::vector<std::string>
                                const fs::path& program) {
   std::vector<std::string> args{program.string(), "--data-dir", dataDir.string(), "--listen", "127.0.0.1:0",
                                 "--rate-limit",   "0",          "--threads",      "32"};
+  if (auto own = std::find(extra.begin(), extra.end(), kOwnThreads); own != extra.end()) {
+    extra.erase(own);
+    args.resize(args.size() - 2);
+  }
   if (log.empty()) args.push_back("--quiet");
   // No chain unless the test names one (--chain URL, or --chain-id N for the development chain).
   if (std::none_of(extra.begin(), extra.end(), [](const std::string& a) { return a.rfind("--chain", 0) == 0; }))
