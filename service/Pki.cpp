@@ -273,7 +273,6 @@ CredentialFiles EnsureCredentials(const fs::path& dir, const std::vector<std::st
       WriteFileAtomic(f.serverCert, CertPem(cert.get()));
     }
     if (!fs::exists(f.registrationKey)) WriteFileAtomic(f.registrationKey, KeyPem(NewRsaKey(2048).get()));
-    if (!fs::exists(f.serviceKey)) WriteFileAtomic(f.serviceKey, Hex(RandomBytes(32)));
   } catch (...) {
     ::flock(lock, LOCK_UN);
     ::close(lock);

@@ -10,6 +10,7 @@ struct evp_pkey_st;
 
 namespace nftservice {
 
+// `serviceKey` is where the sealing key lives by default; LoadSealingKey reads or makes it.
 struct CredentialFiles {
   std::filesystem::path caCert, caKey, serverCert, serverKey, registrationKey, serviceKey;
 };

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "service/Crypto.h"
+#include "service/SealingKey.h"
 #include "service/http/Front.h"
 #include "service/http/Guard.h"
 #include "service/http/MemoryServer.h"
@@ -71,11 +72,11 @@ void OpenContext(Context& ctx) {
   const ServiceOptions& opt = ctx.opt;
   ctx.files = EnsureCredentials(opt.dataDir, NetworkNames(opt.host));
   ctx.regKey = std::make_unique<RegistrationKey>(ctx.files.registrationKey);
-  auto key = FromHex(ReadFile(ctx.files.serviceKey).substr(0, 64));
-  if (!key || key->size() != 32)
-    throw std::runtime_error("the service key file is damaged: " + ctx.files.serviceKey.string());
-  ctx.sealKey = *key;
+  if (!opt.serviceKey.empty()) ctx.files.serviceKey = opt.serviceKey;
+  ctx.sealKey = LoadSealingKey(ctx.files.serviceKey);
   ctx.db = OpenStore(opt.db.empty() ? (opt.dataDir / "nft.sqlite").string() : opt.db, opt.connections);
+  // Processes that share a store must share its sealing key, or their rows diverge.
+  CheckSealingKey(*ctx.db, ctx.sealKey, ctx.files.serviceKey);
   for (const char* f : {"nft.sqlite", "nft.sqlite-wal", "nft.sqlite-shm"})
     if (fs::exists(opt.dataDir / f)) ::chmod((opt.dataDir / f).c_str(), 0600);
 }

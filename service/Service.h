@@ -18,6 +18,7 @@ struct ServiceOptions {
   std::string host = "127.0.0.1";
   int port = 0;                                  // 0: a free port
   std::string db;                                // empty: SQLite in the data folder
+  std::filesystem::path serviceKey;              // the sealing key's file; empty: service.key in the data folder
   std::optional<std::filesystem::path> webRoot;  // served at /play/; the project's browser build when empty
   double rateLimit = 50;                         // requests per second per peer address; 0 turns it off
   int threads = 512;                             // one per connection being served

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -25,7 +26,7 @@ namespace {
 const char* kUsage =
     "usage: nft-service [--data-dir D] [--listen HOST:PORT] [--db URL] [--web-root DIR] [--rate-limit N]\n"
     "                   [--threads N] [--per-address N] [--head-seconds S] [--level-seconds S]\n"
-    "                   [--game-version N] [--quiet]\n"
+    "                   [--service-key FILE] [--game-version N] [--quiet]\n"
     "                   [--chain URL --chain-id N [--contracts FILE] | --no-chain] [--confirmations N]\n"
     "       nft-service admin [--data-dir D] [--db URL] status running|stop | min-version N |\n"
     "                         grant ADDRESS VXT|USDC AMOUNT [--wallet] | grant-hippo ADDRESS [--quality Q] |\n"
@@ -148,6 +149,7 @@ struct Args {
   int threads = ServiceOptions{}.threads;
   int perAddress = ServiceOptions{}.perAddress;
   double headSeconds = ServiceOptions{}.headMs / 1000.0;
+  std::string serviceKey;
   bool quiet = false;
   double levelSeconds = 20;
   long long gameVersion = 100;
@@ -174,6 +176,8 @@ void AddOptions(CLI::App& app, Args& a) {
   app.add_option("--head-seconds", a.headSeconds, "time a request's head may take to arrive")
       ->check(engine::FiniteOption())
       ->check(CLI::Range(0.1, 3600.0));
+  app.add_option("--service-key", a.serviceKey,
+                 "the sealing key's file, 0600 (default: $CHASERUN_NFT_SERVICE_KEY, else service.key in the data folder)");
   app.add_flag("--quiet", a.quiet, "no log lines");
   app.add_option("--level-seconds", a.levelSeconds, "shortest level: one payout per this many seconds")
       ->check(engine::FiniteOption())
@@ -217,6 +221,10 @@ int Serve(const fs::path& dir, const Args& a) {
   opt.rateLimit = a.rateLimit;
   opt.threads = a.threads;
   opt.perAddress = a.perAddress;
+  std::string serviceKey = a.serviceKey;
+  if (serviceKey.empty())
+    if (const char* env = std::getenv("CHASERUN_NFT_SERVICE_KEY"); env && *env) serviceKey = env;
+  if (!serviceKey.empty()) opt.serviceKey = serviceKey;
   opt.headMs = static_cast<int>(a.headSeconds * 1000);
   opt.quiet = a.quiet;
   opt.gameVersion = a.gameVersion;

@@ -261,3 +261,70 @@ TEST(ServiceProgram, KilledDuringABurstOfMoneyMovesItRestartsWithEveryBalanceEqu
   }
   RemoveTree(dir);
 }
+
+// Two data folders on one store: the second process's own sealing key would not open the rows
+// the first sealed, so it refuses to start and names the key and folder to share; given that
+// key (from outside any data folder is fine) it serves the same wallets.
+class SharedStore : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SharedStore, AProcessWhoseKeyDoesNotOpenTheStoreRefusesToStart) {
+  std::unique_ptr<ThrowawayPostgres> pg;
+  fs::path dirA = TempDir("keya"), dirB = TempDir("keyb"), keys = TempDir("keys");
+  std::string url = (keys / "shared.sqlite").string();
+  if (std::string(GetParam()) == "postgresql") {
+    pg = std::make_unique<ThrowawayPostgres>();
+    if (pg->url().empty()) GTEST_SKIP() << "no PostgreSQL cluster: " << pg->why();
+    url = pg->url();
+  }
+  std::string token, key;
+  {
+    ServiceProcess a(dirA, {"--db", url});
+    ASSERT_TRUE(a.started());
+    ApiClient api(a.port(), dirA / "ca.pem");
+    token = Register(api, dirA);
+    ASSERT_FALSE(token.empty());
+    key = api.Get("wallet:exportKey", {}, token).data();
+  }
+  fs::path log = keys / "b.log";
+  {
+    ServiceProcess b(dirB, {"--db", url}, log);
+    EXPECT_FALSE(b.started());
+  }
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("does not open this store"), std::string::npos) << text;
+  EXPECT_NE(text.find(dirA.string()), std::string::npos) << text;
+  // The key moved out of the first folder, named by the flag or by the environment (and the
+  // key the refused start made in its own folder dropped).
+  fs::remove(dirB / "service.key");
+  fs::path outside = keys / "sealing.key";
+  fs::rename(dirA / "service.key", outside);
+  {
+    ServiceProcess b(dirB, {"--db", url, "--service-key", outside.string()});
+    ASSERT_TRUE(b.started());
+    ApiClient api(b.port(), dirB / "ca.pem");
+    EXPECT_EQ(api.Get("wallet:exportKey", {}, token).data(), key);
+    EXPECT_FALSE(fs::exists(dirB / "service.key"));
+  }
+  ::setenv("CHASERUN_NFT_SERVICE_KEY", outside.c_str(), 1);
+  {
+    ServiceProcess a(dirA, {"--db", url});
+    ::unsetenv("CHASERUN_NFT_SERVICE_KEY");
+    ASSERT_TRUE(a.started());
+    EXPECT_FALSE(fs::exists(dirA / "service.key"));
+  }
+  // A key file others may read is refused.
+  fs::permissions(outside, fs::perms::others_read, fs::perm_options::add);
+  std::string out;
+  EXPECT_EQ(RunProgram({NFT_SERVICE_BIN, "--data-dir", dirA.string(), "--db", url, "--service-key", outside.string(),
+                        "--listen", "127.0.0.1:0"},
+                       &out),
+            1);
+  EXPECT_NE(out.find("chmod 600"), std::string::npos) << out;
+  RemoveTree(dirA);
+  RemoveTree(dirB);
+  RemoveTree(keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, SharedStore, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return std::string(info.param); });
