@@ -61,11 +61,31 @@ void MoveMoney(DbTx& tx, long long user, const std::string& account, const std::
         "ON CONFLICT (user_id, account, asset) DO UPDATE SET amount = balances.amount + excluded.amount",
         {user, account, asset, delta});
   } else {
+    // Welcome VXT are spent first in the game and never leave it: an exchange must leave them.
+    const bool welcomeVxt = account == "spend" && asset == "VXT";
+    long long keep = 0;
+    if (welcomeVxt && reason == "exchange") {
+      DbResult w = tx.Exec("SELECT remaining FROM welcome WHERE user_id = $1", {user});
+      keep = w.empty() ? 0 : w[0].Int(0);
+    }
     DbResult r = tx.Exec(
         "UPDATE balances SET amount = amount + $1 WHERE user_id = $2 AND account = $3 AND asset = $4 "
-        "AND amount + $1 >= 0",
-        {delta, user, account, asset});
-    if (r.affected != 1) throw Refusal{"SD060", "Not enough " + asset};
+        "AND amount + $1 >= $5",
+        {delta, user, account, asset, keep});
+    if (r.affected != 1) {
+      if (keep > 0 && !tx.Exec("SELECT 1 FROM balances WHERE user_id = $1 AND account = $2 AND asset = $3 AND"
+                               " amount + $4 >= 0",
+                               {user, account, asset, delta})
+                          .empty())
+        throw Refusal{"SD067", "The " + std::to_string(keep) +
+                                   " welcome VXT are for the game's shop: only VXT earned by play or check-in can be "
+                                   "exchanged"};
+      throw Refusal{"SD060", "Not enough " + asset};
+    }
+    if (welcomeVxt && reason != "exchange")
+      tx.Exec("UPDATE welcome SET remaining = CASE WHEN remaining + $1 > 0 THEN remaining + $1 ELSE 0 END"
+              " WHERE user_id = $2",
+              {delta, user});
   }
   tx.Exec("INSERT INTO ledger (user_id, account, asset, delta, reason, ref, time) VALUES ($1, $2, $3, $4, $5, $6, $7)",
           {user, account, asset, delta, reason, ref, now});

@@ -25,8 +25,10 @@ struct Rules {
   long long staminaPerLevel = 1;
   long long staminaRegenMs = 2 * kMsPerHour;  // one point back every two hours
   long long tokenSeconds = 7 * 24 * 3600;
+  long long liveTokens = 5;  // per account: the newest ones
   long long refreshAfterMs = 6 * kMsPerDay;
-  long long welcomeVxt = 1000;
+  long long welcomeVxt = 1000;     // for the game's shop only: never exchanged
+  long long accountsPerHour = 20;  // new accounts per peer address
   long long codeCooldownMs = 60 * kMsPerSecond;
   long long codeLifetimeMs = 10 * 60 * kMsPerSecond;
   long long codeTries = 5;           // wrong tries that end a code

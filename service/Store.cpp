@@ -78,6 +78,12 @@ std::vector<std::string> FirstSchema() {
 // Limits kept in the store, so that they hold across processes and restarts.
 std::vector<std::string> LimitTables() {
   return {
+      // The welcome VXT an account has not spent in the game yet: they cannot be exchanged.
+      "CREATE TABLE IF NOT EXISTS welcome (user_id BIGINT PRIMARY KEY, remaining BIGINT NOT NULL"
+      " CHECK (remaining >= 0))",
+      // New accounts per peer address in the current hour.
+      "CREATE TABLE IF NOT EXISTS account_births (peer TEXT PRIMARY KEY, hour_start BIGINT NOT NULL,"
+      " count BIGINT NOT NULL)",
       // Per address and purpose, kept when its codes are used up: what a guesser cannot reset.
       "CREATE TABLE IF NOT EXISTS code_limits (email TEXT NOT NULL, purpose TEXT NOT NULL, last_sent BIGINT NOT NULL,"
       " hour_start BIGINT NOT NULL, hour_count BIGINT NOT NULL, day_start BIGINT NOT NULL, day_count BIGINT NOT NULL,"

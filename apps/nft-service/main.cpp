@@ -30,7 +30,7 @@ const char* kUsage =
     "                   [--chain URL --chain-id N [--contracts FILE] | --no-chain] [--confirmations N]\n"
     "       nft-service admin [--data-dir D] [--db URL] status running|stop | min-version N |\n"
     "                         grant ADDRESS VXT|USDC AMOUNT [--wallet] | grant-hippo ADDRESS [--quality Q] |\n"
-    "                         wallets | check-ledger | chain |\n"
+    "                         wallets | check-ledger | revoke ADDRESS | chain |\n"
     "                         deploy [--chain URL --chain-id N --usdc ADDRESS]\n"
     "       nft-service mailbox [--data-dir D] [--last N]\n";
 
@@ -107,6 +107,16 @@ int Admin(const fs::path& dataDir, const std::string& db, const std::vector<std:
     }
     GrantBalance(*store, user, wallet ? "wallet" : "spend", args[2], *units, NowMs());
     std::cout << "granted " << args[3] << " " << args[2] << (wallet ? " to the wallet" : " to spend") << "\n";
+    return 0;
+  }
+  if (cmd == "revoke" && args.size() == 2) {
+    long long user = UserByAddress(*store, args[1]);
+    if (!user) {
+      std::cerr << "nft-service: no wallet " << args[1] << "\n";
+      return 1;
+    }
+    long long ended = store->Exec("DELETE FROM tokens WHERE user_id = $1", {user}).affected;
+    std::cout << ended << " tokens of " << args[1] << " ended\n";
     return 0;
   }
   if (cmd == "wallets" && args.size() == 1) {

@@ -30,7 +30,7 @@ void Front::HandleApi(const httplib::Request& req, httplib::Response& res, bool 
   auto it = m_routes.find(word);
   if (it == m_routes.end()) return SendJson(res, 404, Envelope(false, "404", "Unknown operation"));
   if (it->second.post != post) return SendJson(res, 405, Envelope(false, "405", "Wrong method for this operation"));
-  Call call{m_ctx, req.params, m_ctx.Now(), 0, {}};
+  Call call{m_ctx, req.params, m_ctx.Now(), 0, {}, req.remote_addr};
   try {
     if (it->second.auth && !ops::Authorise(call, req.get_header_value("authorization")))
       return SendJson(res, 401, Envelope(false, "401", "Not logged in"));

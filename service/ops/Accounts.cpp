@@ -33,9 +33,25 @@ NewAccount PrepareAccount(const Context& ctx, std::string phrase) {
   return a;
 }
 
+// A bounded number of new accounts per peer address and hour (off with the rate limit).
+void CountBirth(const Context& ctx, DbTx& tx, const std::string& peer, long long now) {
+  const long long most = ctx.opt.rules.accountsPerHour;
+  if (most <= 0 || ctx.opt.rateLimit <= 0) return;
+  tx.Exec("INSERT INTO account_births (peer, hour_start, count) VALUES ($1, $2, 0) ON CONFLICT (peer) DO NOTHING",
+          {peer, now});
+  DbResult b = tx.Exec("UPDATE account_births SET count = count WHERE peer = $1 RETURNING hour_start, count", {peer});
+  long long start = b[0].Int(0), count = b[0].Int(1);
+  if (now - start >= kMsPerHour) start = now, count = 0;
+  if (count >= most)
+    throw Refusal{"SD004", "Enough new wallets were made from this address: the next one in " +
+                               std::to_string((start + kMsPerHour - now + 59999) / 60000) + " minutes"};
+  tx.Exec("UPDATE account_births SET hour_start = $1, count = $2 WHERE peer = $3", {start, count + 1, peer});
+}
+
 // The account's rows, its welcome hippo (in use) and its welcome balance.
 long long CreateAccount(const Context& ctx, DbTx& tx, const NewAccount& a, const std::string& country,
-                        const std::string& tz, long long gid, long long now) {
+                        const std::string& tz, long long gid, long long now, const std::string& peer) {
+  CountBirth(ctx, tx, peer, now);
   DbResult r = tx.Exec(
       "INSERT INTO users (address, phrase_hash, phrase_sealed, key_sealed, name, avatar, country, timezone, gid,"
       " created) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) RETURNING id",
@@ -44,6 +60,7 @@ long long CreateAccount(const Context& ctx, DbTx& tx, const NewAccount& a, const
   long long hippo = AddHippo(tx, user, WelcomeHippo(), now);
   tx.Exec("UPDATE users SET using_hippo = $1 WHERE id = $2", {hippo, user});
   MoveMoney(tx, user, "spend", "VXT", ctx.opt.rules.welcomeVxt, "welcome", "", now);
+  tx.Exec("INSERT INTO welcome (user_id, remaining) VALUES ($1, $2)", {user, ctx.opt.rules.welcomeVxt});
   MoveMoney(tx, user, "spend", "USDC", 0, "welcome", "", now);
   MoveMoney(tx, user, "wallet", "VXT", 0, "welcome", "", now);
   MoveMoney(tx, user, "wallet", "USDC", 0, "welcome", "", now);
@@ -75,10 +92,15 @@ bool RegistrationPayload(const json& p) {
 }  // namespace
 
 Login IssueToken(Context& ctx, DbTx& tx, long long user, long long now) {
-  std::string token = Hex(RandomBytes(32));
+  std::string token = Hex(RandomBytes(32)), hash = Hex(Sha256(token));
   tx.Exec("INSERT INTO tokens (hash, user_id, created, expires) VALUES ($1, $2, $3, $4)",
-          {Hex(Sha256(token)), user, now, now + ctx.opt.rules.tokenSeconds * kMsPerSecond});
+          {hash, user, now, now + ctx.opt.rules.tokenSeconds * kMsPerSecond});
   tx.Exec("DELETE FROM tokens WHERE user_id = $1 AND expires <= $2", {user, now});
+  // The newest few stay live (a phone, a browser, a second device); a login ends the oldest.
+  tx.Exec(
+      "DELETE FROM tokens WHERE user_id = $1 AND hash <> $2 AND hash NOT IN (SELECT hash FROM tokens WHERE"
+      " user_id = $1 AND hash <> $2 ORDER BY created DESC, hash LIMIT $3)",
+      {user, hash, ctx.opt.rules.liveTokens - 1});
   UserRow u = UserRow::From(tx.Exec("SELECT address, name, email FROM users WHERE id = $1", {user}).rows.at(0));
   return {user, token, u.address, u.name, u.email, now};
 }
@@ -116,7 +138,7 @@ json Register(Call& c) {
   NewAccount account = PrepareAccount(c.ctx, "");
   Login l{};
   c.ctx.db->Transact([&](DbTx& tx) {
-    long long user = CreateAccount(c.ctx, tx, account, payload["countryCode"], payload["timezone"], gid, c.now);
+    long long user = CreateAccount(c.ctx, tx, account, payload["countryCode"], payload["timezone"], gid, c.now, c.peer);
     l = IssueToken(c.ctx, tx, user, c.now);
   });
   return RegisterReply(c.ctx, l, account.phrase);
@@ -128,7 +150,7 @@ json CreateWallet(Call& c) {
   NewAccount account = PrepareAccount(c.ctx, "");
   Login l{};
   c.ctx.db->Transact([&](DbTx& tx) {
-    long long user = CreateAccount(c.ctx, tx, account, me.country, me.timezone, me.gid, c.now);
+    long long user = CreateAccount(c.ctx, tx, account, me.country, me.timezone, me.gid, c.now, c.peer);
     l = IssueToken(c.ctx, tx, user, c.now);
   });
   return RegisterReply(c.ctx, l, account.phrase);
@@ -148,7 +170,7 @@ json LoginWithPhrase(Call& c) {
     if (!known) imported = PrepareAccount(c.ctx, phrase);
     try {
       c.ctx.db->Transact([&](DbTx& tx) {
-        long long user = imported ? CreateAccount(c.ctx, tx, *imported, "", "", 0, c.now) : known->id;
+        long long user = imported ? CreateAccount(c.ctx, tx, *imported, "", "", 0, c.now, c.peer) : known->id;
         l = IssueToken(c.ctx, tx, user, c.now);
       });
     } catch (const DbConstraint&) {

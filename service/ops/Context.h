@@ -54,6 +54,7 @@ struct Call {
   long long now = 0;
   long long user = 0;
   std::string tokenHash;
+  std::string peer;  // the client's address
 
   std::string Text(const char* key, size_t max = kMaxField) const;
   std::string OptionalText(const char* key, size_t max = kMaxField) const;  // empty when missing

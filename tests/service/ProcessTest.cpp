@@ -165,8 +165,9 @@ TEST(ServiceProgram, ItsLogHoldsNoPhraseKeyTokenOrCode) {
   RemoveTree(log);
 }
 
-// 100 parallel exchanges of a quarter of the balance, split over two service processes on one
-// store: exactly four succeed, the ledger adds up and nothing goes negative.
+// 100 parallel exchanges of a quarter of the exchangeable balance (granted VXT; the welcome
+// VXT stay), split over two service processes on one store: exactly four succeed, the ledger
+// adds up and nothing goes negative.
 class TwoProcesses : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TwoProcesses, ParallelSpendsOfOneBalanceSucceedExactlyAsOftenAsAffordable) {
@@ -185,7 +186,11 @@ TEST_P(TwoProcesses, ParallelSpendsOfOneBalanceSucceedExactlyAsOftenAsAffordable
   ApiClient apiA(a.port(), dir / "ca.pem"), apiB(b.port(), dir / "ca.pem");
   std::string token = Register(apiA, dir);
   ASSERT_FALSE(token.empty());
-  ASSERT_EQ(SpendBalance(apiB, token, "VXT"), "1000");  // one store behind both
+  {
+    auto store = nftservice::OpenStore(pg ? pg->url() : (dir / "nft.sqlite").string(), 1);
+    nftservice::GrantBalance(*store, 1, "spend", "VXT", 1000, 0);
+  }
+  ASSERT_EQ(SpendBalance(apiB, token, "VXT"), "2000");  // one store behind both
 
   std::atomic<int> ok{0}, refused{0}, other{0};
   std::vector<std::thread> threads;
@@ -206,7 +211,7 @@ TEST_P(TwoProcesses, ParallelSpendsOfOneBalanceSucceedExactlyAsOftenAsAffordable
   EXPECT_EQ(ok.load(), 4);
   EXPECT_EQ(refused.load(), 96);
   EXPECT_EQ(other.load(), 0);
-  EXPECT_EQ(SpendBalance(apiA, token, "VXT"), "0");
+  EXPECT_EQ(SpendBalance(apiA, token, "VXT"), "1000");
   EXPECT_EQ(SpendBalance(apiB, token, "USDC"), "0.1");
   a.Kill(SIGTERM);
   b.Kill(SIGTERM);
@@ -229,6 +234,10 @@ TEST(ServiceProgram, KilledDuringABurstOfMoneyMovesItRestartsWithEveryBalanceEqu
     ASSERT_TRUE(svc.started());
     ApiClient api(svc.port(), dir / "ca.pem");
     for (int i = 0; i < 4; ++i) tokens.push_back(Register(api, dir));
+    {
+      auto store = nftservice::OpenStore((dir / "nft.sqlite").string(), 1);
+      for (long long user = 1; user <= 4; ++user) nftservice::GrantBalance(*store, user, "spend", "VXT", 1000, 0);
+    }
     std::atomic<bool> stop{false};
     std::atomic<int> moves{0};
     std::vector<std::thread> threads;
@@ -259,6 +268,31 @@ TEST(ServiceProgram, KilledDuringABurstOfMoneyMovesItRestartsWithEveryBalanceEqu
     EXPECT_EQ(nftservice::CheckLedger(*store), std::nullopt);
     EXPECT_FALSE(store->Exec("SELECT 1 FROM ledger WHERE reason = 'exchange'").empty());
   }
+  RemoveTree(dir);
+}
+
+// Every login adds a token, but only the newest five live; the operator ends them all.
+TEST(ServiceProgram, OnlyTheNewestTokensLiveAndTheOperatorRevokesThemAll) {
+  fs::path dir = TempDir("revoke");
+  ServiceProcess svc(dir);
+  ASSERT_TRUE(svc.started());
+  ApiClient api(svc.port(), dir / "ca.pem");
+  nftservice::RegistrationKey key(dir / "registration.key");
+  Reply reg = api.Post(
+      "wallet:register",
+      {{"gid", "1011"}, {"data", nftservice::Base64(key.Encrypt(R"({"countryCode":"DE","timezone":"+01:00"})"))}});
+  ASSERT_TRUE(reg.ok());
+  const std::string words = reg.data()["words"], address = reg.data()["walletAddress"];
+  std::vector<std::string> tokens{reg.data()["token"]};
+  for (int i = 0; i < 8; ++i) tokens.push_back(api.Post("wallet:login", {{"mnemonic", words}}).data()["token"]);
+  for (size_t i = 0; i < tokens.size(); ++i)
+    EXPECT_EQ(api.Get("user:profile", {}, tokens[i]).status, i + 5 < tokens.size() ? 401 : 200) << i;
+  std::string out;
+  ASSERT_EQ(RunProgram({NFT_SERVICE_BIN, "admin", "--data-dir", dir.string(), "revoke", address}, &out), 0) << out;
+  EXPECT_NE(out.find("5 tokens"), std::string::npos) << out;
+  for (const auto& t : tokens) EXPECT_EQ(api.Get("user:profile", {}, t).status, 401);
+  EXPECT_NE(RunProgram({NFT_SERVICE_BIN, "admin", "--data-dir", dir.string(), "revoke", "0xnobody"}), 0);
+  EXPECT_TRUE(api.Post("wallet:login", {{"mnemonic", words}}).ok());
   RemoveTree(dir);
 }
 

@@ -356,10 +356,11 @@ TEST(ServiceEconomy, ExchangeAtTenThousandVxtADollarAndWithdrawalsMoveUsdcToTheW
     EXPECT_FALSE(r.body.value("msg", "").empty());
   }
   EXPECT_EQ(Balance(h, token, "VXT"), "1000");
-  nftservice::GrantBalance(h.service().store(), 1, "spend", "VXT", 99000, h.now());
+  // The welcome VXT stay behind: only granted, earned or checked-in VXT are exchanged.
+  nftservice::GrantBalance(h.service().store(), 1, "spend", "VXT", 100000, h.now());
   Reply ex = h.Post("assets:exchange", {{"from", "VXT"}, {"amount", "100000"}, {"to", "USDC"}}, token);
   ASSERT_TRUE(ex.ok()) << ex.body.dump();
-  EXPECT_EQ(Balance(h, token, "VXT"), "0");
+  EXPECT_EQ(Balance(h, token, "VXT"), "1000");
   EXPECT_EQ(Balance(h, token, "USDC"), "10");
   Reply fee = h.Get("withdraw:queryFee", {{"asset", "USDC"}, {"amount", "5"}}, token);
   ASSERT_TRUE(fee.ok());
@@ -377,6 +378,37 @@ TEST(ServiceEconomy, ExchangeAtTenThousandVxtADollarAndWithdrawalsMoveUsdcToTheW
   EXPECT_EQ(h.Post("withdraw:updateUnread", {{"ids", wid + ",99999"}}, token).data(), 1);
   EXPECT_EQ(h.Get("withdraw:userRecords", {{"ids", ""}}, token).data()["list"][0]["unread"], 0);
   EXPECT_FALSE(nftservice::CheckLedger(h.service().store()).has_value());
+}
+
+// Welcome VXT buy potions and remove-ads but are never exchanged (so never withdrawn); VXT
+// earned by play can be. New accounts per address are counted while the rate limit is on.
+TEST(ServiceEconomy, WelcomeVxtAreForTheShopAndNewAccountsPerAddressAreLimited) {
+  nftservice::ServiceOptions o;
+  o.rateLimit = 1e6;
+  o.rules.levelMs = 0;
+  Harness h(o);
+  std::string token = h.NewPlayer();
+  auto exchange = [&](const char* vxt) {
+    return h.Post("assets:exchange", {{"from", "VXT"}, {"amount", vxt}, {"to", "USDC"}}, token);
+  };
+  EXPECT_EQ(exchange("1").body.value("code", ""), "SD067");
+  Reply earned = h.Post("game:earnedCalculation", {}, token);
+  ASSERT_TRUE(earned.ok()) << earned.body.dump();
+  const long long got = earned.data();
+  EXPECT_EQ(exchange(std::to_string(got + 1).c_str()).body.value("code", ""), "SD067");
+  EXPECT_TRUE(exchange(std::to_string(got).c_str()).ok());
+  // A purchase spends the welcome VXT first; what is left of them still stays.
+  ASSERT_TRUE(h.Get("product:buy", {{"productId", "1"}}, token).ok());
+  EXPECT_EQ(Balance(h, token, "VXT"), "500");
+  EXPECT_EQ(exchange("1").body.value("code", ""), "SD067");
+  EXPECT_TRUE(nftservice::CheckLedger(h.service().store()) == std::nullopt);
+  int made = 1;
+  for (int i = 0; i < 25; ++i) made += !h.NewPlayer().empty();
+  EXPECT_EQ(made, 20);
+  Reply refused = h.Post("wallet:register", {{"gid", "1011"}, {"data", h.RegisterPayload(R"({"countryCode":"NL","timezone":"+01:00"})")}});
+  EXPECT_EQ(refused.body.value("code", ""), "SD004") << refused.body.dump();
+  h.Advance(nftservice::kMsPerHour);
+  EXPECT_FALSE(h.NewPlayer().empty());
 }
 
 TEST(ServiceAccount, EmailCodesBindWithCooldownLifetimeAndFiveTries) {
