@@ -69,8 +69,32 @@ bool PlausibleEmail(std::string_view s) {
 }
 
 bool TimeZoneOffset(std::string_view s) {
-  return s.size() == 6 && (s[0] == '+' || s[0] == '-') && Digits(s.substr(1, 2), 2) && s[3] == ':' &&
-         Digits(s.substr(4, 2), 2);
+  if (s.size() != 6 || (s[0] != '+' && s[0] != '-') || s[3] != ':') return false;
+  auto h = Digits(s.substr(1, 2), 2), m = Digits(s.substr(4, 2), 2);
+  // The world's offsets run from -12:00 to +14:00.
+  return h && m && *m < 60 && *h * 60 + *m <= (s[0] == '+' ? 14 * 60 : 12 * 60);
+}
+
+bool DisplayName(std::string_view s, size_t maxChars) {
+  size_t chars = 0, visible = 0;
+  for (size_t i = 0; i < s.size();) {
+    size_t n = Utf8SequenceAt(s, i);
+    if (!n) return false;
+    unsigned cp = n == 1 ? static_cast<unsigned char>(s[i]) : static_cast<unsigned char>(s[i]) & (0x7f >> n);
+    for (size_t k = 1; k < n; ++k) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3f);
+    i += n;
+    ++chars;
+    // C1 controls (U+0085 is a line break), line and paragraph separators, and the marks that
+    // turn text around (bidirectional embeddings, overrides and isolates) are not names.
+    if ((cp >= 0x80 && cp <= 0x9f) || cp == 0x2028 || cp == 0x2029 || cp == 0x061c || cp == 0x200e ||
+        cp == 0x200f || (cp >= 0x202a && cp <= 0x202e) || (cp >= 0x2066 && cp <= 0x2069))
+      return false;
+    // Spaces and zero-width characters are allowed only beside something one can see.
+    const bool blank = cp == ' ' || cp == 0xa0 || (cp >= 0x2000 && cp <= 0x200d) || cp == 0x2060 || cp == 0xfeff ||
+                       cp == 0x3000 || cp == 0x180e;
+    visible += !blank;
+  }
+  return chars >= 1 && chars <= maxChars && visible >= 1;
 }
 
 }  // namespace nftservice

@@ -24,7 +24,10 @@ std::optional<long long> Digits(std::string_view s, size_t maxDigits);
 
 // local@domain.tld: at most 254 characters, a local part of at most 64.
 bool PlausibleEmail(std::string_view s);
-// "+HH:MM" or "-HH:MM".
+// "+HH:MM" or "-HH:MM", from -12:00 to +14:00.
 bool TimeZoneOffset(std::string_view s);
+// Plain text of 1 to `maxChars` code points with something visible in it, and no line breaks
+// (U+0085, U+2028, U+2029) or marks that reorder the text around it.
+bool DisplayName(std::string_view s, size_t maxChars);
 
 }  // namespace nftservice

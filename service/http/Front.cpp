@@ -26,6 +26,8 @@ Front::Front(Context& ctx) : m_ctx(ctx), m_limiter(ctx.opt.rateLimit), m_picture
 
 void Front::HandleApi(const httplib::Request& req, httplib::Response& res, bool post) {
   if (!m_limiter.Allow(req.remote_addr)) return SendJson(res, 429, Envelope(false, "429", "Too many requests"));
+  // HEAD would run a GET operation (a purchase) and drop its reply.
+  if (req.method == "HEAD") return SendJson(res, 405, Envelope(false, "405", "Wrong method for this operation"));
   const std::string word = req.matches[1];
   auto it = m_routes.find(word);
   if (it == m_routes.end()) return SendJson(res, 404, Envelope(false, "404", "Unknown operation"));

@@ -17,7 +17,8 @@ struct Response;
 
 namespace nftservice {
 
-constexpr size_t kMaxBody = 16 * 1024;
+// Form bodies are read only up to this (the HTTP library parses forms of at most 8 KiB).
+constexpr size_t kMaxBody = 8 * 1024;
 
 class Front {
  public:

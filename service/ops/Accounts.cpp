@@ -76,6 +76,7 @@ json RegisterReply(const Context& ctx, const Login& l, const std::string& phrase
 long long GameIdField(const Call& c) {
   const Refusal unknown{"SD001", "Unknown game id"};
   long long gid = c.Id("gid", unknown, 20);
+  if (c.Text("gid", 20)[0] == '0') throw unknown;  // "01011" is not the game id 1011
   const auto& ids = c.ctx.opt.gameIds;
   if (std::find(ids.begin(), ids.end(), gid) == ids.end()) throw unknown;
   return gid;
@@ -131,10 +132,11 @@ json Register(Call& c) {
   std::string data = c.Text("data", 2048);
   auto cipher = FromBase64(data);
   std::optional<std::string> plain = cipher ? c.ctx.regKey->Decrypt(*cipher) : std::nullopt;
-  if (!plain) throw Refusal{"SD002", "The registration data does not decrypt"};
+  // One refusal for bad padding and a bad payload alike: telling them apart is a padding oracle.
+  const Refusal unreadable{"SD002", "The registration data is not a sealed country code and time zone"};
+  if (!plain) throw unreadable;
   json payload = json::parse(*plain, nullptr, false);
-  if (!RegistrationPayload(payload))
-    throw Refusal{"SD003", "The registration data is not a country code and a time zone"};
+  if (!RegistrationPayload(payload)) throw unreadable;
   NewAccount account = PrepareAccount(c.ctx, "");
   Login l{};
   c.ctx.db->Transact([&](DbTx& tx) {
@@ -157,7 +159,7 @@ json CreateWallet(Call& c) {
 }
 
 json LoginWithPhrase(Call& c) {
-  std::string phrase = NormalizeMnemonic(c.Text("mnemonic", 512));
+  std::string phrase = NormalizeMnemonic(c.Words("mnemonic", 512));
   std::string why;
   if (phrase.empty() || !EntropyFromMnemonic(phrase, &why))
     throw Refusal{"SD010", why.empty() ? "The recovery phrase is empty" : why};

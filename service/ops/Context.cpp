@@ -42,6 +42,16 @@ const std::string* Call::Find(const char* key, bool required, size_t max) const 
 
 std::string Call::Text(const char* key, size_t max) const { return *Find(key, true, max); }
 
+std::string Call::Words(const char* key, size_t max) const {
+  auto it = fields.find(key);
+  if (it == fields.end()) return Text(key, max);
+  std::string spaced = it->second;
+  for (char& ch : spaced)
+    if (ch == '\t' || ch == '\n' || ch == '\r') ch = ' ';
+  Fields one{{key, spaced}};
+  return Call{ctx, one, now, user, tokenHash, peer}.Text(key, max);
+}
+
 std::string Call::OptionalText(const char* key, size_t max) const {
   const std::string* s = Find(key, false, max);
   return s ? *s : std::string();

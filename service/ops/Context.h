@@ -58,6 +58,8 @@ struct Call {
 
   std::string Text(const char* key, size_t max = kMaxField) const;
   std::string OptionalText(const char* key, size_t max = kMaxField) const;  // empty when missing
+  // Text whose tabs and line breaks read as spaces (a pasted phrase).
+  std::string Words(const char* key, size_t max) const;
   // 1 to 15 digits.
   long long Id(const char* key, const Refusal& bad, size_t max = 32) const;
   std::optional<long long> OptionalId(const char* key, const Refusal& bad, size_t max = 32) const;

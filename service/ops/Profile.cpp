@@ -92,23 +92,21 @@ long long UseCode(Context& ctx, const std::string& email, const std::string& pur
   return user;
 }
 
-// The player a code for `type` goes to: the caller, or for a log-in the address's owner.
+// The player a code for `type` goes to: the caller, or for a log-in the address's owner; 0 when
+// no code may go (bound to another wallet, or a log-in to an address no wallet has). The reply
+// is the same either way, so that it does not tell which addresses are bound.
 long long CodeOwner(const Call& c, const std::string& email, const std::string& type) {
   auto bound = FirstOf<UserRow>(c.ctx.db->Read("SELECT id FROM users WHERE email = $1", {email}));
-  if (type == "BindEmail" && bound && bound->id != c.user)
-    throw Refusal{"SD032", "That e-mail address is bound to another wallet"};
-  if (type != "Login") return c.user;
-  if (!bound) throw Refusal{"SD033", "No wallet is bound to that e-mail address"};
-  return bound->id;
+  if (type == "BindEmail") return bound && bound->id != c.user ? 0 : c.user;
+  return bound ? bound->id : 0;
 }
 
 }  // namespace
 
 json ModifyName(Call& c) {
   std::string name = c.Text("name", 128);
-  size_t chars = CodePoints(name);
-  if (chars < 1 || chars > 24 || name.find_first_not_of(' ') == std::string::npos)
-    throw Refusal{"SD020", "A name has 1 to 24 characters"};
+  if (!DisplayName(name, 24))
+    throw Refusal{"SD020", "A name has 1 to 24 characters, something visible and no line breaks or direction marks"};
   c.ctx.db->Exec("UPDATE users SET name = $1 WHERE id = $2", {name, c.user});
   return 1;
 }
@@ -162,11 +160,19 @@ json SendVerifyCode(Call& c) {
         " WHERE email = $6 AND purpose = $7",
         {c.now, hourStart, hourCount + 1, dayStart, dayCount + 1, email, type});
     tx.Exec("DELETE FROM email_codes WHERE email = $1 AND purpose = $2", {email, type});
-    tx.Exec(
-        "INSERT INTO email_codes (email, purpose, user_id, code_hash, sent, expires, tries) VALUES"
-        " ($1, $2, $3, $4, $5, $6, 0)",
-        {email, type, owner, CodeHash(c.ctx, email, code), c.now, c.now + rules.codeLifetimeMs});
+    if (owner)
+      tx.Exec(
+          "INSERT INTO email_codes (email, purpose, user_id, code_hash, sent, expires, tries) VALUES"
+          " ($1, $2, $3, $4, $5, $6, 0)",
+          {email, type, owner, CodeHash(c.ctx, email, code), c.now, c.now + rules.codeLifetimeMs});
   });
+  if (!owner) {
+    Mail(c.ctx, email, "Your chaserun code",
+         type == "Login" ? "A login code was asked for this address, but no wallet is bound to it."
+                         : "This address is bound to another wallet already; no code was sent.",
+         c.now);
+    return {{"cooldown", rules.codeCooldownMs / kMsPerSecond}, {"status", "true"}};
+  }
   Mail(c.ctx, email, "Your chaserun code", "Your code is " + code + ". It is valid for 10 minutes.", c.now);
   return {{"cooldown", rules.codeCooldownMs / kMsPerSecond}, {"status", "true"}};
 }

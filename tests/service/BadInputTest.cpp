@@ -205,3 +205,94 @@ TEST(ServiceBadInput, RawRequestsAnsweredInMemoryGetTheServersReplies) {
   }
   EXPECT_EQ(h.service().store().Exec("SELECT COUNT(*) FROM users WHERE name = 'Rider Seven'")[0].Str(0), "1");
 }
+
+// Small gaps between the code and the doc, one row each: the reply the doc names.
+TEST(ServiceBadInput, EachDocumentedRuleHoldsAtItsEdge) {
+  nftservice::ServiceOptions o;
+  Harness h(o);
+  std::string words, address;
+  std::string token = h.NewPlayer(&words, &address);
+  std::string other = h.NewPlayer();
+  ASSERT_TRUE(h.Get("user:sendVerifyCode", {{"email", "taken@example.org"}, {"type", "BindEmail"}}, other).ok());
+  {
+    std::ifstream in(nftservice::MailboxFile(h.dir()));
+    std::string line;
+    std::getline(in, line);
+    std::string code = line.substr(line.find("code is ") + 8, 6);
+    ASSERT_TRUE(h.Post("user:bindEmail", {{"email", "taken@example.org"}, {"code", code}}, other).ok());
+  }
+  h.Advance(61000);  // the address's cool-down, whoever asked
+  auto reg = [&](const std::string& gid, const std::string& payload) {
+    return h.Post("wallet:register", {{"gid", gid}, {"data", h.RegisterPayload(payload)}});
+  };
+  auto zone = [&](const char* tz) {
+    return reg("1011", std::string(R"({"countryCode":"NL","timezone":")") + tz + "\"}");
+  };
+  auto form = [&](size_t bytes) {
+    auto r = h.api().RawPost("/api/v1/user:modifyName", "name=Mia&pad=" + std::string(bytes - 13, 'p'),
+                             "application/x-www-form-urlencoded");
+    return r ? r->status : 0;
+  };
+  struct Row {
+    const char* rule;
+    std::function<Reply()> ask;
+    int status;
+    const char* code;  // "" for success
+  };
+  const Row rows[] = {
+      {"a name with U+0085", [&] { return h.Post("user:modifyName", {{"name", "Mia\xc2\x85"}}, token); }, 200, "SD020"},
+      {"a name with U+2028", [&] { return h.Post("user:modifyName", {{"name", "a\xe2\x80\xa8z"}}, token); }, 200, "SD020"},
+      {"a zero-width name", [&] { return h.Post("user:modifyName", {{"name", "\xe2\x80\x8b\xe2\x80\x8b"}}, token); }, 200,
+       "SD020"},
+      {"a name with a right-to-left override",
+       [&] { return h.Post("user:modifyName", {{"name", "\xe2\x80\xae" "evil"}}, token); }, 200, "SD020"},
+      {"a name joined by zero-width joiners",
+       [&] { return h.Post("user:modifyName", {{"name", "Mia\xe2\x80\x8dZo\xc3\xab"}}, token); }, 200, ""},
+      {"a phrase split by tabs and line breaks", [&] {
+         std::string spaced = words;
+         std::replace(spaced.begin(), spaced.begin() + static_cast<long>(spaced.find(' ') + 1), ' ', '\t');
+         spaced.replace(spaced.rfind(' '), 1, "\r\n");
+         return h.Post("wallet:login", {{"mnemonic", spaced}});
+       }, 200, ""},
+      {"time zone +99:99", [&] { return zone("+99:99"); }, 200, "SD002"},
+      {"time zone +14:30", [&] { return zone("+14:30"); }, 200, "SD002"},
+      {"time zone -12:30", [&] { return zone("-12:30"); }, 200, "SD002"},
+      {"time zone +05:45", [&] { return zone("+05:45"); }, 200, ""},
+      {"an empty country (the game sends none without a locale)",
+       [&] { return reg("1011", R"({"countryCode":"","timezone":"+00:00"})"); }, 200, ""},
+      {"gid +1011", [&] { return reg("+1011", R"({"countryCode":"NL","timezone":"+01:00"})"); }, 200, "SD001"},
+      {"gid 01011", [&] { return reg("01011", R"({"countryCode":"NL","timezone":"+01:00"})"); }, 200, "SD001"},
+      {"a payload that does not decrypt: the same refusal as a bad one",
+       [&] { return h.Post("wallet:register", {{"gid", "1011"}, {"data", "bm90IGNpcGhlcg=="}}); }, 200, "SD002"},
+      {"a log-in code for an address no wallet has: the same reply as for a bound one",
+       [&] { return h.Get("user:sendVerifyCode", {{"email", "nobody@example.org"}, {"type", "Login"}}, token); }, 200,
+       ""},
+      {"binding an address another wallet has: the same reply, no code",
+       [&] { return h.Get("user:sendVerifyCode", {{"email", "taken@example.org"}, {"type", "BindEmail"}}, token); }, 200,
+       ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.rule);
+    Reply got = r.ask();
+    EXPECT_EQ(got.status, r.status) << got.body.dump();
+    if (*r.code)
+      EXPECT_EQ(got.body.value("code", ""), r.code) << got.body.dump();
+    else
+      EXPECT_TRUE(got.ok()) << got.body.dump();
+  }
+  // No code went to the addresses above, and the refusals at registration read alike.
+  std::ifstream in(nftservice::MailboxFile(h.dir()));
+  std::string mail((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(mail.find("code is", mail.find("nobody@example.org")), std::string::npos);
+  EXPECT_EQ(std::count(mail.begin(), mail.end(), '\n'), 3);
+  EXPECT_EQ(zone("+99:99").body["msg"], h.Post("wallet:register", {{"gid", "1011"}, {"data", "AAAA"}}).body["msg"]);
+  // Form bodies: 8 KiB as the doc says; HEAD runs no operation.
+  EXPECT_NE(form(8000), 413);
+  EXPECT_EQ(form(8300), 413);
+  const std::string orders = h.service().store().Exec("SELECT COUNT(*) FROM orders")[0].Str(0);
+  auto client = h.api().Client();
+  auto head = client->Head("/api/v1/product:buy?productId=1", {{"authorization", token}});
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 405);
+  EXPECT_EQ(h.service().store().Exec("SELECT COUNT(*) FROM orders")[0].Str(0), orders);
+}
