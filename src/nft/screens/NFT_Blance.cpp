@@ -58,6 +58,10 @@ void NFT_Blance::ShowView(bool spending) {
 
 void NFT_Blance::WireButtons() {
   OnChange(Change::Email, [this](const std::string&) { Show(); });
+  OnChange(Change::Money, [this](const std::string&) {
+    RefreshSpending();
+    RefreshWallet();
+  });
   Wire(SpendingBtn, [this] { ShowView(true); });
   Wire(WalletBtn, [this] { ShowView(false); });
   Wire(SpendingHelpBtn, [] { NFT_QuestionMarkTips::ShowTips(1001, true); });
@@ -67,13 +71,13 @@ void NFT_Blance::WireButtons() {
   Wire(TransferBtn, [] { Open<NFT_Transfer>(); });
   Wire(ExchangeBNBBtn, [this] {
     engine::Ref<NFT_Blance> self(this);
-    Open<NFT_Trade>([self](NFT_Trade &t) {
+    Open<NFT_Trade>([self](NFT_Trade& t) {
       t.OnClose = [self] {
         if (self) self->Show();
       };
     });
   });
-  Wire(TradeBtn, [] { Open<NFT_Trade>([](NFT_Trade &t) { t.OnClose = {}; }); });
+  Wire(TradeBtn, [] { Open<NFT_Trade>([](NFT_Trade& t) { t.OnClose = {}; }); });
   Wire(CopyAdressBtn, [this] {
     Utility::Copy(parts::WalletAddress());
     NFT_CopyTips::ShowAt(CopyAdressBtn);
@@ -104,12 +108,12 @@ void NFT_Blance::RefreshSpending() {
   parts::ClearChildren(AssetsListRoot.get());
   engine::Ref<NFT_Blance> self(this);
   API::Withdraw::Instance().Withdraw_AssetsBalance([self](std::optional<API::Withdraw::WithdrawAssetsBalanceResult> r) {
-    NFT_Blance *me = self.get();
+    NFT_Blance* me = self.get();
     if (!me || !r || !r->success || !r->data || !me->AssetsListTemplate) return;
     const std::string path = parts::TemplateOf(*me->AssetsListTemplate.get());
     for (auto entry : *r->data)
-      if (engine::GameObject *row = parts::Spawn(path, me->AssetsListRoot.get()))
-        if (auto *item = row->GetComponent<NFT_AssetItem>()) item->SetData(entry);
+      if (engine::GameObject* row = parts::Spawn(path, me->AssetsListRoot.get()))
+        if (auto* item = row->GetComponent<NFT_AssetItem>()) item->SetData(entry);
   });
 }
 
@@ -118,14 +122,14 @@ void NFT_Blance::RefreshWallet() {
   engine::Ref<NFT_Blance> self(this);
   API::Wallet::Instance().Wallet_Balance(
       [self](std::optional<API::Wallet::WalletBlanceResult> r) {
-        NFT_Blance *me = self.get();
+        NFT_Blance* me = self.get();
         if (!me || !r || !r->success || !me->WalletListTemplate) return;
         const std::string path = parts::TemplateOf(*me->WalletListTemplate.get());
         float total = 0;
         bool counted = true;
         for (auto entry : r->data.value_or(std::vector<API::Wallet::WalletBlanceData>{})) {
-          if (engine::GameObject *row = parts::Spawn(path, me->WalletListRoot.get()))
-            if (auto *item = row->GetComponent<NFT_AssetItem>()) item->SetData(entry);
+          if (engine::GameObject* row = parts::Spawn(path, me->WalletListRoot.get()))
+            if (auto* item = row->GetComponent<NFT_AssetItem>()) item->SetData(entry);
           if (auto usd = Format::ParseFloat(entry.toUsd))
             total += *usd;
           else
@@ -138,21 +142,21 @@ void NFT_Blance::RefreshWallet() {
 }
 
 void NFT_Blance::RefreshHippos() {
-  engine::Transform *root = HipposRoot.get();
-  engine::Transform *parent = root ? root->parent() : nullptr;
-  engine::GameObject *area = parent && parent->parent() ? &parent->parent()->gameObject() : nullptr;
+  engine::Transform* root = HipposRoot.get();
+  engine::Transform* parent = root ? root->parent() : nullptr;
+  engine::GameObject* area = parent && parent->parent() ? &parent->parent()->gameObject() : nullptr;
   parts::SetShown(area, false);
   parts::ClearChildren(root);
   engine::Ref<NFT_Blance> self(this);
   engine::Ref<engine::GameObject> areaRef(area);
   API::NFTS::Instance().NFTS_MyHippos(
       [self, areaRef](std::optional<API::NFTS::NFTSMyHipposResult> r) {
-        NFT_Blance *me = self.get();
+        NFT_Blance* me = self.get();
         if (!me || !r || !r->success || !r->data || !me->HipposTemplate) return;
         const std::string path = parts::TemplateOf(*me->HipposTemplate.get());
-        for (const auto &hippo : *r->data)
-          if (engine::GameObject *tile = parts::Spawn(path, me->HipposRoot.get()))
-            if (auto *item = tile->GetComponent<NFT_HipposPreviewItem>()) item->SetData(hippo);
+        for (const auto& hippo : *r->data)
+          if (engine::GameObject* tile = parts::Spawn(path, me->HipposRoot.get()))
+            if (auto* item = tile->GetComponent<NFT_HipposPreviewItem>()) item->SetData(hippo);
         parts::SetShown(areaRef.get(), !r->data->empty());
       },
       this);

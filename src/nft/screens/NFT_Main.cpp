@@ -35,8 +35,8 @@ ENGINE_REGISTER_COMPONENT(NFT_Main, NFTScreenBase) {
   fields.Add("SignInBtn", &NFT_Main::SignInBtn);
 }
 
-std::optional<std::string> NFT_Main::VxtDollars(const std::vector<API::Withdraw::WithdrawAssetsBalanceData> &entries) {
-  for (const auto &e : entries) {
+std::optional<std::string> NFT_Main::VxtDollars(const std::vector<API::Withdraw::WithdrawAssetsBalanceData>& entries) {
+  for (const auto& e : entries) {
     if (e.assetsType != "VXT") continue;
     auto raw = Format::ParseFloat(e.balance);
     if (!raw) return std::nullopt;
@@ -54,6 +54,10 @@ void NFT_Main::WireButtons() {
   OnChange(Change::Avatar, [this](const std::string&) { Show(); });
   OnChange(Change::HippoInUse, [this](const std::string&) { RefreshEnergyBtn(); });
   OnChange(Change::LoggedOut, [this](const std::string&) { Hide(); });
+  // A hidden hub reads its figures again when it shows.
+  OnChange(Change::Money, [this](const std::string&) {
+    if (gameObject().activeInHierarchy()) RefreshBalance();
+  });
   Wire(HeadBtn, [] {
     Open<NFT_User>();
     NFTLog::Instance().Log(Logs::Main_HeadIcon_click);
@@ -68,17 +72,21 @@ void NFT_Main::WireButtons() {
 void NFT_Main::Refresh() {
   parts::SetShown(HeadIcon, false);
   parts::SetText(BlanceText, "0");
+  RefreshBalance();
+  parts::LoadAvatar(*this, HeadIcon, this);
+  RefreshEnergyBtn();
+}
+
+void NFT_Main::RefreshBalance() {
   engine::Ref<NFT_Main> self(this);
   API::Withdraw::Instance().Withdraw_AssetsBalance(
       [self](std::optional<API::Withdraw::WithdrawAssetsBalanceResult> r) {
         // A reply that comes after a run hid the hub is dropped.
-        NFT_Main *me = self.get();
+        NFT_Main* me = self.get();
         if (!me || !me->gameObject().activeInHierarchy() || !r || !r->success || !r->data) return;
         if (auto text = VxtDollars(*r->data)) parts::SetText(me->BlanceText, *text);
       },
       this);
-  parts::LoadAvatar(*this, HeadIcon, this);
-  RefreshEnergyBtn();
 }
 
 void NFT_Main::RefreshEnergyBtn() {
@@ -90,9 +98,9 @@ void NFT_Main::RefreshEnergyBtn() {
         std::string usedId = used->data.value_or("");
         API::NFTS::Instance().NFTS_MyHippos(
             [self, usedId](std::optional<API::NFTS::NFTSMyHipposResult> r) {
-              NFT_Main *me = self.get();
+              NFT_Main* me = self.get();
               if (!me || !me->gameObject().activeInHierarchy() || !r || !r->success || !r->data) return;
-              for (const auto &hippo : *r->data)
+              for (const auto& hippo : *r->data)
                 if (hippo.ID() == usedId && hippo.type != 0) {
                   parts::SetShown(me->EnergyBtn, true);
                   return;

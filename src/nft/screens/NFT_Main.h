@@ -43,6 +43,7 @@ class NFT_Main : public NFTScreenBase {
   void Refresh() override;
 
  private:
+  void RefreshBalance();
   static inline engine::Ref<NFT_Main> _instance;
 };
 

@@ -38,6 +38,7 @@ void OpenDiscord() { engine::Device::OpenURL(NFTConfig::Instance().discord); }
 }  // namespace
 
 void NFT_Result::WireButtons() {
+  OnChange(Change::Money, [this](const std::string&) { RefreshTopRewardText(false); });
   Wire(SkipBtn, [this] { Close(); });
   Wire(ReplenishStaminaBtn, [] { NFTScreenBase::Open<NFT_BuyStamina>(); });
   Wire(RestoreHealthBtn, [] { NFTScreenBase::Open<NFT_Renew>(); });
@@ -122,15 +123,15 @@ void NFT_Result::OnEarned(int64_t amount) {
       kCountSeconds,
       [self, amount](float left) {
         if (NFT_Result* me = self.get())
-          parts::SetText(me->RewardText,
-                         std::to_string(static_cast<int64_t>((1.0 - static_cast<double>(left)) * static_cast<double>(amount))));
+          parts::SetText(me->RewardText, std::to_string(static_cast<int64_t>((1.0 - static_cast<double>(left)) *
+                                                                             static_cast<double>(amount))));
       },
       [self, amount] {
         if (NFT_Result* me = self.get()) parts::SetText(me->RewardText, std::to_string(amount));
       },
       &gameObject());
   ShowPanel(_active ? EarnedActive : EarnedInactive);
-  RefreshTopRewardText(false);
+  Changes::Tell(Change::Money);  // the top line among the others
 }
 
 void NFT_Result::RefreshTopRewardText(bool clear) {

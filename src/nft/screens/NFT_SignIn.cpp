@@ -172,6 +172,7 @@ void NFT_SignIn::CheckIn(int64_t taskId, engine::Ref<engine::Button> button, dou
           return;
         }
         me->RefreshDays(false);
+        Changes::Tell(Change::Money);
         if (engine::Button* b = button.get()) {
           parts::SetShown(Child(*b, "State/0"), true);
           parts::SetShown(Child(*b, "State/1"), false);

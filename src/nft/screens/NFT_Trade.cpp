@@ -44,6 +44,7 @@ std::string NFT_Trade::Gives(const std::string& amount, const std::string& rate)
 }
 
 void NFT_Trade::WireButtons() {
+  OnChange(Change::Money, [this](const std::string&) { Refresh(); });
   Wire(MaxBtn, [this] { OnMaxBtn(); });
   Wire(TradeBtn, [this] { OnTradeBtn(); });
   Wire(CloseBtn, [this] { Close(); });
@@ -113,6 +114,7 @@ void NFT_Trade::OnTradeBtn() {
         me->_exchanging = false;
         if (!r) return;
         NFT_QuestionMarkTips::ShowTips("", r->success ? std::string("Exchange Success") : r->msg, true);
+        if (r->success) Changes::Tell(Change::Money);
       },
       this);
 }

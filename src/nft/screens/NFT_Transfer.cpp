@@ -33,6 +33,7 @@ std::string NFT_Transfer::Capped(const std::string& typed, const std::string& av
 }
 
 void NFT_Transfer::WireButtons() {
+  OnChange(Change::Money, [this](const std::string&) { Refresh(); });
   if (engine::InputField* input = AmountInput.get())
     input->onValueChanged.AddListener([this](const std::string& typed) {
       std::string capped = Capped(typed, parts::TextOf(AvailableText));

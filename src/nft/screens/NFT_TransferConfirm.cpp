@@ -29,6 +29,7 @@ void NFT_TransferConfirm::Set(const CurrencyInfo& form) {
   const std::string& amount = form.amount;
   parts::SetText(TransferText, amount + " " + form.name);
   parts::SetText(FeeText, "");
+  _fee.clear();
   _lock = true;
   engine::Ref<NFT_TransferConfirm> self(this);
   API::Withdraw::Instance().Withdraw_QueryFee(form.name, amount,
@@ -36,8 +37,10 @@ void NFT_TransferConfirm::Set(const CurrencyInfo& form) {
                                                 NFT_TransferConfirm* me = self.get();
                                                 if (!me) return;
                                                 me->_lock = false;
-                                                if (r && r->success && r->data)
-                                                  parts::SetText(me->FeeText, r->data->amount + " " + me->_form.name);
+                                                if (r && r->success && r->data) {
+                                                  me->_fee = r->data->amount + " " + me->_form.name;
+                                                  parts::SetText(me->FeeText, me->_fee);
+                                                }
                                               });
 }
 
@@ -45,18 +48,20 @@ void NFT_TransferConfirm::OnConfirmBtn() {
   if (_lock) return;
   _lock = true;
   engine::Ref<NFT_TransferConfirm> self(this);
-  API::Withdraw::Instance().Withdraw_Apply(_form.name, _form.amount,
-                                           [self](std::optional<API::Withdraw::WithdrawApplyResult> r) {
-                                             NFT_TransferConfirm* me = self.get();
-                                             if (!me) return;
-                                             if (r && r->success) {
-                                               // Stays locked while it goes: a tap in this frame must not withdraw again.
-                                               me->Close();
-                                               return;
-                                             }
-                                             me->_lock = false;
-                                             if (r) NFT_QuestionMarkTips::ShowTips("", r->msg, true);
-                                           });
+  API::Withdraw::Instance().Withdraw_Apply(
+      _form.name, _form.amount, [self](std::optional<API::Withdraw::WithdrawApplyResult> r) {
+        NFT_TransferConfirm* me = self.get();
+        if (!me) return;
+        if (r && r->success) {
+          // Stays locked while it goes: a tap in this frame must not withdraw again.
+          me->Close();
+          NFT_QuestionMarkTips::ShowTips("Sent", me->_form.amount + " " + me->_form.name + ", fee " + me->_fee, false);
+          Changes::Tell(Change::Money);
+          return;
+        }
+        me->_lock = false;
+        if (r) NFT_QuestionMarkTips::ShowTips("", r->msg, true);
+      });
 }
 
 }  // namespace NFT

@@ -30,6 +30,7 @@ class NFT_TransferConfirm : public NFTScreenBase {
 
  private:
   CurrencyInfo _form;
+  std::string _fee;  // as quoted, with the asset
   bool _lock = false;
 };
 

@@ -41,6 +41,7 @@ void PotionPurchase::Buy() {
         if (!me) return;
         if (r && r->success) {
           me->Close();
+          Changes::Tell(Change::Money);
           return;
         }
         me->_buying = false;

@@ -267,11 +267,29 @@ TEST_F(Transfer, ConfirmTappedOnEveryFrameWithdrawsOnce) {
     if (!Find<NFT::NFT_TransferConfirm>()) return true;
     taps += engine::UISystem::Tap("NFT_TransferConfirm/ConfirmBtn");
     return false;
-  })) << taps << " taps, " << service.count("withdraw:apply") << " withdrawals";
+  })) << taps
+      << " taps, " << service.count("withdraw:apply") << " withdrawals";
   Settle();
   EXPECT_GT(taps, 1) << taps;
   EXPECT_EQ(service.count("withdraw:apply"), 1);
   EXPECT_EQ(service.count("withdraw:queryFee"), 1);
+}
+
+TEST_F(Transfer, ADoneWithdrawalSaysSoAndTheScreensReadTheirFiguresAgain) {
+  NFT_Blance* b = Open<NFT_Blance>();
+  Settle();
+  t->AmountInput->SetText("3");
+  t->TranferBtn->onClick.Invoke();
+  Settle();
+  service.Reply("assets:balance", FakeService::Ok(R"([{"assetsType":"USDC","balance":"17","free":"17"}])"));
+  Find<NFT::NFT_TransferConfirm>()->ConfirmBtn->onClick.Invoke();
+  Settle();
+  auto* tip = Find<NFT::NFT_QuestionMarkTips>();
+  ASSERT_TRUE(tip);
+  EXPECT_EQ(TextOf(tip->TitelText.get()), "Sent");
+  EXPECT_EQ(TextOf(tip->ContextText.get()), "3 USDC, fee 0.5 USDC");
+  EXPECT_EQ(TextOf(t->AvailableText.get()), "17");
+  EXPECT_EQ(Rows(b->AssetsListRoot.get(), "usd"), (std::vector<std::string>{"≈$17"}));
 }
 
 TEST_F(Transfer, ARefusedWithdrawalShowsTheServicesMessageAndStaysOpen) {

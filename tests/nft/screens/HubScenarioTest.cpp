@@ -216,6 +216,9 @@ TEST(NftHubScenario, CheckInBindAnEmailChangeTheAvatarExchangeWithdrawAndLogOut)
   EXPECT_EQ(fee, "0.015 USDC") << "1 % of the amount";
   ASSERT_TRUE(p.TapWhenShown("NFT_TransferConfirm/ConfirmBtn"));
   ASSERT_TRUE(p.StepUntil([] { return !HubGame::Shown("NFT_TransferConfirm"); }));
+  EXPECT_EQ(HubGame::TextAt("NFT_QuestionMarkTips/ContextText"), "1.5 USDC, fee 0.015 USDC")
+      << "the transfer says it went";
+  ASSERT_TRUE(p.TapWhenShown("NFT_QuestionMarkTips/CloseBtn"));
   ASSERT_TRUE(p.TapWhenShown("NFT_Transfer/CloseBtn"));
   balance->Show();
   const std::string spendingAfter = p.Spending("USDC");

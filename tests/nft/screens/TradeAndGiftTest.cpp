@@ -164,9 +164,12 @@ TEST_F(Trade, AnExchangeSendsTheAmountAsTypedAndSaysHowItWent) {
     SCOPED_TRACE(c.tip);
     service.Reply("assets:exchange", c.reply);
     t->FormInput->SetText("-3");
+    const int reads = service.count("assets:balance");
     t->TradeBtn->Press();
     t->TradeBtn->Press();  // locked until the reply
     Settle();
+    EXPECT_EQ(service.count("assets:balance") - reads, std::string(c.tip) == "Exchange Success" ? 1 : 0)
+        << "the balance is read again after an exchange";
     auto tips = Find<NFT::NFT_QuestionMarkTips>();
     ASSERT_TRUE(tips);
     EXPECT_EQ(TextOf(tips->ContextText.get()), c.tip);
