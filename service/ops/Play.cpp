@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdlib>
 
 #include "service/Crypto.h"
@@ -9,11 +8,6 @@ namespace nftservice::ops {
 namespace {
 
 constexpr long long kServiceVersion = 1;
-
-long long CurrentStamina(long long stored, long long since, long long max, long long now, long long regenMs) {
-  long long gained = regenMs > 0 && now > since ? (now - since) / regenMs : 0;
-  return std::min(max, stored + gained);
-}
 
 constexpr const char* kHippoColumns =
     "id, name, level, quality, category, type, image, description, eff_lo, eff_hi, health_days, health_start,"
@@ -113,7 +107,7 @@ json Stamina(Call& c) {
         " WHERE u.id = $1",
         {c.user}));
     if (!h) throw Refusal{"SD071", "No hippo is in use"};
-    current = CurrentStamina(h->stamina, h->staminaTime, h->staminaMax, c.now, c.ctx.opt.rules.staminaRegenMs);
+    current = StaminaAt(*h, c.now, c.ctx.opt.rules.staminaRegenMs).points;
   });
   return current;
 }
@@ -125,13 +119,17 @@ json Earned(Call& c) {
     // Claiming the level slot first also locks the player's row: a burst earns once.
     DbResult slot = tx.Exec("UPDATE users SET last_earn = $1 WHERE id = $2 AND last_earn <= $3",
                             {c.now, c.user, c.now - rules.levelMs});
-    if (slot.affected != 1) throw Refusal{"SD073", "This level was already paid"};
+    if (slot.affected != 1)
+      throw Refusal{"SD073", "One payout per " + std::to_string(rules.levelMs / kMsPerSecond) +
+                                 " s: the last one was less than " + std::to_string(rules.levelMs / kMsPerSecond) +
+                                 " s ago"};
     HippoRow h = HippoInUse(tx, c.user, c.now);
-    long long stamina = CurrentStamina(h.stamina, h.staminaTime, h.staminaMax, c.now, rules.staminaRegenMs);
-    if (stamina < rules.staminaPerLevel) throw Refusal{"SD072", "The hippo in use has no stamina left"};
+    StaminaNow stamina = StaminaAt(h, c.now, rules.staminaRegenMs);
+    if (stamina.points < rules.staminaPerLevel) throw Refusal{"SD072", "The hippo in use has no stamina left"};
     earned = RandomBetween(h.effLo, h.effHi);
+    // The regain count goes on from the last point regained; it starts only when spending from full.
     tx.Exec("UPDATE hippos SET stamina = $1, stamina_time = $2 WHERE id = $3",
-            {stamina - rules.staminaPerLevel, c.now, h.id});
+            {stamina.points - rules.staminaPerLevel, stamina.since, h.id});
     MoveMoney(tx, c.user, "spend", "VXT", earned, "earn", "hippo " + std::to_string(h.id), c.now);
   });
   return earned;

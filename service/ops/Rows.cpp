@@ -64,4 +64,11 @@ EmailCodeRow EmailCodeRow::From(const DbRow& r) {
 
 BalanceRow BalanceRow::From(const DbRow& r) { return {r.Str("asset"), r.Int("amount")}; }
 
+StaminaNow StaminaAt(const HippoRow& h, long long now, long long regenMs) {
+  if (h.stamina >= h.staminaMax) return {h.staminaMax, now, true};
+  long long gained = regenMs > 0 && now > h.staminaTime ? (now - h.staminaTime) / regenMs : 0;
+  if (h.stamina + gained >= h.staminaMax) return {h.staminaMax, now, true};
+  return {h.stamina + gained, h.staminaTime + gained * regenMs, false};
+}
+
 }  // namespace nftservice::ops

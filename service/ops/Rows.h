@@ -28,6 +28,15 @@ struct HippoRow {
   static HippoRow From(const DbRow& r);
 };
 
+// A hippo's stamina at `now`: points regained every `regenMs` from `since`, the time of the
+// last point regained (or of the spend from full), so a spend or a potion never loses the
+// part of a period already waited.
+struct StaminaNow {
+  long long points = 0, since = 0;
+  bool full = false;
+};
+StaminaNow StaminaAt(const HippoRow& h, long long now, long long regenMs);
+
 struct OrderRow {
   long long id = 0, userId = 0, price = 0, time = 0;
   std::string productId, currency, properties;

@@ -50,13 +50,15 @@ json OrderJson(const OrderRow& o) {
 }
 
 // The potion's effect on the hippo in use, in the caller's transaction; what the order records.
-json ApplyPotion(DbTx& tx, const Product& p, long long user, long long now) {
+json ApplyPotion(DbTx& tx, const Product& p, long long user, long long now, long long regenMs) {
   auto h = FirstOf<HippoRow>(tx.Exec(
-      "SELECT h.id, h.stamina_max FROM users u JOIN hippos h ON h.id = u.using_hippo AND"
+      "SELECT h.id, h.stamina_max, h.stamina, h.stamina_time FROM users u JOIN hippos h ON h.id = u.using_hippo AND"
       " h.owner = u.id WHERE u.id = $1",
       {user}));
   if (!h) throw Refusal{"SD071", "No hippo is in use"};
   if (p.stamina) {
+    if (StaminaAt(*h, now, regenMs).full)
+      throw Refusal{"SD053", "The hippo in use already has full stamina: the potion was not used"};
     tx.Exec("UPDATE hippos SET stamina = stamina_max, stamina_time = $1 WHERE id = $2", {now, h->id});
     return {{"hippo", h->id}, {"stamina", h->staminaMax}};
   }
@@ -119,7 +121,7 @@ json ProductBuy(Call& c) {
     long long left = CoolDownLeft(tx, c.user, *p, c.now);
     if (left > 0)
       throw Refusal{"SD052", "This potion is cooling down: " + std::to_string((left + 999) / 1000) + " s left"};
-    json props = ApplyPotion(tx, *p, c.user, c.now);
+    json props = ApplyPotion(tx, *p, c.user, c.now, c.ctx.opt.rules.staminaRegenMs);
     OrderRow o{0, c.user, p->price, c.now, p->id, p->currency, props.dump()};
     o.id = tx.Exec(
                  "INSERT INTO orders (user_id, product_id, price, currency, properties, time) VALUES"

@@ -246,6 +246,43 @@ TEST(ServiceEconomy, EarningsPayInTheBoundsOncePerLevelAndCostStamina) {
   EXPECT_TRUE(h.Post("game:earnedCalculation", {}, token).ok());
 }
 
+TEST(ServiceEconomy, StaminaComesBackEveryTwoHoursFromTheLastPointRegainedAcrossPayouts) {
+  Harness h(LongTokens());
+  std::string token = h.NewPlayer();
+  const long long hour = 3600 * 1000;
+  ASSERT_TRUE(h.Post("game:earnedCalculation", {}, token).ok());  // 10 -> 9: the count starts here
+  h.Advance(hour + hour / 2);
+  ASSERT_TRUE(h.Post("game:earnedCalculation", {}, token).ok());  // 9 -> 8, the count goes on
+  h.Advance(hour / 2);
+  EXPECT_EQ(h.Get("game:stamina", {}, token).data(), 9);  // two hours after the first payout
+  h.Advance(hour + hour / 2);
+  ASSERT_TRUE(h.Post("game:earnedCalculation", {}, token).ok());  // 9 -> 8 with half a period waited
+  h.Advance(hour / 2);
+  EXPECT_EQ(h.Get("game:stamina", {}, token).data(), 9);
+  // The one-payout-per-level refusal says so and changes nothing.
+  std::string before = Balance(h, token, "VXT");
+  ASSERT_TRUE(h.Post("game:earnedCalculation", {}, token).ok());
+  Reply again = h.Post("game:earnedCalculation", {}, token);
+  EXPECT_EQ(again.body["code"], "SD073");
+  EXPECT_NE(again.body.value("msg", "").find("One payout per 20 s"), std::string::npos) << again.body.dump();
+  EXPECT_EQ(h.Get("game:stamina", {}, token).data(), 8);
+}
+
+TEST(ServiceEconomy, AStaminaPotionAtFullStaminaIsRefusedAndTakesNothing) {
+  Harness h;
+  std::string token = h.NewPlayer();
+  Reply full = h.Get("product:buy", {{"productId", "1"}}, token);
+  EXPECT_EQ(full.body["code"], "SD053");
+  EXPECT_NE(full.body.value("msg", "").find("full stamina"), std::string::npos) << full.body.dump();
+  EXPECT_EQ(Balance(h, token, "VXT"), "1000");
+  EXPECT_TRUE(h.Get("trading/orders:my", {}, token).data().empty());
+  for (const auto& p : h.Get("product:list", {}, token).data()) EXPECT_EQ(p["coolDownTime"]["duration"], 0);
+  // One point spent: the potion is sold and refills.
+  ASSERT_TRUE(h.Post("game:earnedCalculation", {}, token).ok());
+  EXPECT_TRUE(h.Get("product:buy", {{"productId", "1"}}, token).ok());
+  EXPECT_EQ(h.Get("game:stamina", {}, token).data(), 10);
+}
+
 TEST(ServiceEconomy, AHippoWithoutHealthOrNoHippoGetsSD071AndAHealthPotionHeals) {
   Harness h(LongTokens());
   std::string token = h.NewPlayer();
