@@ -239,7 +239,7 @@ def outcome(index, title, body, colour, btn=None):
                  components=[overlaps(*others)])
 
 
-OUTCOMES = 6
+OUTCOMES = 7
 
 
 def nft_result():
@@ -259,10 +259,13 @@ def nft_result():
     ]
     panels = [outcome(i, title, body, colour, button(btn, 340, 80, btn_colour, caption, 32, pos=(0, -70)))
               for i, (title, body, colour, btn, btn_colour, caption) in enumerate(outcomes)]
+    # A refusal without a panel of its own: the service's message, in place of the amount.
+    panels.append(outcome(len(outcomes), "NOT PAID", "", ORANGE))
     return node("NFT_Result", rect(stretch=True), [
         image(color=DIM, raycast=True),
         {"type": "NFT_Result", "RewardText": "Reward/RewardText", "TopRewardText": "Top/TopRewardText",
-         "ResultTypes": ["Result%d" % i for i in range(6)], "SkipBtn": "SkipBtn",
+         "ResultTypes": ["Result%d" % i for i in range(OUTCOMES)], "SkipBtn": "SkipBtn",
+         "RewardPanel": "Reward", "RefusedText": "Result6/Body",
          "ReplenishStaminaBtn": "Result0/ReplenishStaminaBtn", "RestoreHealthBtn": "Result2/RestoreHealthBtn",
          "WithdrawBtn": "Result4/WithdrawBtn", "JionDiscordBtn": "Result3/JionDiscordBtn",
          "DiscordBtn": "Result1/DiscordBtn", "DiscordBtn2": "Result5/DiscordBtn2"}], [
@@ -308,12 +311,13 @@ def buy_stamina():
 def renew():
     return node("NFT_Renew", rect(stretch=True), [
         image(color=DIM, raycast=True),
-        {"type": "NFT_Renew", "RenewBtn": "Panel/RenewBtn", "CloseBtn": "Panel/CloseBtn", "Hippo": "Panel/Hippo"}], [
+        {"type": "NFT_Renew", "RenewBtn": "Panel/RenewBtn", "CloseBtn": "Panel/CloseBtn", "Hippo": "Panel/Hippo",
+         "BodyText": "Panel/Body"}], [
         panel("Panel", 620, 760, pos=(0, 60), children=[
             label("Title", "HEALTH POTION", 44, pos=(0, 310), box=(480, 64), color=PINK),
             nested("UI/NFT_HipposCard", name="Hippo", rect=rect((0.5, 0.5), (0, 150), (460, 220))),
             potion(PINK, (0, -75)),
-            label("Body", "Restores the health of the hippo in use.", 26, pos=(0, -210), box=(560, 50), color=SOFT),
+            label("Body", "Restores the health of the hippo in use.", 26, pos=(0, -205), box=(560, 70), color=SOFT),
             button("RenewBtn", 320, 100, PINK, "RENEW", 46, pos=(0, -290)),
             close_button((290, 360)),
         ]),

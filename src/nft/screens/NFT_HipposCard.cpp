@@ -49,18 +49,22 @@ void NFT_HipposCard::SetData(API::NFTS::NFTSData& hippo) {
 }
 
 void NFT_HipposCard::ShowHippoInUse(engine::Ref<NFT_HipposCard> card, engine::Component* idHost,
-                                    engine::Component& listHost) {
+                                    engine::Component& listHost,
+                                    std::function<void(API::NFTS::NFTSData&)> shown) {
   engine::Ref<engine::Component> host(&listHost);
   API::Game::Instance().Game_GetUsingHippo(
-      [card, host](std::optional<API::Game::GameGetUsingHippoResult> used) {
+      [card, host, shown](std::optional<API::Game::GameGetUsingHippoResult> used) {
         if (!host || !used || !used->success) return;
         std::string usedid = used->data.value_or("");
         API::NFTS::Instance().NFTS_MyHippos(
-            [card, usedid](std::optional<API::NFTS::NFTSMyHipposResult> r) {
+            [card, usedid, shown](std::optional<API::NFTS::NFTSMyHipposResult> r) {
               if (!r || !r->success || !r->data) return;
               for (auto& h : *r->data)
                 if (h.ID() == usedid) {
-                  if (NFT_HipposCard* c = card.get()) c->SetData(h);
+                  NFT_HipposCard* c = card.get();
+                  if (!c) return;
+                  c->SetData(h);
+                  if (shown) shown(h);
                   return;
                 }
             },

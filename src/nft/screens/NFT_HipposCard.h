@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -29,8 +30,10 @@ class NFT_HipposCard : public engine::Component {
   void Awake() override;
   void SetData(API::NFTS::NFTSData& hippo);
   // Fills `card` with the owned hippo in use: the id is asked on `idHost` (none: the service
-  // client), the list on `listHost`; without such a hippo the card stays as it is.
-  static void ShowHippoInUse(engine::Ref<NFT_HipposCard> card, engine::Component* idHost, engine::Component& listHost);
+  // client), the list on `listHost`; without such a hippo the card stays as it is. `shown`
+  // (if any) gets the hippo put on the card.
+  static void ShowHippoInUse(engine::Ref<NFT_HipposCard> card, engine::Component* idHost, engine::Component& listHost,
+                             std::function<void(API::NFTS::NFTSData&)> shown = nullptr);
 };
 
 // "3~7" from the first two efficiency values; "?~?" where the service sent fewer.

@@ -1,17 +1,26 @@
 #pragma once
 #include "src/nft/screens/PotionPurchase.h"
 
+namespace engine {
+class Text;
+}
+
 namespace NFT {
 
 class NFT_HipposCard;
 
-// Buys the health potion, showing the hippo in use on its card.
+// Buys the health potion, which restores the hippo in use: its card and its name in the body,
+// so that a player who came from another hippo's details sees which one it is.
 class NFT_Renew : public PotionPurchase {
   ENGINE_COMPONENT(NFT_Renew)
  public:
   static constexpr const char* kProduct = "Potion Of Health";
   engine::Ref<engine::Button> RenewBtn;
   engine::Ref<NFT_HipposCard> Hippo;
+  engine::Ref<engine::Text> BodyText;
+
+  // The body for the hippo in use of that name.
+  static std::string Body(const std::string& hippoName);
 
   const char* productName() const override { return kProduct; }
 

@@ -21,6 +21,8 @@ namespace NFT {
 ENGINE_REGISTER_COMPONENT(NFT_Result, NFTScreenBase) {
   fields.Add("RewardText", &NFT_Result::RewardText);
   fields.Add("TopRewardText", &NFT_Result::TopRewardText);
+  fields.Add("RewardPanel", &NFT_Result::RewardPanel);
+  fields.Add("RefusedText", &NFT_Result::RefusedText);
   fields.Add("ResultTypes", &NFT_Result::ResultTypes);
   fields.Add("SkipBtn", &NFT_Result::SkipBtn);
   fields.Add("ReplenishStaminaBtn", &NFT_Result::ReplenishStaminaBtn);
@@ -72,6 +74,7 @@ std::optional<NFT_Result::Panel> NFT_Result::StaminaPanel(
 
 void NFT_Result::Refresh() {
   if (engine::Button* b = SkipBtn.get()) b->gameObject().SetActive(false);
+  if (engine::GameObject* p = RewardPanel.get()) p->SetActive(true);
   _earned.reset();
   engine::Ref<NFT_Result> self(this);
   MonoTimer::Start(
@@ -108,6 +111,8 @@ void NFT_Result::Refresh() {
                       if (auto panel = StaminaPanel(products)) me->ShowPanel(*panel);
                     },
                     me);
+              } else {
+                me->OnRefused(r->msg);
               }
             },
             me);
@@ -132,6 +137,12 @@ void NFT_Result::OnEarned(int64_t amount) {
       &gameObject());
   ShowPanel(_active ? EarnedActive : EarnedInactive);
   Changes::Tell(Change::Money);  // the top line among the others
+}
+
+void NFT_Result::OnRefused(const std::string& msg) {
+  if (engine::GameObject* p = RewardPanel.get()) p->SetActive(false);
+  parts::SetText(RefusedText, msg.empty() ? "The service did not pay this level." : msg);
+  ShowPanel(Refused);
 }
 
 void NFT_Result::RefreshTopRewardText(bool clear) {

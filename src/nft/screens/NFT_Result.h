@@ -32,11 +32,14 @@ class NFT_Result : public NFTScreenBase {
     HealthActive = 2,
     HealthInactive = 3,
     EarnedActive = 4,
-    EarnedInactive = 5
+    EarnedInactive = 5,
+    Refused = 6  // any other refusal: its message in place of the amount
   };
 
   engine::Ref<engine::Text> RewardText;
   engine::Ref<engine::Text> TopRewardText;
+  engine::Ref<engine::GameObject> RewardPanel;
+  engine::Ref<engine::Text> RefusedText;
   std::vector<engine::Ref<engine::GameObject>> ResultTypes;
   engine::Ref<engine::Button> SkipBtn, ReplenishStaminaBtn, RestoreHealthBtn, WithdrawBtn;
   engine::Ref<engine::Button> JionDiscordBtn, DiscordBtn, DiscordBtn2;
@@ -61,6 +64,7 @@ class NFT_Result : public NFTScreenBase {
   void ShowPanel(int index);
   void ShowSkip();
   void OnEarned(int64_t amount);
+  void OnRefused(const std::string& msg);
 
   bool _active = false;
   std::optional<int64_t> _earned;

@@ -121,7 +121,7 @@ TEST_F(Earnings, TheOutcomePanelFollowsTheReplyAndTheHippos) {
       {"no stamina, potion cooling down", Code("SD072"), 1, Products(R"({"unit":"hour","duration":1})"), {1}},
       {"no stamina, no potion listed", Code("SD072"), 1, R"([{"productId":"x","productName":"Potion Of Health"}])", {}},
       {"no stamina, no product list", Code("SD072"), 1, "", {1}},
-      {"another code", Code("SD999"), 1, "", {}},
+      {"another code", Code("SD999"), 1, "", {NFT_Result::Refused}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -206,6 +206,19 @@ TEST_F(Earnings, TheStaminaBuyButtonDoesNothingBeforeTheProductListArrives) {
   EXPECT_FALSE(Find<NFT::NFT_BuyStamina>()) << "a purchase that went through closes the screen";
 }
 
+TEST_F(Earnings, APayoutRefusedForTheTwentySecondRuleShowsItsMessageInPlaceOfTheAmount) {
+  const std::string msg = "One payout per 20 s: the last one was less than 20 s ago";
+  service.Reply("game:earnedCalculation", Response{200, R"({"code":"SD073","msg":")" + msg + R"(","success":false})"});
+  NFT_Result* r = Show();
+  ASSERT_TRUE(r);
+  ASSERT_TRUE(StepUntil([&] { return Shown(r->SkipBtn.get()); }));
+  Settle();
+  EXPECT_EQ(Panels(*r), std::vector<int>{NFT_Result::Refused});
+  EXPECT_EQ(TextOf(r->RefusedText.get()), msg);
+  EXPECT_FALSE(Shown(r->RewardPanel.get())) << "no empty EARNED";
+  EXPECT_FALSE(r->earned());
+}
+
 TEST_F(Earnings, AFailedPurchaseShowsTheServicesMessageAndStaysOpenForAnotherTry) {
   service.Reply("product:buy", FakeService::Failed("not enough VXT"));
   auto* s = Open<NFT::NFT_Renew>();
@@ -233,6 +246,8 @@ TEST_F(Earnings, TheHealthPotionShowsTheHippoInUse) {
   ASSERT_TRUE(s);
   ASSERT_TRUE(StepUntil([&] { return TextOf(s->Hippo->TokenText.get()) == "#2"; }));
   EXPECT_EQ(TextOf(s->Hippo->HealthText.get()), "30");
+  EXPECT_EQ(TextOf(s->BodyText.get()), NFT::NFT_Renew::Body("Hippo 2 #2"));
+  EXPECT_NE(TextOf(s->BodyText.get()).find("#2"), std::string::npos);
 }
 
 }  // namespace
