@@ -317,8 +317,8 @@ def renew():
             label("Title", "HEALTH POTION", 44, pos=(0, 310), box=(480, 64), color=PINK),
             nested("UI/NFT_HipposCard", name="Hippo", rect=rect((0.5, 0.5), (0, 150), (460, 220))),
             potion(PINK, (0, -75)),
-            label("Body", "Restores the health of the hippo in use.", 26, pos=(0, -205), box=(560, 70), color=SOFT),
-            button("RenewBtn", 320, 100, PINK, "RENEW", 46, pos=(0, -290)),
+            label("Body", "Restores the health of the hippo in use.", 24, pos=(0, -212), box=(560, 60), color=SOFT),
+            button("RenewBtn", 320, 100, PINK, "RENEW", 46, pos=(0, -300)),
             close_button((290, 360)),
         ]),
     ], active=False)
