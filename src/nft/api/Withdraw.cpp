@@ -78,13 +78,13 @@ void Withdraw::Withdraw_Apply(const std::string& asset, const std::string& amoun
 }
 
 void Withdraw::Withdraw_UserRecords(const std::vector<std::string>& ids, const std::string&,
-                                    ResultCallback<WithdrawApplyResult> callback, engine::Component* host) {
-  Get<WithdrawApplyResult>(Withdraw_UserRecords_URL(), {{"ids", JoinIds(ids)}}, Auth::Token, host, std::move(callback));
+                                    ResultCallback<WithdrawUserRecordsResult> callback, engine::Component* host) {
+  Get<WithdrawUserRecordsResult>(Withdraw_UserRecords_URL(), {{"ids", JoinIds(ids)}}, Auth::Token, host, std::move(callback));
 }
 
 void Withdraw::Withdraw_UpdateUnread(const std::vector<std::string>& ids, const std::string&,
-                                     ResultCallback<WithdrawApplyResult> callback, engine::Component* host) {
-  Post<WithdrawApplyResult>(Withdraw_UpdateUnread_URL(), {{"ids", JoinIds(ids)}}, Auth::Token, host, std::move(callback));
+                                     ResultCallback<WithdrawUpdateUnreadResult> callback, engine::Component* host) {
+  Post<WithdrawUpdateUnreadResult>(Withdraw_UpdateUnread_URL(), {{"ids", JoinIds(ids)}}, Auth::Token, host, std::move(callback));
 }
 
 }  // namespace NFT::API

@@ -61,7 +61,7 @@ class Withdraw : public Singleton<Withdraw> {
   using WithdrawAssetsExchangeResult = ServiceResult<std::string>;
   using WithdrawQueryFeeResult = ServiceResult<WithdrawQueryFeeData>;
   using WithdrawApplyResult = ServiceResult<WithdrawApplyData>;
-  // The service's replies to the two record operations; no operation maps onto them.
+  // The replies of the two record operations.
   using WithdrawUserRecordsResult = ServiceResult<WithdrawUserRecordsList>;
   using WithdrawUpdateUnreadResult = ServiceResult<int64_t>;
 
@@ -86,9 +86,9 @@ class Withdraw : public Singleton<Withdraw> {
                       engine::Component* host = nullptr);
   // `amount` is not sent by the two record operations.
   void Withdraw_UserRecords(const std::vector<std::string>& ids, const std::string& amount,
-                            ResultCallback<WithdrawApplyResult> callback, engine::Component* host = nullptr);
+                            ResultCallback<WithdrawUserRecordsResult> callback, engine::Component* host = nullptr);
   void Withdraw_UpdateUnread(const std::vector<std::string>& ids, const std::string& amount,
-                             ResultCallback<WithdrawApplyResult> callback, engine::Component* host = nullptr);
+                             ResultCallback<WithdrawUpdateUnreadResult> callback, engine::Component* host = nullptr);
 
   // The ids with "," between two of them; "" for none.
   static std::string JoinIds(const std::vector<std::string>& ids);
