@@ -235,7 +235,7 @@ def outcome(index, title, body, colour, btn=None):
         kids.append(btn)
     # One outcome shows at a time, in the place of the others.
     others = ["Result%d" % i for i in range(OUTCOMES) if i != index]
-    return panel("Result%d" % index, 640, 250, pos=(0, 30), color="#232748F0", children=kids, active=False,
+    return panel("Result%d" % index, 640, 230, pos=(0, 83), color="#232748F0", children=kids, active=False,
                  components=[overlaps(*others)])
 
 
@@ -273,14 +273,15 @@ def nft_result():
             icon("Coin", VXT, 56, pos=(-200, 0)),
             label("TopRewardText", "0=$0", 34, pos=(30, 0), box=(390, 70), color=WHITE),
         ]),
-        ribbon("LEVEL EARNINGS", (0, 385), w=600),
-        panel("Reward", 520, 170, pos=(0, 240), children=[
+        ribbon("LEVEL EARNINGS", (0, 408), w=600),
+        panel("Reward", 520, 150, pos=(0, 278), children=[
             label("Caption", "EARNED", 28, pos=(0, 52), box=(400, 44), color=SOFT),
             icon("Coin", VXT, 80, pos=(-170, -20)),
             label("RewardText", "", 76, pos=(40, -20), box=(320, 100), color=GOLD),
         ]),
     ] + panels + [
-        button("SkipBtn", 360, 110, ORANGE, "CONTINUE", 46, pos=(0, -170), active=False),
+        # Over the MREC, which fills the bottom 500 units from the level's end on.
+        button("SkipBtn", 360, 84, ORANGE, "CONTINUE", 46, pos=(0, -80), active=False),
     ], active=False)
 
 

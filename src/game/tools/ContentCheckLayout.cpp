@@ -3,7 +3,8 @@
 // running any of its components. A text must fit its box at the size the renderer draws it
 // (after best fit), and two siblings must not overlap unless one of them says it means to
 // (IntendedOverlap). Deactivated objects are laid out and checked like active ones: each of
-// them shows at some point, beside the siblings that stay.
+// them shows at some point, beside the siblings that stay. A screen that shows under an ad view
+// keeps its controls out of the view's area.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -201,6 +202,8 @@ class LayoutWalk {
     for (size_t i = 0; i < go.childCount() && i < kids.size(); ++i) Visit(go.child(i), kids[i]);
   }
 
+  const std::string& file() const { return m_file; }
+
   // The texts the game puts into `object` (a path from the root) at run time, one by one.
   void CheckFilled(const std::string& object, const std::vector<std::string>& texts) {
     engine::Transform* t = m_root.transform().Find(object);
@@ -292,6 +295,63 @@ class LayoutWalk {
   std::vector<Finding>& m_out;
 };
 
+// The ad views, where the test ad network's template puts them, and the screens that show
+// while each is up: the banner through a level (any screen, the HUD's hub opens the NFT ones),
+// the MREC from a level's end to the next level. No control of such a screen may lie under
+// the view.
+const char* const kAdTemplate = "UtilityUI/TestAdUI";
+struct AdView {
+  const char* object;  // in the ad template
+  const char* name;    // in findings
+  std::vector<std::string> screens;  // resource paths; one ending in '/' is a whole folder
+  bool Over(const std::string& path) const {
+    return std::any_of(screens.begin(), screens.end(), [&](const std::string& s) {
+      return s.ends_with('/') ? path.starts_with(s) : path == s;
+    });
+  }
+};
+const std::vector<AdView>& AdViews() {
+  static const std::vector<AdView> v = {
+      {"Banner", "banner", {"UI/"}},
+      {"Mrec", "MREC", {"UI/SucceedUI", "UI/FailUI", "UI/LotteryUI", "UI/NFT_Result"}},
+  };
+  return v;
+}
+
+// Where each ad view lies on the canvas (by its object's name), from the ad template.
+std::map<std::string, Rect> AdAreas(const engine::Template* ads, engine::Transform& parent, float canvasScale) {
+  std::map<std::string, Rect> out;
+  GameObject* go = ads ? ads->Instantiate(&parent) : nullptr;
+  if (!go) return out;
+  LayOut(*go);
+  for (const AdView& v : AdViews())
+    if (engine::Transform* t = go->transform().Find(v.object))
+      if (auto* rt = dynamic_cast<const RectTransform*>(t)) out[v.object] = CanvasRect(*rt, canvasScale);
+  engine::DestroyImmediate(go);
+  return out;
+}
+
+// Every control of a screen (switched off or not, in placed templates too) that an ad view
+// covers, by more than a pixel each way. A control around the whole view (a tap area over the
+// screen) is still reached beside it.
+void ControlsUnderAd(const GameObject& go, const Names& names, const GameObject& root, const AdView& view,
+                     const Rect& area, float canvasScale, std::vector<Finding>& out) {
+  auto* rt = dynamic_cast<const RectTransform*>(&go.transform());
+  if (rt && go.GetComponent<engine::Selectable>()) {
+    Rect r = CanvasRect(*rt, canvasScale);
+    float w = std::min(r.xMax(), area.xMax()) - std::max(r.xMin(), area.xMin());
+    float h = std::min(r.yMax(), area.yMax()) - std::max(r.yMin(), area.yMin());
+    bool around = r.xMin() <= area.xMin() && r.yMin() <= area.yMin() && r.xMax() >= area.xMax() &&
+                  r.yMax() >= area.yMax();
+    if (w > 1 && h > 1 && !around) {
+      std::string key = names.Path(go, root) + " lies under the " + view.name + " ad";
+      out.push_back({"", key + " " + Show(area) + ": " + Show(r) + ", covered " + Num(w) + "x" + Num(h), key});
+    }
+  }
+  for (size_t i = 0; i < go.childCount(); ++i)
+    ControlsUnderAd(go.child(i), names, root, view, area, canvasScale, out);
+}
+
 }  // namespace
 
 std::vector<ContentCheck::FilledText> ContentCheck::FilledTexts() {
@@ -349,6 +409,10 @@ void ContentCheck::CheckLayouts() {
     hrt.SetAnchors({0, 0}, {1, 1});
     hrt.SetSizeDelta({0, 0});
     holder->SetActive(false);
+    const engine::Template* adTemplate = nullptr;
+    for (auto& [path, t] : screens)
+      if (path == kAdTemplate) adTemplate = t.get();
+    const std::map<std::string, Rect> adAreas = AdAreas(adTemplate, holder->transform(), canvas->scaleFactor());
     for (auto& [path, t] : screens) {
       GameObject* go = t->Instantiate(&holder->transform());
       if (!go) continue;
@@ -360,6 +424,13 @@ void ContentCheck::CheckLayouts() {
       walk.Visit(*go, 0);
       for (const FilledText& f : filled)
         if (f.templatePath == path) walk.CheckFilled(f.object, f.texts);
+      for (const AdView& v : AdViews()) {
+        auto area = adAreas.find(v.object);
+        if (area == adAreas.end() || !v.Over(path)) continue;
+        const size_t first = out.size();
+        ControlsUnderAd(*go, Names(*t, *go), *go, v, area->second, canvas->scaleFactor(), out);
+        for (size_t i = first; i < out.size(); ++i) out[i].file = walk.file();
+      }
       for (Finding& f : out) {
         auto same = std::find_if(found.begin(), found.end(),
                                  [&](const auto& e) { return e.first.file == f.file && e.first.key == f.key; });

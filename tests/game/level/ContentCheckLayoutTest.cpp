@@ -102,6 +102,26 @@ TEST(ContentCheckLayoutTest, TheWholeCheckFailsOnALayoutFinding) {
       << run.output;
 }
 
+// A control under an ad view: the banner over any screen, the MREC over a level's end (a
+// switched-off button too, not the one just over it, nor a tap area around the whole view).
+TEST(ContentCheckLayoutTest, ControlsUnderTheAdViewsAreReportedWhereTheAdsShow) {
+  ContentCheck check((ProjectRoot() / "tests/fixtures/adareas").string());
+  check.RunLayout();
+  EXPECT_TRUE(check.problems().empty());
+  const std::pair<const char*, const char*> expected[] = {
+      {"UI/SucceedUI.prefab.json", "SucceedUI/ContinueBtn lies under the MREC ad [60,0 600x500]: [180,395 360x110]"},
+      {"UI/OtherUI.prefab.json", "OtherUI/LowBtn lies under the banner ad [40,0 640x100]: [60,20 200x80]"},
+  };
+  for (auto [file, what] : expected) {
+    auto found = FindingsOf(check, file);
+    ASSERT_EQ(found.size(), 1u) << file;
+    EXPECT_NE(found[0].find(what), std::string::npos) << found[0];
+    for (auto [w, h] : ContentCheck::CanvasSizes())
+      EXPECT_NE(found[0].find(std::to_string(w) + "x" + std::to_string(h)), std::string::npos) << found[0];
+  }
+  EXPECT_EQ(check.layoutFindings().size(), std::size(expected));
+}
+
 // The check builds the screens without waking their components (which would log, open
 // services, make singletons), inside a world a caller already has, and leaves that world, the
 // screen size and the resource roots as they were.
