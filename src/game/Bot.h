@@ -153,4 +153,6 @@ class Bot : public engine::Component {
   bool m_pending = false;                       // m_results.back() waits for its screens to be left
   engine::Ref<engine::GameObject> m_nftTapped;  // the NFT button tapped last, and when
   double m_nftTapTime = -1;
+  engine::Ref<engine::GameObject> m_nftSkipSeen;  // the earnings screen's skip button, and since when it shows
+  double m_nftSkipSeenTime = -1;
 };

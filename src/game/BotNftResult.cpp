@@ -1,6 +1,6 @@
 // The bot on the NFT screens that open over the game: the earnings screen after a won level
-// (skipped as soon as its skip button shows, noting the amount it showed) and the welcome gift
-// (claimed).
+// (skipped once its skip button shows and the amount has counted up, noting the amount it
+// showed) and the welcome gift (claimed).
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Button.h"
@@ -30,8 +30,19 @@ bool Bot::LeaveNftScreens() {
   NFT::NFT_Result* result = Shown<NFT::NFT_Result>();
   if (!gift && !result) return false;
   engine::Button* button = gift ? gift->CLAIMBtn.get() : result->SkipBtn.get();
-  if (!button || !button->gameObject().activeInHierarchy()) return true;  // the skip button shows later
+  if (!button || !button->gameObject().activeInHierarchy()) {
+    m_nftSkipSeen = nullptr;
+    return true;  // the skip button shows later
+  }
   double now = engine::Time::timeAsDouble;
+  // A person reads the amount to its end (it counts up) before going on.
+  if (result) {
+    if (m_nftSkipSeen.get() != &button->gameObject()) {
+      m_nftSkipSeen = &button->gameObject();
+      m_nftSkipSeenTime = now;
+    }
+    if (now - m_nftSkipSeenTime < NFT::NFT_Result::kCountSeconds + kTapGap) return true;
+  }
   if (m_nftTapped.get() == &button->gameObject() && now - m_nftTapTime < kTapGap) return true;
   if (result && m_pending) m_results.back().earned = result->earned();
   if (TapObject(&button->gameObject())) {

@@ -3,8 +3,10 @@
 // calendar. One launch per picture on one data folder, so the later ones start logged in.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -88,6 +90,55 @@ TEST(NftWholeGameScreens, TheWalletTheHubTheBalanceAndTheCalendar) {
     ASSERT_EQ(t->height(), 960);
     sh.check(*t);
   }
+}
+
+bool Orange(engine::Color c) { return c.r > 0.9f && c.g > 0.45f && c.g < 0.65f && c.b < 0.35f; }
+// The test MREC's slate, over the dimmed game.
+bool Slate(engine::Color c) {
+  return std::abs(c.r - 0.18f) < 0.06f && std::abs(c.g - 0.22f) < 0.06f && std::abs(c.b - 0.28f) < 0.06f;
+}
+
+// The game time of the first level change in an events file, or a negative one.
+double NextLevelAt(const fs::path& events) {
+  std::ifstream in(events);
+  for (std::string line; std::getline(in, line);)
+    if (line.find("\"event\":\"EnterGame\"") != std::string::npos) return std::stod(line.substr(line.find(':') + 1));
+  return -1;
+}
+
+// The earnings of the first won level, under the MREC: the bot reads the amount before it goes
+// on, so a first launch finds when it leaves and a second one is pictured a moment before.
+TEST(NftWholeGameScreens, TheEarningsScreenShowsContinueWholeOverTheMrec) {
+  if (!fs::exists(BuildDir() / "chaserun") || std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no desktop game or no virtual display here";
+  nft_test::RealService service{{"--level-seconds", "0"}};
+  if (!service.up()) GTEST_SKIP() << "nft-service is not built here";
+  fs::path dir = BuildDir() / "nft_whole_game_shots";
+  fs::create_directories(dir);
+  auto run = [&](const std::string& name, double at, const std::string& extra) {
+    testing_support::TempDir data;
+    fs::path png = dir / (name + ".png");
+    fs::remove(png);
+    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a \"" + (BuildDir() / "chaserun").string() +
+                      "\" --resources \"" + service.client().string() + "\" --data-dir \"" + data.path().string() +
+                      "\" --bot --ads ready " + extra + " --screenshot \"" + png.string() + "\" --at " +
+                      std::to_string(at) + " >\"" + (dir / (name + ".log")).string() + "\" 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return engine::Texture::LoadFile(png, name);
+  };
+  const fs::path events = dir / "whole_earnings.events";
+  run("whole_earnings_first", 60, "--events \"" + events.string() + "\"");
+  const double next = NextLevelAt(events);
+  ASSERT_GT(next, 10) << "the bot did not finish level 1";
+  auto t = run("whole_earnings", next - 0.7, "");
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->width(), 540);
+  ASSERT_EQ(t->height(), 960);
+  // CONTINUE (360 x 84 units, 678..762 under the top) whole, its caption on it; the MREC from 780.
+  EXPECT_GT(CountPixels(*t, 135, 508, 405, 572, Orange), 9000) << "the CONTINUE button";
+  EXPECT_GT(CountPixels(*t, 160, 520, 380, 560, White), 1000) << "its caption";
+  EXPECT_GT(CountPixels(*t, 45, 590, 495, 960, Slate), 100000) << "the MREC";
+  EXPECT_LT(CountPixels(*t, 135, 586, 405, 960, Orange), 50) << "nothing of the button under the MREC";
 }
 
 }  // namespace
