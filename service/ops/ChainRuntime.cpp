@@ -95,9 +95,11 @@ void DeployAndRecord(Store& store, const std::string& sealKey, const std::string
     SetConfig(tx, "usdc", d.usdc);
     SetConfig(tx, "hippo", d.hippo);
     SetConfig(tx, "metadata_base", metadataBase);
-    // Transfers before the deployment are of no interest to the follower.
-    tx.Exec("INSERT INTO chain_cursor (name, block) VALUES ('hippo', $1) ON CONFLICT (name) DO NOTHING",
-            {static_cast<long long>(rpc.BlockNumber()) - 2});
+    // The follower reads the new collection from its deployment on.
+    tx.Exec(
+        "INSERT INTO chain_cursor (name, block) VALUES ('hippo', $1) ON CONFLICT (name) DO UPDATE SET block ="
+        " excluded.block",
+        {static_cast<long long>(rpc.BlockNumber()) - 2});
   });
 }
 
@@ -116,6 +118,17 @@ ChainRuntime::ChainRuntime(Store& store, const std::string& sealKey, ChainOption
                     HasCode(rpc, m_setup.hippo);
     if (!deployed) {
       log("chain: deploying the contracts on the development chain");
+      // A development chain whose state is gone took its tokens with it: the players' hippos
+      // are minted again on the new collection.
+      // Withdrawals in flight there are signed again on this one; the old nonces mean nothing.
+      store.Transact([&](DbTx& tx) {
+        tx.Exec("DELETE FROM settlements WHERE kind = 'mint'");
+        tx.Exec("UPDATE hippos SET nft_id = 0 WHERE owner > 0");
+        tx.Exec("UPDATE settlements SET nonce = NULL");
+        tx.Exec(
+            "UPDATE settlements SET status = 'queued', raw_tx = NULL, tx_hash = NULL, old_hashes = ''"
+            " WHERE status = 'signed'");
+      });
       DeployAndRecord(store, sealKey, url, options.chainId, metadataBase, "", true);
     }
     store.Transact([&](DbTx& tx) { SetConfig(tx, "rpc", url); });

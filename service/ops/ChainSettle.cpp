@@ -1,6 +1,12 @@
 #include "service/ops/ChainSettle.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "service/Crypto.h"
@@ -35,6 +41,15 @@ std::vector<std::string> SplitHashes(const std::string& text) {
     at = comma + 1;
   }
   return out;
+}
+
+std::string HostName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return "host";
+  std::string out;
+  for (char c : std::string(name))
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.') out += c;
+  return out.empty() ? "host" : out;
 }
 
 }  // namespace
@@ -76,7 +91,7 @@ Settler::Settler(Store& store, ChainSetup setup, std::function<long long()> cloc
       m_setup(std::move(setup)),
       m_clock(std::move(clock)),
       m_log(std::move(log)),
-      m_holder(ch::ToHex(RandomBytes(8)).substr(2)) {}
+      m_holder(HostName() + "/" + std::to_string(getpid()) + "/" + ch::ToHex(RandomBytes(8)).substr(2)) {}
 
 Settler::~Settler() { Stop(); }
 
@@ -94,11 +109,17 @@ void Settler::Start(int intervalMs) {
 void Settler::Stop() {
   m_stop = true;
   if (m_thread.joinable()) m_thread.join();
+  // A settler that stops hands the lease on at once.
+  try {
+    m_store.Exec("UPDATE chain_config SET value = '' WHERE key = 'settler' AND value LIKE $1", {"%:" + m_holder});
+  } catch (const std::exception&) {
+  }
 }
 
 // One settler at a time over a store (several service processes on one PostgreSQL): a lease
 // in the store that its holder renews on every pass and another takes once it has lapsed.
-// The value is the lapse time, zero-padded so that text order is time order, then the holder.
+// The value is the lapse time, zero-padded so that text order is time order, then the holder
+// (host/pid/random): a holder on this machine whose process is gone has lapsed at once.
 bool Settler::HoldLease() {
   auto padded = [](long long ms) {
     std::string t = std::to_string(std::max(0LL, ms));
@@ -109,8 +130,19 @@ bool Settler::HoldLease() {
   DbResult r = m_store.Exec("UPDATE chain_config SET value = $1 WHERE key = 'settler' AND (value < $2 OR value LIKE $3)",
                             {mine, padded(now), "%:" + m_holder});
   if (r.affected == 1) return true;
-  return m_store.Exec("INSERT INTO chain_config (key, value) VALUES ('settler', $1) ON CONFLICT (key) DO NOTHING", {mine})
-             .affected == 1;
+  if (m_store.Exec("INSERT INTO chain_config (key, value) VALUES ('settler', $1) ON CONFLICT (key) DO NOTHING", {mine})
+          .affected == 1)
+    return true;
+  DbResult held = m_store.Exec("SELECT value FROM chain_config WHERE key = 'settler'");
+  if (held.empty()) return false;
+  const std::string old = held[0].Str(0);
+  const std::string holder = old.substr(std::min(old.size(), old.find(':') + 1));
+  const std::string host = m_holder.substr(0, m_holder.find('/') + 1);
+  if (holder.rfind(host, 0) != 0) return false;
+  const long long pid = std::atoll(holder.c_str() + host.size());
+  if (pid <= 0 || pid == getpid() || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return false;
+  return m_store.Exec("UPDATE chain_config SET value = $1 WHERE key = 'settler' AND value = $2", {mine, old}).affected ==
+         1;
 }
 
 void Settler::Step() {
@@ -151,9 +183,10 @@ void Settler::Step() {
     }
     if (anyQueued) {
       ch::RpcClient rpc(m_setup.rpc);
-      DbResult top = m_store.Exec("SELECT MAX(nonce) FROM settlements");
+      DbResult top = m_store.Exec("SELECT MAX(nonce) FROM settlements WHERE status = 'signed'");
       long long stored = top.empty() || top[0].IsNull(0) ? -1 : top[0].Int(0);
-      // The chain's count covers the key's other transactions (deployment, operator steps).
+      // The chain counts what it has mined of this key (settled rows, deployment, operator
+      // steps); rows still in flight may be past that.
       uint64_t nonce = std::max<uint64_t>(rpc.NonceOf(m_setup.treasury), static_cast<uint64_t>(stored + 1));
       for (auto& row : rows)
         if (row.status == "queued") SignAndSend(row, nonce++);

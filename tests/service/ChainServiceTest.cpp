@@ -190,6 +190,7 @@ TEST(ChainService, KilledTwentyTimesDuringWithdrawalsItPaysEachExactlyOnce) {
   const std::vector<std::string> dev = {"--chain-id", "1337"};
   std::string token, address;
   std::mt19937 random(7);
+  long long inFlight = 0;
   for (int round = 0; round < 20; ++round) {
     ServiceProcess svc(dir, dev);
     ASSERT_TRUE(svc.started()) << "round " << round;
@@ -208,7 +209,11 @@ TEST(ChainService, KilledTwentyTimesDuringWithdrawalsItPaysEachExactlyOnce) {
     for (int i = 0; i < 3; ++i) api.Post("withdraw:apply", {{"asset", "USDC"}, {"amount", "1"}}, token);
     std::this_thread::sleep_for(std::chrono::milliseconds(random() % 200));
     svc.Kill(SIGKILL);
+    // Rows whose transaction was kept (and maybe sent) but whose receipt the killed service never read.
+    auto store = nftservice::OpenStore((dir / "nft.sqlite").string(), 1);
+    inFlight += store->Exec("SELECT COUNT(*) FROM settlements WHERE status = 'signed'")[0].Int(0);
   }
+  EXPECT_GT(inFlight, 0) << "no kill fell between a broadcast and its receipt";
   ServiceProcess last(dir, dev);
   ASSERT_TRUE(last.started());
   ApiClient api(last.port(), dir / "ca.pem");

@@ -133,6 +133,27 @@ TEST_F(SettleTest, ARevertedWithdrawalIsRefunded) {
   EXPECT_EQ(ch::TokenBalance(*rpc, runtime->Setup().usdc, player), ch::U128(0));
 }
 
+// A development chain whose state is lost gets the contracts again and the hippos minted again,
+// and a withdrawal signed for the lost chain is paid on the new one.
+TEST_F(SettleTest, ALostDevelopmentChainIsDeployedAgainAndCatchesUp) {
+  store->Transact([&](DbTx& tx) { nftservice::AddHippo(tx, user, nftservice::WelcomeHippo(), now); });
+  ASSERT_TRUE(Settle(runtime->settler()));
+  rpc->Call("miner_stop", nlohmann::json::array());
+  Withdraw(2000000);
+  runtime->settler().Step();  // signed and sent, never mined
+  runtime.reset();
+  std::filesystem::remove_all(dir / "chain");
+  st::ChainOptions opt;
+  opt.mode = st::ChainOptions::Mode::Dev;
+  runtime = std::make_unique<st::ChainRuntime>(
+      *store, sealKey, opt, dir, "https://127.0.0.1:1/nft/hippo/", [this] { return now; }, [](const std::string&) {});
+  rpc = std::make_unique<ch::RpcClient>(runtime->Setup().rpc);
+  ASSERT_TRUE(Settle(runtime->settler()));
+  long long hippo = store->Exec("SELECT nft_id FROM hippos")[0].Int(0);
+  EXPECT_EQ(ch::OwnerOf(*rpc, runtime->Setup().hippo, static_cast<ch::U128>(hippo)), player);
+  EXPECT_EQ(ch::TokenBalance(*rpc, runtime->Setup().usdc, player), ch::U128(1980000));
+}
+
 // The follower reads transfers: a hippo the player sends away with their own key leaves them.
 TEST_F(SettleTest, AHippoSentAwayOnChainLeavesThePlayer) {
   const auto& s = runtime->Setup();
