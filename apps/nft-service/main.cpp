@@ -70,14 +70,15 @@ int Admin(const fs::path& dataDir, const std::string& db, const std::vector<std:
           long long quality, const ChainFlags& chain) {
   auto store = OpenStore(StoreUrl(dataDir, db), 1);
   const std::string& cmd = args.empty() ? std::string() : args[0];
-  if (cmd == "chain" && args.size() == 1) return settle::PrintChainReport(*store, settle::SealKeyOf(dataDir), std::cout);
+  if (cmd == "chain" && args.size() == 1)
+    return settle::PrintChainReport(*store, settle::SealKeyOf(dataDir, *store), std::cout);
   if (cmd == "deploy" && args.size() == 1) {
     if (!chain.url.empty() && (!chain.chainIdGiven || chain.usdc.empty())) {
       std::cerr << "nft-service: deploy on --chain URL needs --chain-id N and --usdc ADDRESS\n";
       return 2;
     }
-    return settle::DeployCommand(*store, settle::SealKeyOf(dataDir), dataDir, chain.url, chain.chainId, chain.usdc,
-                                 std::cout);
+    return settle::DeployCommand(*store, settle::SealKeyOf(dataDir, *store), dataDir, chain.url, chain.chainId,
+                                 chain.usdc, std::cout);
   }
   if (cmd == "status" && args.size() == 2 && (args[1] == "running" || args[1] == "stop")) {
     SetMeta(*store, "status", args[1]);

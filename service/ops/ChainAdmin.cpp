@@ -1,10 +1,12 @@
 #include "service/ops/ChainAdmin.h"
 
+#include <cstdlib>
 #include <ostream>
 
 #include "service/Crypto.h"
 #include "service/Economy.h"
 #include "service/Pki.h"
+#include "service/SealingKey.h"
 #include "service/chain/Contracts.h"
 #include "service/chain/DevChain.h"
 #include "service/ops/ChainRuntime.h"
@@ -13,12 +15,12 @@ namespace nftservice::settle {
 
 namespace ch = nftservice::chain;
 
-std::string SealKeyOf(const std::filesystem::path& dataDir) {
-  CredentialFiles files = EnsureCredentials(dataDir);
-  auto key = FromHex(ReadFile(files.serviceKey).substr(0, 64));
-  if (!key || key->size() != 32)
-    throw std::runtime_error("the service key file is damaged: " + files.serviceKey.string());
-  return *key;
+std::string SealKeyOf(const std::filesystem::path& dataDir, Store& store) {
+  std::filesystem::path file = EnsureCredentials(dataDir).serviceKey;
+  if (const char* env = std::getenv("CHASERUN_NFT_SERVICE_KEY"); env && *env) file = env;
+  std::string key = LoadSealingKey(file);
+  CheckSealingKey(store, key, file);
+  return key;
 }
 
 namespace {

@@ -8,8 +8,9 @@
 
 namespace nftservice::settle {
 
-// The key that seals the treasury key, from the data folder's service key file.
-std::string SealKeyOf(const std::filesystem::path& dataDir);
+// The key that seals the treasury key: the data folder's service key file (or the one
+// CHASERUN_NFT_SERVICE_KEY names), checked against the store.
+std::string SealKeyOf(const std::filesystem::path& dataDir, Store& store);
 
 // Chain id, block height, contracts, treasury balances, settlements pending and failed, and how
 // far the follower is behind. Returns the exit status (1 when the chain does not answer).

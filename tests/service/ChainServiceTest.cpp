@@ -145,7 +145,7 @@ TEST(ChainService, AStoppedChainLeavesWithdrawalsPendingAndTheGameUnhurried) {
   ch::DevChain chain(ch::DevChainOptions{dir / "testchain", 1337, ch::DefaultChainDir(), 30});
   {
     auto store = nftservice::OpenStore((dir / "nft.sqlite").string(), 1);
-    nftservice::settle::DeployAndRecord(*store, nftservice::settle::SealKeyOf(dir), chain.Url(), 1337,
+    nftservice::settle::DeployAndRecord(*store, nftservice::settle::SealKeyOf(dir, *store), chain.Url(), 1337,
                                         "https://127.0.0.1/nft/hippo/", "", true);
   }
   nftservice::ServiceOptions opt;
@@ -245,7 +245,7 @@ TEST(ChainService, TwoProcessesOnOnePostgresSettleOnceAndTheSecondTakesOver) {
   ch::DevChain chain(ch::DevChainOptions{dir / "testchain", 1337, ch::DefaultChainDir(), 30});
   {
     auto store = nftservice::OpenStore(pg.url(), 1);
-    nftservice::settle::DeployAndRecord(*store, nftservice::settle::SealKeyOf(dir), chain.Url(), 1337,
+    nftservice::settle::DeployAndRecord(*store, nftservice::settle::SealKeyOf(dir, *store), chain.Url(), 1337,
                                         "https://127.0.0.1/nft/hippo/", "", true);
   }
   const std::vector<std::string> extra = {"--db", pg.url(), "--chain", chain.Url(), "--chain-id", "1337"};
