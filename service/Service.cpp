@@ -20,6 +20,8 @@
 #include "service/http/Front.h"
 #include "service/http/Guard.h"
 #include "service/http/MemoryServer.h"
+#include "service/http/Metrics.h"
+#include "service/http/Observe.h"
 #include "service/ops/ChainRuntime.h"
 
 namespace fs = std::filesystem;
@@ -74,7 +76,9 @@ void OpenContext(Context& ctx) {
   ctx.regKey = std::make_unique<RegistrationKey>(ctx.files.registrationKey);
   if (!opt.serviceKey.empty()) ctx.files.serviceKey = opt.serviceKey;
   ctx.sealKey = LoadSealingKey(ctx.files.serviceKey);
-  ctx.db = OpenStore(opt.db.empty() ? (opt.dataDir / "nft.sqlite").string() : opt.db, opt.connections);
+  ctx.metrics = std::make_shared<Metrics>(MetricWords());
+  ctx.db = TimedStore(OpenStore(opt.db.empty() ? (opt.dataDir / "nft.sqlite").string() : opt.db, opt.connections),
+                      *ctx.metrics);
   // Processes that share a store must share its sealing key, or their rows diverge.
   CheckSealingKey(*ctx.db, ctx.sealKey, ctx.files.serviceKey);
   for (const char* f : {"nft.sqlite", "nft.sqlite-wal", "nft.sqlite-shm"})
@@ -147,6 +151,7 @@ struct Service::Impl {
     http->set_keep_alive_timeout(10);
     http->set_read_timeout(10);
     front->Install(*http);
+    ctx.metrics->openConnections = [server = http.get()] { return server->OpenConnections(); };
     if (opt.port == 0) {
       ctx.port = http->bind_to_any_port(opt.host);
       if (ctx.port <= 0) throw std::runtime_error("cannot listen on " + opt.host);

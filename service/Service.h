@@ -29,6 +29,7 @@ struct ServiceOptions {
   Rules rules;
   std::function<long long()> clock;  // milliseconds since 1970; the system clock when empty
   bool quiet = false;
+  bool jsonLog = false;  // log lines as JSON objects, one a line, a line per request too
   long long gameVersion = 100;  // the game's own Version, written into the overlay
   settle::ChainOptions chain;   // none unless asked for (nft-service asks for the development chain)
 };

@@ -26,7 +26,7 @@ namespace {
 const char* kUsage =
     "usage: nft-service [--data-dir D] [--listen HOST:PORT] [--db URL] [--web-root DIR] [--rate-limit N]\n"
     "                   [--threads N] [--per-address N] [--head-seconds S] [--level-seconds S]\n"
-    "                   [--service-key FILE] [--game-version N] [--quiet]\n"
+    "                   [--service-key FILE] [--game-version N] [--quiet] [--log-format text|json]\n"
     "                   [--chain URL --chain-id N [--contracts FILE] | --no-chain] [--confirmations N]\n"
     "       nft-service admin [--data-dir D] [--db URL] status running|stop | min-version N |\n"
     "                         grant ADDRESS VXT|USDC AMOUNT [--wallet] | grant-hippo ADDRESS [--quality Q] |\n"
@@ -162,6 +162,7 @@ struct Args {
   double headSeconds = ServiceOptions{}.headMs / 1000.0;
   std::string serviceKey;
   bool quiet = false;
+  std::string logFormat = "text";
   double levelSeconds = 20;
   long long gameVersion = 100;
   std::vector<std::string> adminArgs;
@@ -190,6 +191,8 @@ void AddOptions(CLI::App& app, Args& a) {
   app.add_option("--service-key", a.serviceKey,
                  "the sealing key's file, 0600 (default: $CHASERUN_NFT_SERVICE_KEY, else service.key in the data folder)");
   app.add_flag("--quiet", a.quiet, "no log lines");
+  app.add_option("--log-format", a.logFormat, "text, or json: one JSON object a line, one a request too")
+      ->check(CLI::IsMember({"text", "json"}));
   app.add_option("--level-seconds", a.levelSeconds, "shortest level: one payout per this many seconds")
       ->check(engine::FiniteOption())
       ->check(CLI::Range(0.0, 3600.0));
@@ -238,6 +241,7 @@ int Serve(const fs::path& dir, const Args& a) {
   if (!serviceKey.empty()) opt.serviceKey = serviceKey;
   opt.headMs = static_cast<int>(a.headSeconds * 1000);
   opt.quiet = a.quiet;
+  opt.jsonLog = a.logFormat == "json";
   opt.gameVersion = a.gameVersion;
   opt.rules.levelMs = static_cast<long long>(a.levelSeconds * 1000);
   const ChainFlags& chain = a.chain;

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include "service/http/Envelope.h"
+#include "service/http/Observe.h"
 #include "service/http/PictureFiles.h"
 #include "service/http/WebFiles.h"
 #include "service/ops/Operations.h"
@@ -85,16 +86,20 @@ void Front::HandlePlay(const httplib::Request& req, httplib::Response& res) {
 void Front::Install(httplib::Server& server) {
   using Req = const httplib::Request&;
   using Res = httplib::Response&;
-  server.Get(R"(/api/v1/(.+))", [this](Req q, Res r) { HandleApi(q, r, false); });
-  server.Post(R"(/api/v1/(.+))", [this](Req q, Res r) { HandleApi(q, r, true); });
-  server.Get(R"(/pictures/(.*))", [this](Req q, Res r) { HandlePicture(q, r); });
-  server.Get(R"(/community/(linktree|telegram|twitter|discord))", [](Req q, Res r) {
-    r.set_content("<!doctype html><title>chaserun</title><p>The " + std::string(q.matches[1]) +
-                      " community page of a local NFT service: nothing to join here.</p>",
-                  "text/html");
+  server.Get(R"(/api/v1/(.+))", [this](Req q, Res r) { Observed(m_ctx, q.matches[1], r, [&] { HandleApi(q, r, false); }); });
+  server.Post(R"(/api/v1/(.+))", [this](Req q, Res r) { Observed(m_ctx, q.matches[1], r, [&] { HandleApi(q, r, true); }); });
+  server.Get(R"(/pictures/(.*))", [this](Req q, Res r) { Observed(m_ctx, "pictures", r, [&] { HandlePicture(q, r); }); });
+  server.Get(R"(/community/(linktree|telegram|twitter|discord))", [this](Req q, Res r) {
+    Observed(m_ctx, "community", r, [&] {
+      r.set_content("<!doctype html><title>chaserun</title><p>The " + std::string(q.matches[1]) +
+                        " community page of a local NFT service: nothing to join here.</p>",
+                    "text/html");
+    });
   });
-  server.Get(R"(/play(/.*)?)", [this](Req q, Res r) { HandlePlay(q, r); });
-  server.Get(R"(/nft/hippo/([1-9][0-9]{0,14})\.json)", [this](Req q, Res r) { HandleHippoMetadata(q, r); });
+  server.Get(R"(/play(/.*)?)", [this](Req q, Res r) { Observed(m_ctx, "play", r, [&] { HandlePlay(q, r); }); });
+  server.Get(R"(/nft/hippo/([1-9][0-9]{0,14})\.json)",
+             [this](Req q, Res r) { Observed(m_ctx, "nft", r, [&] { HandleHippoMetadata(q, r); }); });
+  InstallObservability(m_ctx, server);
 }
 
 }  // namespace nftservice

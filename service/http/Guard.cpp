@@ -207,13 +207,16 @@ bool GuardedServer::Enter(const std::string& peer) {
   int& n = m_open[peer];
   if (n >= m_limits.perAddress) return false;
   ++n;
+  ++m_connections;
   return true;
 }
 
 void GuardedServer::Leave(const std::string& peer) {
   std::lock_guard<std::mutex> lock(m_mutex);
   auto it = m_open.find(peer);
-  if (it != m_open.end() && --it->second <= 0) m_open.erase(it);
+  if (it == m_open.end()) return;
+  --m_connections;
+  if (--it->second <= 0) m_open.erase(it);
 }
 
 bool GuardedServer::process_and_close_socket(socket_t sock) {

@@ -5,6 +5,7 @@
 // one peer address holds at once.
 #include <httplib.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -48,6 +49,7 @@ class GuardedServer : public httplib::SSLServer {
   GuardedServer(const char* cert, const char* key, GuardLimits limits);
   // The listen queue after binding (httplib's own is 5).
   void SetBacklog(int backlog);
+  long long OpenConnections() const { return m_connections; }
 
  private:
   bool process_and_close_socket(socket_t sock) override;
@@ -57,6 +59,7 @@ class GuardedServer : public httplib::SSLServer {
   GuardLimits m_limits;
   std::mutex m_mutex;
   std::unordered_map<std::string, int> m_open;
+  std::atomic<long long> m_connections{0};
 };
 
 // For the in-memory way in: the head caps on a raw request; the 431 reply when it breaks one.

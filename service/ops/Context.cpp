@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "service/Validation.h"
+#include "service/http/Observe.h"
 
 namespace nftservice {
 
@@ -26,7 +27,11 @@ std::string Context::Origin() const {
 }
 
 void Context::Log(const std::string& line) const {
-  if (!opt.quiet) std::cerr << "nft-service: " << line << std::endl;
+  if (opt.quiet) return;
+  if (opt.jsonLog)
+    std::cerr << JsonLogLine(line.rfind("error", 0) == 0 ? "error" : "info", line) << std::endl;
+  else
+    std::cerr << "nft-service: " << line << std::endl;
 }
 
 const std::string* Call::Find(const char* key, bool required, size_t max) const {

@@ -17,6 +17,7 @@ namespace nftservice {
 namespace settle {
 class ChainRuntime;
 }
+class Metrics;
 
 using json = nlohmann::json;
 
@@ -32,6 +33,7 @@ struct Context {
   CredentialFiles files;
   std::unique_ptr<RegistrationKey> regKey;
   std::string sealKey;  // service key: seals phrases and keys, keys the phrase index
+  std::shared_ptr<Metrics> metrics;  // before db, which times its transactions into it
   std::unique_ptr<Store> db;
   std::unique_ptr<settle::ChainRuntime> chain;  // null when the service settles on no chain; goes before db
   int port = 0;

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "service/Crypto.h"
@@ -131,12 +132,16 @@ TEST(ServiceProgram, AdminCommandsDriveARunningServiceOnTheSameFolder) {
   RemoveTree(dir);
 }
 
-TEST(ServiceProgram, ItsLogHoldsNoPhraseKeyTokenOrCode) {
+// In either log format; a JSON log is one object a line with its time, level and message.
+class ServiceLog : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ServiceLog, HoldsNoPhraseKeyTokenOrCode) {
+  const std::string format = GetParam();
   fs::path dir = TempDir("log");
   fs::path log = dir.string() + ".log";
   std::vector<std::string> secrets;
   {
-    ServiceProcess svc(dir, {}, log);
+    ServiceProcess svc(dir, {"--log-format", format}, log);
     ASSERT_TRUE(svc.started());
     ApiClient api(svc.port(), dir / "ca.pem");
     nftservice::RegistrationKey key(dir / "registration.key");
@@ -161,9 +166,24 @@ TEST(ServiceProgram, ItsLogHoldsNoPhraseKeyTokenOrCode) {
     EXPECT_EQ(text.find(secret), std::string::npos) << "a secret reached the log";
     EXPECT_EQ(text.find(secret.substr(0, secret.size() / 2 + 3)), std::string::npos);
   }
+  if (format == "json") {
+    std::istringstream lines(text);
+    int requests = 0;
+    for (std::string line; std::getline(lines, line);) {
+      auto j = json::parse(line, nullptr, false);
+      ASSERT_TRUE(j.is_object()) << line;
+      EXPECT_TRUE(j["time"].is_string() && j["level"].is_string() && j["message"].is_string()) << line;
+      if (j["message"] == "request") {
+        ++requests;
+        EXPECT_TRUE(j["word"].is_string() && j["duration_ms"].is_number() && j["code"].is_number()) << line;
+      }
+    }
+    EXPECT_GE(requests, 5);
+  }
   RemoveTree(dir);
   RemoveTree(log);
 }
+INSTANTIATE_TEST_SUITE_P(Formats, ServiceLog, ::testing::Values("text", "json"));
 
 // 100 parallel exchanges of a quarter of the exchangeable balance (granted VXT; the welcome
 // VXT stay), split over two service processes on one store: exactly four succeed, the ledger
