@@ -9,9 +9,14 @@ ENGINE_REGISTER_COMPONENT(BotNft, engine::Component) { fields.Add("readSeconds",
 
 void BotNft::Update() {
   if (NFT::NFTServer::off()) return;  // --no-nft opens none of these screens
-  for (const char* path : {kStopPath, kUpdatePath, kFinishPath, kCreatePath}) {
+  auto shown = [](const char* path) {
     engine::GameObject* button = engine::UISystem::FindByPath(path);
-    if (!button || !button->activeInHierarchy()) continue;
+    return button && button->activeInHierarchy() ? button : nullptr;
+  };
+  if (shown(kCreatePath) && shown(kRefusedPath)) m_refused = true;
+  for (const char* path : {kStopPath, kUpdatePath, kFinishPath, kRefusedPath, m_refused ? kLaterPath : kCreatePath}) {
+    engine::GameObject* button = shown(path);
+    if (!button || (path == kRefusedPath && !shown(kCreatePath))) continue;  // other tips are not its to close
     double now = engine::Time::timeAsDouble;
     if (m_seen.get() != button) {
       m_seen = button;

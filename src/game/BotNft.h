@@ -12,12 +12,16 @@ class BotNft : public engine::Component {
   static constexpr const char* kFinishPath = "NFT_WalletRegister/CompleteBtn";
   static constexpr const char* kStopPath = "NFT_ForceStop/DetailsBtn";
   static constexpr const char* kUpdatePath = "NFT_ForceUpdate/UpdateBtn";
+  // A refused registration: its message is closed, then the game goes on without a wallet.
+  static constexpr const char* kRefusedPath = "NFT_QuestionMarkTips/CloseBtn";
+  static constexpr const char* kLaterPath = "NFT_WalletCreate/LaterBtn";
   // A person reads a screen before tapping.
   float readSeconds = 0.5f;
 
   void Update() override;
 
  private:
+  bool m_refused = false;  // the registration was refused: the way on is the game without a wallet
   double m_seenSince = -1;
   engine::Ref<engine::GameObject> m_seen;
 };

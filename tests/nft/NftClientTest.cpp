@@ -354,26 +354,30 @@ TEST(NftUtilityTest, MillisecondsCountFromTheUnixEpoch) {
   EXPECT_LT(now - before, 5000);
 }
 
-TEST_F(NftClientTest, APhraseLoginKeepsAnExistingRecordAndMakesOneOnAFreshDevice) {
+TEST_F(NftClientTest, APhraseLoginKeepsTheRecordOfItsOwnPhraseAndOtherwiseReplacesOrMakesOne) {
   const std::string existing =
       R"({"code":"0","msg":"","success":true,"data":{"walletAddress":"0xOLD","words":"old words","token":"t0"}})";
   struct Case {
     const char* name;
     bool deviceHasRecord;
-  } cases[] = {{"a device with a record", true}, {"a fresh device", false}};
+    const char* words;
+    bool kept;  // the stored record stays as it was
+  } cases[] = {{"the stored wallet's own phrase", true, "old words", true},
+               {"another wallet over a stored one", true, "new words", false},
+               {"a fresh device", false, "new words", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     server->Clear();
     if (c.deviceHasRecord) {
       ASSERT_TRUE(NFT::NFTServer::StoreWalletRecord(existing));
     }
-    auto r = Run<Wallet::WalletLoginResult>([](auto cb) { Wallet::Instance().Wallet_Login("new words", std::move(cb)); });
+    auto r = Run<Wallet::WalletLoginResult>([&](auto cb) { Wallet::Instance().Wallet_Login(c.words, std::move(cb)); });
     ASSERT_TRUE(r && r->success);
     ASSERT_TRUE(server->LoginData());
     EXPECT_EQ(server->LoginData()->token, FakeService::kToken);
     auto stored = StoredRecord();
     ASSERT_TRUE(stored);
-    if (c.deviceHasRecord) {
+    if (c.kept) {
       EXPECT_EQ(*stored, existing);
       continue;
     }
@@ -382,9 +386,12 @@ TEST_F(NftClientTest, APhraseLoginKeepsAnExistingRecordAndMakesOneOnAFreshDevice
     EXPECT_FALSE(record->success);
     EXPECT_EQ(record->code, "");
     EXPECT_EQ(record->msg, "");
-    EXPECT_EQ(record->data->words, "new words");
+    EXPECT_EQ(record->data->words, c.words);
     EXPECT_EQ(record->data->walletAddress, FakeService::kAddress);
     EXPECT_EQ(record->data->token, FakeService::kToken);
+    // Every screen reads the same wallet as the next start-up will.
+    ASSERT_TRUE(server->WalletData() && server->WalletData()->data);
+    EXPECT_EQ(server->WalletData()->data->words, c.words);
   }
 }
 

@@ -205,17 +205,74 @@ TEST(NftOnboardingScenario, CreatingAWalletShowsItOnceAndFinishesTheStartUpWithA
   nft_test::ExpectNoSecretsLeft(*n.g, {FakeService::kWords, FakeService::kToken, "reg-token"});
 }
 
-TEST(NftOnboardingScenario, AFailedRegistrationEndsTheOnboardingWithFalse) {
+TEST(NftOnboardingScenario, AFailedRegistrationSaysWhyKeepsTheScreenAndPlayingWithoutAWalletEndsWithFalse) {
   NftGame n;
-  n.service.Reply("wallet:register", FakeService::Failed("no"));
+  n.service.Reply("wallet:register", FakeService::Failed("Too many new accounts from this address"));
   n.Boot();
   ASSERT_TRUE(n.StepUntil([] { return NftGame::Shown("NFT_WalletCreate/RegisterBtn"); }));
   n.Tap("NFT_WalletCreate/RegisterBtn");
-  ASSERT_TRUE(n.StepUntil([] { return NftGame::HudUp(); }));
+  ASSERT_TRUE(n.StepUntil([] { return NftGame::Shown("NFT_QuestionMarkTips/ContextText"); }));
+  EXPECT_EQ(NftGame::TextAt("NFT_QuestionMarkTips/ContextText"), "Too many new accounts from this address");
   EXPECT_TRUE(n.g->Logged("注册钱包失败"));
+  n.Tap("NFT_QuestionMarkTips/CloseBtn");
+  n.g->Seconds(1);
+  EXPECT_TRUE(NftGame::Shown("NFT_WalletCreate/RegisterBtn")) << "the screen stays for another try";
+  EXPECT_FALSE(NftGame::HudUp());
+  n.Tap("NFT_WalletCreate/RegisterBtn");
+  ASSERT_TRUE(n.StepUntil([&] { return n.service.count("wallet:register") == 2; }));
+  ASSERT_TRUE(n.StepUntil([] { return NftGame::Shown("NFT_QuestionMarkTips/CloseBtn"); }));
+  n.Tap("NFT_QuestionMarkTips/CloseBtn");
+  n.g->Frames(2);
+  n.Tap("NFT_WalletCreate/LaterBtn");
+  ASSERT_TRUE(n.StepUntil([] { return NftGame::HudUp(); }));
   EXPECT_FALSE(NftGame::Shown("NFT_WalletCreate"));
   EXPECT_FALSE(NftGame::Shown("NFT_WalletRegister"));
   EXPECT_FALSE(CredentialStore::LoadNow(NFT::NFTServer::kWalletKey));
+}
+
+TEST(NftOnboardingScenario, AFailedImportSaysWhyAndKeepsThePhraseForAnotherTry) {
+  NftGame n;
+  n.service.Reply("wallet:login", FakeService::Failed("The recovery phrase has a word that is not in the word list"));
+  n.Boot();
+  ASSERT_TRUE(n.StepUntil([] { return NftGame::Shown("NFT_WalletCreate/LoginBtn"); }));
+  n.Tap("NFT_WalletCreate/LoginBtn");
+  ASSERT_TRUE(n.StepUntil([] { return NftGame::Shown("NFT_WalletLogin/ImportBtn"); }));
+  auto* input = UISystem::FindByPath("NFT_WalletLogin/WordsInput")->GetComponent<engine::InputField>();
+  input->SetText("abandon ability able about above absent absorb abstract absurd abuse access acident");
+  n.Tap("NFT_WalletLogin/ImportBtn");
+  ASSERT_TRUE(n.StepUntil([] { return NftGame::Shown("NFT_QuestionMarkTips/ContextText"); }));
+  EXPECT_EQ(NftGame::TextAt("NFT_QuestionMarkTips/ContextText"),
+            "The recovery phrase has a word that is not in the word list");
+  n.g->Seconds(1);
+  EXPECT_TRUE(NftGame::Shown("NFT_WalletLogin/ImportBtn"));
+  EXPECT_EQ(input->text(), "abandon ability able about above absent absorb abstract absurd abuse access acident");
+  EXPECT_FALSE(NftGame::HudUp());
+  EXPECT_FALSE(CredentialStore::LoadNow(NFT::NFTServer::kWalletKey));
+}
+
+TEST(NftOnboardingScenario, ImportingOverTheNewWalletAsksThenReplacesItForEveryScreenAndTheNextStart) {
+  NftGame n;
+  n.Boot();
+  ASSERT_TRUE(n.StepUntil([] { return NftGame::Shown("NFT_WalletCreate/RegisterBtn"); }));
+  n.Tap("NFT_WalletCreate/RegisterBtn");
+  ASSERT_TRUE(n.StepUntil([] { return NftGame::Shown("NFT_WalletRegister/LoginBtn"); }));
+  n.Tap("NFT_WalletRegister/LoginBtn");
+  ASSERT_TRUE(n.StepUntil([] { return NftGame::Shown("NFT_WalletLogin/ImportBtn"); }));
+  const std::string other = "zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo zoo wrong";
+  UISystem::FindByPath("NFT_WalletLogin/WordsInput")->GetComponent<engine::InputField>()->SetText(other);
+  n.Tap("NFT_WalletLogin/ImportBtn");
+  ASSERT_TRUE(n.StepUntil([] { return NftGame::Shown("NFT_ForgetWallet/ForgetBtn"); }));
+  EXPECT_EQ(NftGame::TextAt("NFT_ForgetWallet/TitleText"), "REPLACE THIS WALLET?");
+  n.Tap("NFT_ForgetWallet/ForgetBtn");
+  n.g->Frames(5);
+  EXPECT_EQ(n.service.count("wallet:login"), 0) << "one tap replaces nothing";
+  n.Tap("NFT_ForgetWallet/SureBtn");
+  ASSERT_TRUE(n.StepUntil([] { return NftGame::HudUp(); }));
+  EXPECT_EQ(n.service.count("wallet:login"), 1);
+  const auto& kept = NFT::NFTServer::Instance()->WalletData();
+  ASSERT_TRUE(kept && kept->data);
+  EXPECT_EQ(kept->data->words, other);
+  EXPECT_NE(CredentialStore::LoadNow(NFT::NFTServer::kWalletKey).value_or("").find(other), std::string::npos);
 }
 
 TEST(NftOnboardingScenario, ButtonsWaitWhileTheRegistrationIsOutstanding) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the NFT start and onboarding screens (opening screen, notices, wallet creation, import,
-registration, backup, key export, copy tip, tip dialog, community) as resources/UI/NFT_*.prefab.json,
+registration, backup, key export, the question before a wallet is forgotten, copy tip, tip dialog,
+community) as resources/UI/NFT_*.prefab.json,
 their sprites under resources/UI/NFTSprites/, the default avatar ICON/touxiang, the guide list with
 its icons and the tips table. Built on the screens' helpers (lib/ui.py), in the game screens' style.
 Run from the repository root: python3 tools/content/nft_start_screens.py"""
@@ -117,8 +118,8 @@ def notice(name, title, body, btn, caption, color):
 # ---- onboarding ------------------------------------------------------------------------
 
 def wallet_create():
-    return screen("NFT_WalletCreate", {"RegisterBtn": "RegisterBtn", "LoginBtn": "LoginBtn"}, [
-        panel(640, 700, 20),
+    return screen("NFT_WalletCreate", {"RegisterBtn": "RegisterBtn", "LoginBtn": "LoginBtn", "LaterBtn": "LaterBtn"}, [
+        panel(640, 760, 0),
         node("Icon", rect((0.5, 0.5), (0, 250), (150, 150)), [image(s.circle(150, TEAL, 6, s.WHITE))],
              [label("Txt", "◆", 80, box=(150, 150), color=s.WHITE)]),
         label("Title", "YOUR WALLET", 54, pos=(0, 130), box=(600, 80), color=s.GOLD),
@@ -126,6 +127,8 @@ def wallet_create():
               box=(580, 100), color="#FFFFFFD0", bold=False),
         caption_button("RegisterBtn", "CREATE WALLET", 460, 110, s.GREEN, (0, -90), 40),
         caption_button("LoginBtn", "I HAVE A WALLET", 460, 90, s.BLUE, (0, -220), 34),
+        # The way on when the service cannot make a wallet now: the game without the NFT layer.
+        caption_button("LaterBtn", "PLAY WITHOUT A WALLET", 400, 64, "#5A5F7A", (0, -320), 26),
     ])
 
 
@@ -200,6 +203,26 @@ def backup_confirm():
               bold=False),
         caption_button("ViewBtn", "SHOW", 300, 100, s.ORANGE, (0, -100), 40),
         close_button((270, 200)),
+    ])
+
+
+def forget_wallet():
+    """Asked before this device forgets its wallet (log-out, or an import over it): first what is
+    lost, then a second, explicit yes on another button."""
+    return screen("NFT_ForgetWallet", {"TitleText": "TitleText", "BodyText": "BodyText",
+                                       "ShowPhraseBtn": "ShowPhraseBtn", "ForgetBtn": "ForgetBtn",
+                                       "ForgetText": "ForgetBtn/Txt", "SureBtn": "SureBtn", "SureText": "SureBtn/Txt",
+                                       "CloseBtn": "CloseBtn"}, [
+        panel(640, 700, 0),
+        label("TitleText", "LOG OUT?", 46, pos=(0, 270), box=(480, 70), color=s.GOLD, **s.shrink(46, 24)),
+        node("BodyText", rect((0.5, 0.5), (0, 140), (580, 150)),
+             [text("Your recovery phrase is the only way\nback to this wallet.", 26, color="#FFFFFFE0", bold=False,
+                   **s.shrink(26, 18))]),
+        caption_button("ShowPhraseBtn", "SHOW MY PHRASE", 400, 90, s.BLUE, (0, 0), 34),
+        caption_button("ForgetBtn", "LOG OUT", 340, 90, s.RED, (0, -120), 36),
+        button("SureBtn", 400, 90, s.RED, pos=(0, -240), active=False,
+               children=[label("Txt", "YES, LOG OUT", 34, box=(380, 80))]),
+        close_button((280, 310)),
     ])
 
 
@@ -284,6 +307,7 @@ def main():
     s.write_screen("NFT_Backup", backup())
     s.write_screen("NFT_BackupConfirm", backup_confirm())
     s.write_screen("NFT_ExportPrivateKey", export_key())
+    s.write_screen("NFT_ForgetWallet", forget_wallet())
     s.write_screen("NFT_CopyTips", copy_tips())
     s.write_screen("NFT_QuestionMarkTips", question_mark_tips())
     s.write_screen("NFT_Community", community())

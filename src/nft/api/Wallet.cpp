@@ -114,9 +114,10 @@ void Wallet::Wallet_Login(const std::string& words, ResultCallback<WalletLoginRe
                             if (!r.data) return;
                             NFTServer* server = NFTServer::Instance();
                             server->SetLoginData(r.data->toLoginData());
-                            if (server->WalletData()) return;
-                            // A first login on this device keeps the phrase so that the next
-                            // start-up logs in by itself.
+                            const auto& kept = server->WalletData();
+                            if (kept && kept->data && kept->data->words == words) return;
+                            // A first login on this device, or an import of another wallet, keeps
+                            // this phrase: every screen and the next start-up use the one wallet.
                             WalletRegisterResult record;
                             record.data = r.data->toWalletRegisterResultData(words);
                             server->SetWalletData(record);

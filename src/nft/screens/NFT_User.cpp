@@ -17,6 +17,7 @@
 #include "src/nft/api/NFTTips.h"
 #include "src/nft/screens/NFT_BindEmail.h"
 #include "src/nft/screens/NFT_EmailTips.h"
+#include "src/nft/screens/NFT_ForgetWallet.h"
 #include "src/nft/screens/NFT_Profile.h"
 #include "src/nft/screens/ScreenParts.h"
 #include "src/nft/screens/StartUp.h"
@@ -92,6 +93,11 @@ void NFT_User::MoveAsideScreens() {
 }
 
 void NFT_User::OnLogoutBtn() {
+  // The wallet is forgotten only after the question and a second, explicit yes.
+  NFT_ForgetWallet::Ask(NFT_ForgetWallet::Purpose::LogOut, [] { LogOut(); });
+}
+
+void NFT_User::LogOut() {
   NFTServer::Instance()->Clear();
   User::Instance()->Clear();
   engine::Log::Info("NFT log-out: the start-up runs again");

@@ -20,7 +20,9 @@ class NFT_User : public NFTScreenBase {
   void Update() override;
   void OnEmailBtn();
   void OnChangeNameBtn();
+  // Asks first (NFT_ForgetWallet); LogOut clears the wallet and runs the start-up again.
   void OnLogoutBtn();
+  static void LogOut();
 
  private:
   static void MoveAsideScreens();

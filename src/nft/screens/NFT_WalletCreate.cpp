@@ -4,19 +4,23 @@
 #include "src/nft/api/NFTConfig.h"
 #include "src/nft/api/NFTLog.h"
 #include "src/nft/api/Wallet.h"
+#include "src/nft/screens/NFT_QuestionMarkTips.h"
 #include "src/nft/screens/NFT_WalletLogin.h"
 #include "src/nft/screens/NFT_WalletRegister.h"
+#include "src/nft/screens/ScreenParts.h"
 
 namespace NFT {
 
 ENGINE_REGISTER_COMPONENT(NFT_WalletCreate, NFTScreenBase) {
   fields.Add("RegisterBtn", &NFT_WalletCreate::RegisterBtn);
   fields.Add("LoginBtn", &NFT_WalletCreate::LoginBtn);
+  fields.Add("LaterBtn", &NFT_WalletCreate::LaterBtn);
 }
 
 void NFT_WalletCreate::WireButtons() {
   Wire(RegisterBtn, [this] { OnRegisterBtn(); });
   Wire(LoginBtn, [this] { OnLoginBtn(); });
+  Wire(LaterBtn, [this] { OnLaterBtn(); });
 }
 
 void NFT_WalletCreate::OnRegisterBtn() {
@@ -33,13 +37,20 @@ void NFT_WalletCreate::OnRegisterBtn() {
       NFTLog::Instance().Log(Logs::Register_CreateWallet_finish);
       engine::Log::Info("注册钱包成功，开始钱包登陆");
       OpenFresh<NFT_WalletRegister>([&](NFT_WalletRegister& next) { next.Complete = complete; });
-    } else {
-      engine::Log::Info("注册钱包失败");
-      if (complete) complete(false);
+      s->Close();
+      return;
     }
-    s->Close();
+    engine::Log::Info("注册钱包失败");
+    NFT_QuestionMarkTips::ShowTips("NO WALLET YET", parts::FailureText(r ? r->msg : std::string()), false);
   });
   NFTLog::Instance().Log(Logs::Register_CreateWallet_click);
+}
+
+void NFT_WalletCreate::OnLaterBtn() {
+  if (_lock) return;
+  auto complete = Complete;
+  Close();
+  if (complete) complete(false);
 }
 
 void NFT_WalletCreate::OnLoginBtn() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string>
 
 #include "src/nft/screens/NFTScreenBase.h"
 
@@ -9,7 +10,8 @@ class InputField;
 
 namespace NFT {
 
-// Import a wallet by typing its recovery phrase.
+// Import a wallet by typing its recovery phrase. Over a wallet kept on this device it asks
+// first; a refused import shows the service's message and keeps the screen.
 class NFT_WalletLogin : public NFTScreenBase {
   ENGINE_COMPONENT(NFT_WalletLogin)
  public:
@@ -19,6 +21,9 @@ class NFT_WalletLogin : public NFTScreenBase {
   std::function<void(bool)> Complete;
 
   void OnImportBtn();
+  void SendImport();  // without the question
+  // The same words in the same order, whatever the blanks between them.
+  static bool SamePhrase(const std::string& a, const std::string& b);
   void OnSkipBtn();
   bool locked() const { return _lock; }
 

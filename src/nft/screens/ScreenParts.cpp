@@ -90,4 +90,8 @@ void LoadAvatar(engine::Component &host, engine::Ref<engine::Image> icon, engine
       requestHost);
 }
 
+std::string FailureText(const std::string &msg) {
+  return msg.empty() ? "The service did not answer. Check the connection and try again." : msg;
+}
+
 }  // namespace NFT::parts

@@ -32,6 +32,8 @@ engine::GameObject *Spawn(const std::string &path, engine::Transform *root);
 // The template path a row, tile or button under a list was made from: the
 // object's name names it ("UI/" + the name).
 std::string TemplateOf(const engine::GameObject &templ);
+// What a refused request tells the player: the service's message, or that no answer came.
+std::string FailureText(const std::string &msg);
 // The stored wallet's address, "" without a record.
 std::string WalletAddress();
 // The first 7 characters, "..." and the last 7; an address of 14 characters or

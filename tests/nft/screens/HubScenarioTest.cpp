@@ -234,6 +234,16 @@ TEST(NftHubScenario, CheckInBindAnEmailChangeTheAvatarExchangeWithdrawAndLogOut)
   // Log-out: no record, no login, and the start-up opens the onboarding again.
   ASSERT_TRUE(p.TapWhenShown("MainUI/NFT_Main/HeadBtn"));
   ASSERT_TRUE(p.TapWhenShown("NFT_User/LogoutBtn"));
+  // It asks first, offers the phrase, and clears only on the second, explicit yes.
+  ASSERT_TRUE(p.TapWhenShown("NFT_ForgetWallet/ShowPhraseBtn"));
+  ASSERT_TRUE(p.StepUntil([] { return HubGame::Shown("NFT_Backup/CloseBtn"); }));
+  ASSERT_TRUE(p.TapWhenShown("NFT_Backup/CloseBtn"));
+  ASSERT_TRUE(p.TapWhenShown("NFT_ForgetWallet/ForgetBtn"));
+  p.g->Frames(2);
+  EXPECT_TRUE(NFT::NFTServer::Instance()->LoginData());
+  EXPECT_TRUE(CredentialStore::LoadNow(NFT::NFTServer::kWalletKey));
+  EXPECT_EQ(HubGame::TextAt("NFT_ForgetWallet/TitleText"), "ARE YOU SURE?");
+  ASSERT_TRUE(p.TapWhenShown("NFT_ForgetWallet/SureBtn"));
   const size_t logged = p.g->log.lines().size();
   ASSERT_TRUE(p.StepUntil([] { return HubGame::Shown("NFT_WalletCreate/RegisterBtn"); }, 20)) << [&] {
     std::string s;
