@@ -17,7 +17,7 @@ namespace {
 constexpr int kBusyMs = 10000;
 // Past this size the writer that committed truncates the log before the next writer starts;
 // writers of this process wait for it (tens of milliseconds).
-constexpr long long kWalCheckpointBytes = 16LL << 20;
+constexpr long long kWalCheckpointBytes = 40LL << 20;
 constexpr int kCheckpointWaitMs = 1000;
 
 class Connection : public DbTx {
@@ -232,7 +232,7 @@ class SqliteStore : public Store {
   void CheckpointLoop(Connection& own) {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_closing) {
-      m_closeCv.wait_for(lock, std::chrono::milliseconds(500));
+      m_closeCv.wait_for(lock, std::chrono::milliseconds(100));
       if (m_closing) break;
       lock.unlock();
       try {

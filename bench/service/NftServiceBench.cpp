@@ -124,9 +124,11 @@ int main(int argc, char** argv) {
   pid_t pid = fork();
   if (pid == 0) {
     freopen(out.c_str(), "w", stdout);
+    // Every client comes from 127.0.0.1: the cap on connections per address is raised.
     std::vector<std::string> args{"taskset",         "-c",       cores,         service,        "--data-dir",
                                   dir.string(),      "--listen", "127.0.0.1:0", "--rate-limit", "0",
-                                  "--level-seconds", "0",        "--quiet",     "--no-chain"};
+                                  "--level-seconds", "0",        "--quiet",     "--no-chain",  "--per-address",
+                                  "4096"};
     if (!db.empty()) {
       args.push_back("--db");
       args.push_back(db);

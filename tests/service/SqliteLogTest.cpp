@@ -24,7 +24,7 @@ std::uintmax_t SizeOr0(const fs::path& p) {
 }  // namespace
 
 // Eight writers as fast as they go (a few seconds, a bounded count) with a reader beside them:
-// the write-ahead log stays under 32 MiB throughout, and every acknowledged row is there after
+// the write-ahead log stays under 64 MiB throughout, and every acknowledged row is there after
 // the store is closed and opened again.
 TEST(SqliteStore, TheWriteAheadLogStaysBoundedUnderEightWritersAndEveryCommitSurvives) {
   fs::path dir = TempDir("wal");
@@ -63,7 +63,7 @@ TEST(SqliteStore, TheWriteAheadLogStaysBoundedUnderEightWritersAndEveryCommitSur
     store->Exec("INSERT INTO done (n) VALUES ($1)", {acknowledged.load()});
   }
   EXPECT_GT(acknowledged.load(), 1000);
-  EXPECT_LT(largest.load(), 32u << 20) << "after " << acknowledged.load() << " commits";
+  EXPECT_LT(largest.load(), 64u << 20) << "after " << acknowledged.load() << " commits";
   auto again = nftservice::OpenSqliteStore(file.string(), 1);
   EXPECT_EQ(again->Exec("SELECT n FROM done")[0].Int(0), acknowledged.load());
   EXPECT_LE(again->Exec("SELECT COUNT(*) FROM load")[0].Int(0), 8 * 201);
