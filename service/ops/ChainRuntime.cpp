@@ -162,16 +162,19 @@ ChainRuntime::ChainRuntime(Store& store, const std::string& sealKey, ChainOption
       throw ch::ChainError("no contracts for chain " + std::to_string(options.chainId) +
                            ": run `nft-service admin deploy --chain URL --chain-id N` or give --contracts FILE");
   }
-  if (ConfigValue(store, "metadata_base") != metadataBase) {
-    // The service moved (another port or host): the token URIs follow it. Only the
-    // collection's admin may do this; on a collection deployed by others it is left as it is.
+  const std::string recordedBase = ConfigValue(store, "metadata_base");
+  if (recordedBase != metadataBase && options.mode == ChainOptions::Mode::Dev) {
+    // The service moved (another port): the token URIs follow it. The development chain mines
+    // at once; on a network the start does not wait for a block, and the operator is told.
     try {
       ch::SendAndWait(rpc, ch::Signer(m_setup.key, m_setup.chainId), m_setup.hippo,
-                      ch::AbiCall("setMetadataBase(string)", {ch::AbiString(metadataBase)}));
+                      ch::AbiCall("setMetadataBase(string)", {ch::AbiString(metadataBase)}), 0, 10);
       store.Transact([&](DbTx& tx) { SetConfig(tx, "metadata_base", metadataBase); });
     } catch (const ch::ChainError& e) {
       log(std::string("chain: the token metadata address stays as it was: ") + e.what());
     }
+  } else if (recordedBase != metadataBase) {
+    log("chain: the collection's token URIs point at " + recordedBase + ", not at this service (" + metadataBase + ")");
   }
   m_setup.confirmations = options.confirmations;
   m_setup.replaceMs = options.replaceMs;

@@ -182,17 +182,26 @@ TEST(ChainService, AStoppedChainLeavesWithdrawalsPendingAndTheGameUnhurried) {
   }));
 }
 
-// SIGKILL at any moment of a burst of withdrawals, twenty times: on chain the player gets exactly
-// the sum of the withdrawals marked done, and every balance equals its ledger.
+// SIGKILL at any moment of a burst of withdrawals, twenty times, on one throwaway chain that
+// mines in some rounds and holds what it is sent in others: on chain the player gets exactly the
+// sum of the withdrawals marked done, and every balance equals its ledger.
 TEST(ChainService, KilledTwentyTimesDuringWithdrawalsItPaysEachExactlyOnce) {
   if (NoChain()) GTEST_SKIP() << "no development chain here";
   fs::path dir = TempDir("chainkill");
-  const std::vector<std::string> dev = {"--chain-id", "1337"};
+  ch::DevChain chain(ch::DevChainOptions{dir / "testchain", 1337, ch::DefaultChainDir(), 30});
+  {
+    auto store = nftservice::OpenStore((dir / "nft.sqlite").string(), 1);
+    nftservice::settle::DeployAndRecord(*store, nftservice::settle::SealKeyOf(dir, *store), chain.Url(), 1337,
+                                        "https://127.0.0.1/nft/hippo/", "", true);
+  }
+  ch::RpcClient rpc(chain.Url());
+  const std::vector<std::string> extra = {"--chain", chain.Url(), "--chain-id", "1337"};
   std::string token, address;
   std::mt19937 random(7);
   long long inFlight = 0;
   for (int round = 0; round < 20; ++round) {
-    ServiceProcess svc(dir, dev);
+    rpc.Call(round % 2 ? "miner_stop" : "miner_start", json::array());
+    ServiceProcess svc(dir, extra);
     ASSERT_TRUE(svc.started()) << "round " << round;
     ApiClient api(svc.port(), dir / "ca.pem");
     if (token.empty()) {
@@ -214,7 +223,8 @@ TEST(ChainService, KilledTwentyTimesDuringWithdrawalsItPaysEachExactlyOnce) {
     inFlight += store->Exec("SELECT COUNT(*) FROM settlements WHERE status = 'signed'")[0].Int(0);
   }
   EXPECT_GT(inFlight, 0) << "no kill fell between a broadcast and its receipt";
-  ServiceProcess last(dir, dev);
+  rpc.Call("miner_start", json::array());
+  ServiceProcess last(dir, extra);
   ASSERT_TRUE(last.started());
   ApiClient api(last.port(), dir / "ca.pem");
   json list;
@@ -227,7 +237,6 @@ TEST(ChainService, KilledTwentyTimesDuringWithdrawalsItPaysEachExactlyOnce) {
     if (r["status"] == 2) done += 990000;  // 1 USDC less its fee
   EXPECT_EQ(list.size(), 60u);
   json info = ChainFile(dir);
-  ch::RpcClient rpc(info["rpc"].get<std::string>());
   EXPECT_EQ(ch::TokenBalance(rpc, info["usdc"], *ch::NormalAddress(address)), static_cast<ch::U128>(done));
   last.Kill(SIGTERM);
   auto store = nftservice::OpenStore((dir / "nft.sqlite").string(), 1);
