@@ -1,11 +1,12 @@
 # The game for the browser: WebAssembly with WebGL 2, Web Audio and the browser's storage and
-# fetch. Bullet and SQLite come from their Debian source packages (tools/web/build fetches and
-# prepares them into CHASERUN_WEB_DEPS); the header-only libraries come from the system.
-set(CHASERUN_WEB_DEPS "${CMAKE_BINARY_DIR}/deps" CACHE PATH "unpacked Debian sources of Bullet and SQLite")
+# fetch. Bullet, SQLite and libqrencode come from their Debian source packages (tools/web/build
+# fetches and prepares them into CHASERUN_WEB_DEPS); the header-only libraries come from the system.
+set(CHASERUN_WEB_DEPS "${CMAKE_BINARY_DIR}/deps" CACHE PATH "unpacked Debian sources of Bullet, SQLite and libqrencode")
 file(GLOB BULLET_DIR LIST_DIRECTORIES true "${CHASERUN_WEB_DEPS}/bullet-*")
+file(GLOB QRENCODE_DIR LIST_DIRECTORIES true "${CHASERUN_WEB_DEPS}/qrencode-*")
 set(SQLITE_DIR "${CHASERUN_WEB_DEPS}/sqlite-amalgamation")
-if(NOT BULLET_DIR OR NOT EXISTS "${SQLITE_DIR}/sqlite3.c")
-  message(FATAL_ERROR "the Bullet and SQLite sources are missing from ${CHASERUN_WEB_DEPS}: run tools/web/build")
+if(NOT BULLET_DIR OR NOT QRENCODE_DIR OR NOT EXISTS "${SQLITE_DIR}/sqlite3.c")
+  message(FATAL_ERROR "the Bullet, SQLite or libqrencode sources are missing from ${CHASERUN_WEB_DEPS}: run tools/web/build")
 endif()
 
 # Only the system's header-only libraries: the rest of /usr/include is for the desktop.
@@ -31,6 +32,17 @@ target_compile_definitions(web_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_WA
                                               SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_OMIT_DEPRECATED)
 target_compile_options(web_sqlite PRIVATE -w -Wno-error)
 
+# The QR codes of the receive screen: the library's own files, without its command-line tool.
+set(QRENCODE_SOURCES)
+foreach(f bitstream mask mmask mqrspec qrencode qrinput qrspec rsecc split)
+  list(APPEND QRENCODE_SOURCES "${QRENCODE_DIR}/${f}.c")
+endforeach()
+add_library(web_qrencode STATIC ${QRENCODE_SOURCES})
+target_include_directories(web_qrencode SYSTEM PUBLIC "${QRENCODE_DIR}")
+target_compile_definitions(web_qrencode PRIVATE STATIC_IN_RELEASE=static MAJOR_VERSION=4 MINOR_VERSION=1
+                                                MICRO_VERSION=1 VERSION="4.1.1")
+target_compile_options(web_qrencode PRIVATE -w -Wno-error)
+
 # The engine's modules that the browser has (engine/Modules.cmake), in one program with the game.
 include(${CMAKE_SOURCE_DIR}/engine/Modules.cmake)
 set(WEB_ENGINE_SOURCES)
@@ -49,7 +61,7 @@ target_include_directories(chaserun SYSTEM BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/en
 # The game catches what bad input throws (JSON, numbers), so exceptions stay on.
 target_compile_options(chaserun PRIVATE -fexceptions -Wno-deprecated-experimental-coroutine -Wno-unused-private-field)
 target_compile_definitions(chaserun PRIVATE CHASERUN_SOURCE_DIR="/chaserun")
-target_link_libraries(chaserun PRIVATE web_bullet web_sqlite)
+target_link_libraries(chaserun PRIVATE web_bullet web_sqlite web_qrencode)
 # The page's files get a folder of their own, the one the service serves: nothing else of the
 # build (CMake's files, the Debian sources) can be fetched from it.
 set(WEB_PAGE_DIR ${CMAKE_BINARY_DIR}/page)

@@ -85,14 +85,15 @@ float RoundBoxDistance(float px, float py, float hx, float hy, float r) {
   return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
 }
 
-Color Over(Color top, Color bottom) {
-  float a = top.a + bottom.a * (1 - top.a);
-  if (a <= 0) return Color::clear();
-  auto mix = [&](float t, float b) { return (t * top.a + b * bottom.a * (1 - top.a)) / a; };
-  return {mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b), a};
-}
-
 Color WithCoverage(Color c, float coverage) { return {c.r, c.g, c.b, c.a * Mathf::Clamp01(coverage)}; }
+
+// `a` over the share `t` of a pixel and `b` over the rest, side by side rather than stacked.
+Color BorderMix(Color a, Color b, float t) {
+  float alpha = a.a * t + b.a * (1 - t);
+  if (alpha <= 0) return Color::clear();
+  auto mix = [&](float x, float y) { return (x * a.a * t + y * b.a * (1 - t)) / alpha; };
+  return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), alpha};
+}
 
 // A recipe read and checked: its texture at its size, and what paints it. Every error is
 // found here, before any pixel is painted.
@@ -169,8 +170,10 @@ Recipe Read(const json& j) {
                 } else {
                   float inside = 0.5f - d;            // coverage of the whole shape
                   float inner = 0.5f - (d + border);  // coverage of the part inside the border
-                  Color body = WithCoverage(fill, inner);
-                  c = border > 0 ? Over(body, WithCoverage(borderColor, inside)) : WithCoverage(fill, inside);
+                  // Inside the border the fill takes the border's place (a see-through fill
+                  // stays see-through), and the shape's edge cuts both.
+                  c = border > 0 ? WithCoverage(BorderMix(fill, borderColor, Mathf::Clamp01(inner)), inside)
+                                 : WithCoverage(fill, inside);
                 }
                 t.SetPixel(x, y, c);
               }

@@ -1,13 +1,12 @@
 #!/usr/bin/env python3
 """Writes the NFT hub of the main menu and the account, balance, transfer, sign-in and guide
 screens: resources/UI/NFT_*.prefab.json, their rows and buttons, their sprites under
-resources/UI/NFTHubSprites/ and the receive picture ICON/receive.png. The look and the label
+resources/UI/NFTHubSprites/. The look and the label
 fitting are those of the start screens (nft_start_screens.py), so all NFT screens match.
 Layout is in the 720 x 1280 reference units of the UI canvas (540 x 960 in the window).
 A list's row template is named after its own template file: the screens copy rows from
 "UI/" + that name. Run from the repository root: python3 tools/content/nft_screens_hub.py"""
 import os
-import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -327,7 +326,8 @@ def receive():
         label("Title", "RECEIVE", 52, pos=(0, 340), box=(480, 80), color=s.GOLD),
         node("PicFrame", rect((0.5, 0.5), (0, 100), (340, 340)),
              [image(s.roundbox(340, 340, s.WHITE, radius=24)), overlaps("ReceivePic")]),
-        node("ReceivePic", rect((0.5, 0.5), (0, 100), (300, 300)), [image("ICON/receive", preserveAspect=True)]),
+        # The wallet's QR code, drawn by the screen.
+        node("ReceivePic", rect((0.5, 0.5), (0, 100), (300, 300)), [image(color=s.WHITE, preserveAspect=True)]),
         node("AddressBox", rect((0.5, 0.5), (0, -140), (580, 110)),
              [image(s.roundbox(580, 110, FIELD, radius=20, border=3, border_color="#FFFFFF40")),
               overlaps("AddressText")]),
@@ -340,36 +340,41 @@ def receive():
 
 # ---- sign-in and guide -----------------------------------------------------------------------
 
+def day_strip(w, colour, caption, ink):
+    """The state strip along a day's bottom edge, under its amount."""
+    return node("Tap", rect((0.5, 0), (0, 21), (w - 20, 30)), [image(s.roundbox(w - 20, 30, colour, radius=15))],
+                [label("Txt", caption, 22, box=(w - 24, 28), color=ink)])
+
+
 def day_button(i, pos):
     w, h = (150, 190) if i < DAYS - 1 else (320, 190)
+    # The day, its coin and its amount stay in sight in every state: a state is a frame round
+    # the day and a strip under the amount.
     return node("Day%d" % (i + 1), rect((0.5, 0.5), pos, (w, h)),
                 [image(s.roundbox(w, h, "#3A3F70", radius=26, border=4, border_color="#FFFFFF60"), raycast=True),
                  {"type": "Button"}], [
-                    label("DayText", "DAY %d" % (i + 1), 26, pos=(0, 66), box=(w - 20, 40), color=INK),
-                    node("Coin", rect((0.5, 0.5), (0, 6), (64, 64)), [image("ICON/VXT", preserveAspect=True)]),
-                    fit_label("RewardText", "", 30, pos=(0, -56), box=(w - 20, 44), color=s.GOLD),
+                    label("DayText", "DAY %d" % (i + 1), 26, pos=(0, 68), box=(w - 20, 36), color=INK),
+                    node("Coin", rect((0.5, 0.5), (0, 20), (56, 56)), [image("ICON/VXT", preserveAspect=True)]),
+                    fit_label("RewardText", "", 30, pos=(0, -30), box=(w - 20, 40), color=s.GOLD),
                     # Laid over the whole day; its states are shown one at a time.
                     node("State", rect(stretch=True), [overlaps(), overlaps(children=True)], children=[
                         # 0: claimed just now; 1: signed earlier; 2: can be claimed now.
-                        node("0", rect(stretch=True), [image(s.roundbox(w, h, "#2ECC7180", radius=26, border=6,
+                        node("0", rect(stretch=True), [image(s.roundbox(w, h, "#2ECC7118", radius=26, border=6,
                                                                         border_color=s.GREEN))],
-                             [label("Mark", "✓", 80, box=(w, h))], active=False),
-                        node("1", rect(stretch=True), [image(s.roundbox(w, h, "#000000A0", radius=26))],
-                             [label("Mark", "✓", 70, box=(w, h), color="#FFFFFFA0")], active=False),
-                        node("2", rect(stretch=True), [image(s.roundbox(w, h, "#FFC93C30", radius=26, border=6,
+                             [day_strip(w, s.GREEN, "✓ CLAIMED", s.WHITE)], active=False),
+                        node("1", rect(stretch=True), [image(s.roundbox(w, h, "#2ECC7100", radius=26, border=4,
+                                                                        border_color="#2ECC71A0"))],
+                             [day_strip(w, "#1E8449", "✓ CLAIMED", "#FFFFFFD8")], active=False),
+                        node("2", rect(stretch=True), [image(s.roundbox(w, h, "#FFC93C18", radius=26, border=6,
                                                                         border_color=s.GOLD))],
-                             [node("Tap", rect((0.5, 0), (0, 0), (w - 20, 34)),
-                                   [image(s.roundbox(w - 20, 34, s.GOLD, radius=17))],
-                                   [label("Txt", "CLAIM", 24, box=(w - 30, 32), color="#7A3B00")])],
-                             active=False),
+                             [day_strip(w, s.GOLD, "CLAIM", "#7A3B00")], active=False),
                     ]),
                 ])
 
 
 def sign_in():
-    # Row of four, row of two and the wide seventh day.
-    spots = [(-255, 200), (-85, 200), (85, 200), (255, 200), (-170, -20), (0, -20), (170, -20)]
-    spots[6] = (0, -240)
+    # Row of four, row of two and the wide seventh day, each row centred.
+    spots = [(-255, 200), (-85, 200), (85, 200), (255, 200), (-85, -20), (85, -20), (0, -240)]
     days = [day_button(i, spots[i]) for i in range(DAYS)]
     return screen("NFT_SignIn", {"SignInBtns": ["Days/Day%d" % (i + 1) for i in range(DAYS)],
                                  "CloseBtn": "CloseBtn"}, [
@@ -401,36 +406,6 @@ def guide_flow():
     ])
 
 
-# ---- the receive picture ---------------------------------------------------------------------
-
-def receive_png(path, modules=29, scale=8):
-    """A two-tone code picture: three finder squares and a fixed scatter of modules."""
-    rng = random.Random(15)
-    grid = [[rng.random() < 0.45 for _ in range(modules)] for _ in range(modules)]
-
-    def finder(ox, oy):
-        for y in range(-1, 8):
-            for x in range(-1, 8):
-                gx, gy = ox + x, oy + y
-                if 0 <= gx < modules and 0 <= gy < modules:
-                    ring = max(abs(x - 3), abs(y - 3))
-                    grid[gy][gx] = ring in (0, 1, 3) if 0 <= x < 7 and 0 <= y < 7 else False
-    finder(0, 0)
-    finder(modules - 7, 0)
-    finder(0, modules - 7)
-    border = 2
-    size = (modules + 2 * border) * scale
-    rows = []
-    for py in range(size):
-        row = bytearray([0])
-        for px in range(size):
-            mx, my = px // scale - border, py // scale - border
-            on = 0 <= mx < modules and 0 <= my < modules and grid[my][mx]
-            row += bytes((0x2B, 0x2F, 0x55, 255) if on else (255, 255, 255, 255))
-        rows.append(bytes(row))
-    writing.write_bytes(path, writing.png(size, size, b"".join(rows)))
-
-
 def main():
     # Row and button templates first: the screens nest them.
     s.write_screen("NFT_AssetItem", asset_item())
@@ -449,7 +424,6 @@ def main():
     s.write_screen("NFT_SignIn", sign_in())
     s.write_screen("NFT_GuideFlow", guide_flow())
     s.write_sprites()
-    receive_png(os.path.join(base.RES, "ICON", "receive.png"))
 
 
 if __name__ == "__main__":

@@ -6,7 +6,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Sprite.h"
 #include "src/nft/api/Utility.h"
+#include "src/nft/screens/QrPicture.h"
 #include "src/nft/screens/ScreenParts.h"
 
 namespace NFT {
@@ -23,6 +25,16 @@ void NFT_Receive::WireButtons() {
   Wire(CloseBtn, [this] { Close(); });
 }
 
-void NFT_Receive::Refresh() { parts::SetText(AddressText, parts::WalletAddress()); }
+void NFT_Receive::Refresh() {
+  const std::string address = parts::WalletAddress();
+  parts::SetText(AddressText, qr::Grouped(address));
+  engine::Image* pic = ReceivePic.get();
+  if (!pic) return;
+  // The wallet's own code; no code without an address (the picture stays empty).
+  if (auto code = qr::Picture(address))
+    pic->SetSprite(engine::Sprite::Create(std::move(code), "receive-" + address));
+  else
+    pic->SetSprite(std::shared_ptr<const engine::Sprite>());
+}
 
 }  // namespace NFT

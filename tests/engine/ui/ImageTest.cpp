@@ -143,6 +143,16 @@ TEST(ImageTest, SpriteRecipesDrawShapesAndNativeSizeUsesThem) {
   EXPECT_GT(centre.g, 0.9f);
   EXPECT_LT(edge.g, 0.1f);
   EXPECT_LT(box->texture()->GetPixel(0, 0).a, 0.1f);  // the rounded corner is cut
+  // A see-through fill inside an opaque border stays see-through (a frame over what is under it).
+  auto frame = Sprites::FromRecipe(
+      R"({"size":[40,20],"shape":"roundbox","radius":8,"border":2,"color":"#00FF0020","borderColor":"#FF0000"})",
+      "frame", &error);
+  ASSERT_TRUE(frame) << error;
+  Color inside = frame->texture()->GetPixel(20, 10), rim = frame->texture()->GetPixel(20, 0);
+  EXPECT_NEAR(inside.a, 0x20 / 255.0f, 0.01f);
+  EXPECT_GT(inside.g, 0.9f);
+  EXPECT_GT(rim.r, 0.9f);
+  EXPECT_GT(rim.a, 0.9f);
 
   GameObject* canvas = ui_test::MakeCanvas();
   GameObject* go = ui_test::MakePanel("Icon", canvas, {0, 0}, {5, 5});
