@@ -1,6 +1,7 @@
 #include "src/nft/screens/NFT_Renew.h"
 
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "src/nft/screens/NFT_HipposCard.h"
 #include "src/nft/screens/ScreenParts.h"
 
