@@ -133,8 +133,9 @@ void MainUI::Awake() {
 void MainUI::Start() {
   if (engine::Transform* finger = m_Finger.get())
     engine::Sequence::Create()
-        .Append(engine::Tween::LocalMoveX(*finger, -240, 1.0f))
-        .Append(engine::Tween::LocalMoveX(*finger, 0, 1.0f))
+        .Append(engine::Tween::LocalMoveX(*finger, -170, 0.5f))
+        .Append(engine::Tween::LocalMoveX(*finger, 170, 1.0f))
+        .Append(engine::Tween::LocalMoveX(*finger, 0, 0.5f))
         .SetLoops(-1);
 }
 

@@ -1,6 +1,6 @@
 // The whole game as a player meets it, in a virtual display against the real NFT service: the
-// wallet creation, the earnings of a won level, the hub on the HUD, the balance and the check-in
-// calendar. One launch per picture on one data folder, so the later ones start logged in.
+// wallet creation, the earnings of a won level, the hub on the HUD with the start hint, the
+// balance and the check-in calendar. One launch per picture on one data folder, so the later ones start logged in.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,6 +28,7 @@ fs::path BuildDir() {
 bool Green(engine::Color c) { return c.r < 0.3f && c.g > 0.7f && c.b > 0.35f && c.b < 0.55f; }
 bool Gold(engine::Color c) { return c.r > 0.9f && c.g > 0.7f && c.b < 0.4f; }
 bool White(engine::Color c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; }
+bool Dark(engine::Color c) { return c.r < 0.4f && c.g < 0.4f && c.b < 0.4f; }
 // The dark blue of the NFT panels, found nowhere in the plain game view.
 bool Panel(engine::Color c) { return c.r < 0.3f && c.g < 0.3f && c.b < 0.45f && c.b > c.r + 0.08f; }
 
@@ -57,6 +58,9 @@ TEST(NftWholeGameScreens, TheWalletTheHubTheBalanceAndTheCalendar) {
        [](const engine::Texture& t) {
          EXPECT_GT(CountPixels(t, 15, 95, 270, 190, Gold), 800) << "the avatar ring and the balance box";
          EXPECT_LT(CountPixels(t, 40, 420, 500, 640, Panel), 2000) << "no panel over the game";
+         // The start hint, whole between the hub's column and the skin button, white on its dark pill.
+         EXPECT_GT(CountPixels(t, 120, 372, 420, 424, Dark), 9000) << "the hint's pill";
+         EXPECT_GT(CountPixels(t, 120, 372, 420, 424, White), 1500) << "the hint's text";
        }},
       {"whole_balance", false, R"([{"at":8.0,"tap":"MainUI/NFT_Main/CoinBtn"}])", 9.5,
        [](const engine::Texture& t) {

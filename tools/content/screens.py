@@ -92,12 +92,16 @@ def main_ui():
             # The whole area takes the swipe, under the hint drawn on it.
             node("StartGo", rect(stretch=True),
                  [image(color="#FFFFFF01", raycast=True), {"type": "Button"}, overlaps()]),
-            node("Track", rect((0.5, 0.5), (-120, 10), (420, 16)), [image(roundbox(420, 16, "#FFFFFF80", radius=8))]),
-            # The finger slides along the track.
+            # The track, the finger and the hint keep between the NFT hub's column on the left
+            # (out to 140 units) and its mirror on the right.
+            node("Track", rect((0.5, 0.5), (0, 10), (380, 16)), [image(roundbox(380, 16, "#FFFFFF80", radius=8))]),
+            # The finger slides along the track (MainUI::Start: 170 units each way).
             node("Finger", rect((0.5, 0.5), (0, 10), (90, 90)), [image(circle(90, "#FFFFFFE0", 6, ORANGE)),
                                                                  overlaps("Track")],
                  [label("Dot", "☝", 54, box=(90, 90), color=ORANGE)]),
-            fit_label("Hint", "SWIPE TO START", 50, pos=(0, -90), box=(660, 80), color=WHITE),
+            # On a dark pill: the start rooms' walls are light.
+            node("HintBack", rect((0.5, 0.5), (0, -90), (420, 76)), [image(roundbox(420, 76, "#000000A8", radius=38))],
+                 [fit_label("Hint", "SWIPE TO START", 42, box=(390, 70), color=WHITE)]),
         ]),
         upgrade_button("AddSpeedBtn", "SPEED", GREEN, -240),
         upgrade_button("AddRewardBtn", "REWARD", BLUE, 240),
