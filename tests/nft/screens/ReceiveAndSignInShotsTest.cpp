@@ -1,8 +1,8 @@
-// Pictures of the receive screen and of the sign-in calendar before and after day 1 is claimed,
-// drawn by the desktop renderer in a virtual display (as ScreenshotTest.cpp does): the outer
-// test runs this program again under xvfb-run for the inner one, then reads the pictures.
+// The receive screen's QR code reads back (zbarimg) as the address it was made of; pictures of
+// the receive screen and of the sign-in calendar before and after day 1 is claimed, drawn by
+// the desktop renderer in a virtual display (as ScreenshotTest.cpp does): the outer test runs
+// this program again under xvfb-run for the inner one, then reads the pictures.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +20,7 @@
 #include "src/nft/api/NFTServer.h"
 #include "src/nft/screens/NFT_Receive.h"
 #include "src/nft/screens/NFT_SignIn.h"
+#include "src/nft/screens/QrPicture.h"
 #include "tests/common/BootedGame.h"
 #include "tests/common/Pixels.h"
 #include "tests/nft/screens/ScreensFixture.h"
@@ -117,6 +118,37 @@ std::string Decoded(const fs::path& png) {
   return out;
 }
 
+bool HaveZbar() { return std::system("command -v zbarimg >/dev/null 2>&1") == 0; }
+
+TEST(ReceiveCode, TheCodeReadsBackAsItsAddressAndDiffersPerWallet) {
+  if (!HaveZbar()) GTEST_SKIP() << "no zbarimg (zbar-tools)";
+  testing_support::TempDir tmp;
+  const std::string addresses[] = {kAddress, "0x6A81D5c8F8A5E646Da3FEA70cc886aE9A311af4c"};
+  std::shared_ptr<engine::Texture> codes[2];
+  for (int i = 0; i < 2; ++i) {
+    codes[i] = NFT::qr::Picture(addresses[i]);
+    ASSERT_TRUE(codes[i]);
+    EXPECT_EQ(codes[i]->width(), codes[i]->height());
+    const fs::path png = tmp / ("code" + std::to_string(i) + ".png");
+    ASSERT_TRUE(codes[i]->WritePng(png));
+    EXPECT_EQ(Decoded(png), addresses[i]);
+  }
+  int differ = 0;
+  for (int y = 0; y < codes[0]->height(); ++y)
+    for (int x = 0; x < codes[0]->width(); ++x) differ += codes[0]->GetPixel(x, y).r != codes[1]->GetPixel(x, y).r;
+  EXPECT_GT(differ, 1000);
+  EXPECT_FALSE(NFT::qr::Picture("")) << "no address, no code";
+}
+
+TEST(ReceiveCode, TheAddressWrapsInEvenGroups) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"0x6A81D5c8F8A5E646Da3FEA70cc886aE9A311af4c", "0x6A81 D5c8 F8A5 E646 Da3F\nEA70 cc88 6aE9 A311 af4c"},
+      {"abcdefgh", "abcd efgh"},
+      {"", ""},
+  };
+  for (auto [address, shown] : cases) EXPECT_EQ(NFT::qr::Grouped(address), shown) << address;
+}
+
 using testing_support::CountPixels;
 bool Gold(engine::Color c) { return c.r > 0.9f && c.g > 0.7f && c.b < 0.4f; }
 bool Ink(engine::Color c) { return c.r > 0.8f && c.g > 0.8f && c.b > 0.8f; }
@@ -139,23 +171,14 @@ struct DayBox {
 TEST(NftReceiveAndCalendarShots, TheCodeReadsAsTheAddressAndEachDayShowsBeforeAndAfterItsClaim) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
   const fs::path dir = ShotsDir();
-  fs::create_directories(dir);
-  for (const char* n : kNames) fs::remove(dir / (std::string(n) + ".png"));
-  char self[4096] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(kEnv) + "='" + dir.string() + "' xvfb-run -a '" +
-                    self + "' --gtest_filter=NftCalendarShotsInXvfb.* >'" + (dir / "run.log").string() + "' 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / "run.log");
-  std::shared_ptr<engine::Texture> shot[std::size(kNames)];
-  for (size_t i = 0; i < std::size(kNames); ++i) {
-    shot[i] = engine::Texture::LoadFile(dir / (std::string(kNames[i]) + ".png"), kNames[i]);
-    ASSERT_TRUE(shot[i]) << kNames[i];
-    ASSERT_EQ(shot[i]->width(), 540);
-    ASSERT_EQ(shot[i]->height(), 960);
-  }
+  std::vector<std::shared_ptr<engine::Texture>> shot;
+  std::string error;
+  ASSERT_TRUE(nft_screens_test::ShotsInXvfb(kEnv, dir, "NftCalendarShotsInXvfb", {std::begin(kNames), std::end(kNames)},
+                                            shot, error))
+      << error;
 
   // The receive screen's code is the wallet's address.
-  if (std::system("command -v zbarimg >/dev/null 2>&1") == 0)
+  if (HaveZbar())
     EXPECT_EQ(Decoded(dir / (std::string(kNames[0]) + ".png")), kAddress);
   else
     ADD_FAILURE() << "no zbarimg (zbar-tools, tools/packages/base.list)";

@@ -1,11 +1,16 @@
 #include "tests/nft/screens/ScreensFixture.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/core/StoredSettings.h"
 #include "engine/net/CredentialStore.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Device.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -91,5 +96,36 @@ bool Shown(const engine::Button* b) { return b && b->gameObject().activeInHierar
 bool Shown(const engine::GameObject* g) { return g && g->activeInHierarchy(); }
 std::string TextOf(const engine::Text* t) { return t ? t->text : "<none>"; }
 float FillOf(const engine::Image* i) { return i ? i->fillAmount : -1; }
+
+bool ShotsInXvfb(const char* env, const std::filesystem::path& dir, const std::string& suite,
+                 const std::vector<std::string>& names, std::vector<std::shared_ptr<engine::Texture>>& shots,
+                 std::string& error) {
+  std::filesystem::create_directories(dir);
+  for (const std::string& n : names) std::filesystem::remove(dir / (n + ".png"));
+  char self[4096] = {};
+  if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
+    error = "cannot find this program";
+    return false;
+  }
+  // The software GL driver keeps memory for the life of the process; in sanitizer builds that
+  // is not the game's leak.
+  const std::string log = (dir / "run.log").string();
+  std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(env) + "='" + dir.string() + "' xvfb-run -a '" + self +
+                    "' --gtest_filter=" + suite + ".* >'" + log + "' 2>&1";
+  if (std::system(cmd.c_str()) != 0) {
+    error = "the pictures were not drawn: see " + log;
+    return false;
+  }
+  shots.clear();
+  for (const std::string& n : names) {
+    auto t = engine::Texture::LoadFile(dir / (n + ".png"), n);
+    if (!t || t->width() != 540 || t->height() != 960) {
+      error = "no 540 x 960 picture " + n + ".png in " + dir.string();
+      return false;
+    }
+    shots.push_back(std::move(t));
+  }
+  return true;
+}
 
 }  // namespace nft_screens_test

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "tests/nft/NftFixture.h"
 
 namespace engine {
+class Texture;
 class Button;
 class Image;
 class Text;
@@ -72,5 +75,12 @@ bool Shown(const engine::Button* b);
 bool Shown(const engine::GameObject* g);
 std::string TextOf(const engine::Text* t);
 float FillOf(const engine::Image* i);
+
+// Pictures drawn by an inner test: runs this program again under xvfb-run with the variable
+// `env` naming `dir` and only the tests of `suite`, then loads "<dir>/<name>.png" for each name
+// (540 x 960). False, with the reason in `error`, when the run or a picture failed.
+bool ShotsInXvfb(const char* env, const std::filesystem::path& dir, const std::string& suite,
+                 const std::vector<std::string>& names, std::vector<std::shared_ptr<engine::Texture>>& shots,
+                 std::string& error);
 
 }  // namespace nft_screens_test

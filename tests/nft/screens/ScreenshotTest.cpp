@@ -3,7 +3,6 @@
 // under xvfb-run for the inner one, which boots the game, opens each screen over the HUD and
 // writes its frame; the outer one then looks at the pictures.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -177,22 +176,11 @@ int Px(float units) { return static_cast<int>(units * 0.75f); }
 
 TEST(NftScreenShots, TheListTheDetailsTheEarningsAndTheExchangeAsAPlayerSeesThem) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
-  fs::path dir = BuildDir() / "nft_screens_shots";
-  fs::create_directories(dir);
-  for (const char* n : kShots) fs::remove(dir / (std::string(n) + ".png"));
-  char self[4096] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  // The software GL driver keeps memory for the life of the process; in sanitizer builds that
-  // is not the game's leak.
-  std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(kShotsEnv) + "='" + dir.string() + "' xvfb-run -a '" +
-                    self + "' --gtest_filter=NftScreenShotsInXvfb.* >'" + (dir / "run.log").string() + "' 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / "run.log");
-  std::shared_ptr<engine::Texture> shots[std::size(kShots)];
-  for (size_t i = 0; i < std::size(kShots); ++i) {
-    shots[i] = engine::Texture::LoadFile(dir / (std::string(kShots[i]) + ".png"), kShots[i]);
-    ASSERT_TRUE(shots[i]) << kShots[i];
-    ASSERT_EQ(shots[i]->width(), 540);
-  }
+  std::vector<std::shared_ptr<engine::Texture>> shots;
+  std::string error;
+  ASSERT_TRUE(ShotsInXvfb(kShotsEnv, BuildDir() / "nft_screens_shots", "NftScreenShotsInXvfb",
+                          {std::begin(kShots), std::end(kShots)}, shots, error))
+      << error;
   // The gold title ribbon of the list and the hippo cards below it.
   EXPECT_GT(CountPixels(*shots[0], Px(80), Px(60), Px(640), Px(160), Gold), 2000) << "list ribbon";
   // The details: the downloaded picture's gold hippo fills the middle of its panel.
