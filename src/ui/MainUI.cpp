@@ -22,6 +22,7 @@
 #include "src/game/GameMain.h"
 #include "src/nft/api/NFTServer.h"
 #include "src/nft/screens/NFT_Main.h"
+#include "src/nft/screens/StartUp.h"
 #include "src/services/AdPacing.h"
 #include "src/services/Utility.h"
 #include "src/ui/FailUI.h"
@@ -169,6 +170,11 @@ void MainUI::Init(int maxLevel) {
   SetNumber(m_LevelTxt.get(), m_curLevel);
   UpdateAddStateBtn();
   ShowNFTPanel();
+  // A failed start-up login is tried again at each level start, and a token near its end renewed.
+  engine::Ref<MainUI> self(this);
+  NFT::start_up::KeepLoggedIn([self](bool) {
+    if (MainUI* me = self.get()) me->ShowNFTPanel();
+  });
 }
 
 void MainUI::OnStartGoDown() {

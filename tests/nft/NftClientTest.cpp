@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <openssl/rsa.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 
@@ -392,6 +393,53 @@ TEST_F(NftClientTest, APhraseLoginKeepsTheRecordOfItsOwnPhraseAndOtherwiseReplac
     // Every screen reads the same wallet as the next start-up will.
     ASSERT_TRUE(server->WalletData() && server->WalletData()->data);
     EXPECT_EQ(server->WalletData()->data->words, c.words);
+  }
+}
+
+TEST_F(NftClientTest, AtALevelStartAnOldTokenIsRenewedAndAKeptWalletWithoutALoginLogsInAgain) {
+  const long long now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const std::string kept =
+      std::string(R"({"code":"0","msg":"","success":true,"data":{"walletAddress":"0xOLD","words":")") +
+      FakeService::kWords + R"("}})";
+  service.Reply("wallet:refreshToken", FakeService::Ok(R"({"token":"tok-new","refreshTime":1})"));
+  struct Case {
+    const char* name;
+    long long refreshTime;  // of the login held; 0: none held
+    bool walletKept;
+    const char* sent;  // the one request made, "" for none
+    const char* token;  // held afterwards, "" for none
+  } cases[] = {
+      {"a login before its refresh time", now + 3600 * 1000, true, "", "tok-old"},
+      {"a login past its refresh time", now - 1000, true, "wallet:refreshToken", "tok-new"},
+      {"a kept wallet whose start-up login failed", 0, true, "wallet:login", FakeService::kToken},
+      {"no wallet kept", 0, false, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->Clear();
+    if (c.walletKept) {
+      ASSERT_TRUE(NFT::NFTServer::StoreWalletRecord(kept));
+    }
+    if (c.refreshTime) {
+      User::EmailLoginData login;
+      login.token = "tok-old";
+      login.refreshTime = c.refreshTime;
+      server->SetLoginData(login);
+    }
+    const size_t before = service.requests().size();
+    bool done = false, held = false;
+    NFT::start_up::KeepLoggedIn([&](bool ok) {
+      done = true;
+      held = ok;
+    });
+    ASSERT_TRUE(StepUntil(world, [&] { return done; }));
+    std::vector<std::string> sent;
+    auto all = service.requests();
+    for (size_t i = before; i < all.size(); ++i) sent.push_back(FakeService::WordOf(all[i].target));
+    EXPECT_EQ(sent, *c.sent ? std::vector<std::string>{c.sent} : std::vector<std::string>{});
+    EXPECT_EQ(held, *c.token != 0);
+    EXPECT_EQ(server->LoginData() ? server->LoginData()->token : "", c.token);
   }
 }
 

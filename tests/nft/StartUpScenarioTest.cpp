@@ -168,6 +168,23 @@ TEST(NftStartUpScenario, AFailedLoginOfAStoredWalletStartsTheGameWithoutLoginAnd
 }
 
 
+TEST(NftStartUpScenario, AFailedStartUpLoginIsTriedAgainAtTheNextLevelStartAndTheHubComesBack) {
+  NftGame n;
+  n.service.Reply("wallet:login", FakeService::Failed("busy"));
+  n.Boot(true);
+  ASSERT_TRUE(n.StepUntil([] { return NftGame::HudUp(); }));
+  n.g->Seconds(1);
+  EXPECT_FALSE(NFT::NFTServer::Instance()->LoginData());
+  const int tried = n.service.count("wallet:login");
+  n.service.Reply("wallet:login", FakeService::Ok(std::string(R"({"token":")") + FakeService::kToken + R"("})"));
+  GameMain::Instance()->GameInit(true);
+  ASSERT_TRUE(n.StepUntil([] { return NFT::NFTServer::Instance()->LoginData().has_value(); }));
+  EXPECT_EQ(n.service.count("wallet:login"), tried + 1);
+  EXPECT_EQ(NFT::NFTServer::Instance()->LoginData()->token, FakeService::kToken);
+  ASSERT_TRUE(n.StepUntil([] { return NftGame::Shown("MainUI/NFT_Main"); }));
+  EXPECT_EQ(CredentialStore::LoadNow(NFT::NFTServer::kWalletKey), kStoredRecord);
+}
+
 TEST(NftOnboardingScenario, CreatingAWalletShowsItOnceAndFinishesTheStartUpWithALogin) {
   NftGame n;
   n.Boot();

@@ -1,5 +1,6 @@
 #include "src/nft/screens/StartUp.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "src/nft/api/NFTConfig.h"
 #include "src/nft/api/NFTServer.h"
 #include "src/nft/api/Other.h"
+#include "src/nft/api/Wallet.h"
 #include "src/nft/screens/NFTScreenBase.h"
 #include "src/nft/screens/NFT_ForceStop.h"
 #include "src/nft/screens/NFT_ForceUpdate.h"
@@ -112,6 +114,46 @@ void GameResult(std::function<void()> callback) {
   }
   screen->OnComplete = std::move(callback);
   screen->Show();
+}
+
+void KeepLoggedIn(std::function<void(bool)> done) {
+  static bool sending = false;
+  auto finish = [done = std::move(done)](bool ok) {
+    if (done) done(ok);
+  };
+  NFTServer* server = NFTServer::Instance();
+  if (NFTServer::off() || !NFTConfig::Loaded() || sending) {
+    finish(server->LoginData().has_value());
+    return;
+  }
+  if (const auto& login = server->LoginData()) {
+    const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    if (login->refreshTime <= 0 || now < login->refreshTime) {
+      finish(true);
+      return;
+    }
+    sending = true;
+    API::Wallet::Instance().Wallet_RefreshToken([finish](std::optional<API::Wallet::WalletRefreshTokenResult> r) {
+      sending = false;
+      if (!(r && r->success)) engine::Log::Info("NFT token refresh refused: " + (r ? r->msg : std::string("no reply")));
+      finish(NFTServer::Instance()->LoginData().has_value());
+    });
+    return;
+  }
+  const auto& record = server->WalletData();
+  if (!record || !record->data || !record->data->words) {
+    finish(false);
+    return;
+  }
+  sending = true;
+  API::Wallet::Instance().Wallet_Login(*record->data->words, [finish](std::optional<API::Wallet::WalletLoginResult> r) {
+    sending = false;
+    bool ok = r && r->success;
+    engine::Log::Info(ok ? "NFT login again: logged in" : "NFT login again: refused");
+    finish(ok);
+  });
 }
 
 void SetRestart(std::function<bool()> restart) { TheRestart() = std::move(restart); }

@@ -12,6 +12,11 @@ void Check(std::function<void(bool)> callback);
 // After a won level: the earnings screen when logged in, else the callback at once.
 void GameResult(std::function<void()> callback);
 
+// At a level start: a kept wallet without a login (the start-up's login failed) logs in again,
+// and a login past its `refreshTime` gets a new token ("wallet:refreshToken") before it expires.
+// One request at a time; `done` gets whether a login is held (at once when nothing is sent).
+void KeepLoggedIn(std::function<void(bool)> done = {});
+
 // How the boot runs its start-up again (after a log-out); the function returns false when
 // there is no start-up to run.
 void SetRestart(std::function<bool()> restart);
