@@ -23,6 +23,12 @@ namespace NFT::start_up {
 
 namespace {
 
+// The service said it is stopped, or this version is too old: no login until the next start-up.
+bool& HeldBack() {
+  static bool held = false;
+  return held;
+}
+
 std::function<bool()>& TheRestart() {
   static std::function<bool()> restart;
   return restart;
@@ -48,6 +54,7 @@ void Check(std::function<void(bool)> done) {
     if (auto f = std::exchange(*slot, nullptr)) f(ok);
   };
   NFTServer* server = NFTServer::Instance();
+  HeldBack() = false;
   if (NFTServer::off() || !NFTConfig::Loaded()) {
     callback(false);
     return;
@@ -62,6 +69,7 @@ void Check(std::function<void(bool)> done) {
     if (!self) return;
     if (r && r->success && r->data) {
       if (r->data->status == "stop") {
+        HeldBack() = true;
         AfterOpenScreen(open, [callback] {
           NFTScreenBase::Open<NFT_ForceStop>();
           callback(false);
@@ -69,6 +77,7 @@ void Check(std::function<void(bool)> done) {
         return;
       }
       if (NFTConfig::Instance().Version < r->data->forceUpdateMinVersion) {
+        HeldBack() = true;
         AfterOpenScreen(open, [callback] {
           NFTScreenBase::Open<NFT_ForceUpdate>();
           callback(false);
@@ -122,7 +131,7 @@ void KeepLoggedIn(std::function<void(bool)> done) {
     if (done) done(ok);
   };
   NFTServer* server = NFTServer::Instance();
-  if (NFTServer::off() || !NFTConfig::Loaded() || sending) {
+  if (NFTServer::off() || !NFTConfig::Loaded() || sending || HeldBack()) {
     finish(server->LoginData().has_value());
     return;
   }
