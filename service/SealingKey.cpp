@@ -18,7 +18,8 @@ namespace {
 constexpr const char* kCheckText = "chaserun sealing key check";
 }
 
-std::string LoadSealingKey(const fs::path& file) {
+std::string LoadSealingKey(const fs::path& file, bool* made) {
+  if (made) *made = false;
   struct stat st {};
   if (::lstat(file.c_str(), &st) != 0) {
     fs::create_directories(file.parent_path().empty() ? fs::path(".") : file.parent_path());
@@ -29,6 +30,7 @@ std::string LoadSealingKey(const fs::path& file) {
       bool ok = ::write(fd, hex.data(), hex.size()) == static_cast<ssize_t>(hex.size()) && ::fsync(fd) == 0;
       ::close(fd);
       if (!ok) throw std::runtime_error("cannot write the service key " + file.string());
+      if (made) *made = true;
     }
     if (::lstat(file.c_str(), &st) != 0) throw std::runtime_error("cannot make the service key " + file.string());
   }

@@ -10,7 +10,8 @@ class Store;
 
 // The 32-byte key in `file` (64 hex digits), made when the file is missing. The file must be
 // a regular file readable by its owner only (0600 or 0400); anything else is refused.
-std::string LoadSealingKey(const std::filesystem::path& file);
+// `made` says whether this call made the file.
+std::string LoadSealingKey(const std::filesystem::path& file, bool* made = nullptr);
 
 // Refuses (throws, naming the key file the store was first served with) when `key` does not
 // open the store's key check row, or, in a store made before that row, its sealed rows. A store

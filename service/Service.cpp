@@ -75,12 +75,19 @@ void OpenContext(Context& ctx) {
   ctx.files = EnsureCredentials(opt.dataDir, NetworkNames(opt.host));
   ctx.regKey = std::make_unique<RegistrationKey>(ctx.files.registrationKey);
   if (!opt.serviceKey.empty()) ctx.files.serviceKey = opt.serviceKey;
-  ctx.sealKey = LoadSealingKey(ctx.files.serviceKey);
+  bool madeKey = false;
+  ctx.sealKey = LoadSealingKey(ctx.files.serviceKey, &madeKey);
   ctx.metrics = std::make_shared<Metrics>(MetricWords());
   ctx.db = TimedStore(OpenStore(opt.db.empty() ? (opt.dataDir / "nft.sqlite").string() : opt.db, opt.connections),
                       *ctx.metrics);
   // Processes that share a store must share its sealing key, or their rows diverge.
-  CheckSealingKey(*ctx.db, ctx.sealKey, ctx.files.serviceKey);
+  try {
+    CheckSealingKey(*ctx.db, ctx.sealKey, ctx.files.serviceKey);
+  } catch (...) {
+    // A key made just now for a store that already has one is of no use: it goes again.
+    if (madeKey) fs::remove(ctx.files.serviceKey);
+    throw;
+  }
   for (const char* f : {"nft.sqlite", "nft.sqlite-wal", "nft.sqlite-shm"})
     if (fs::exists(opt.dataDir / f)) ::chmod((opt.dataDir / f).c_str(), 0600);
 }

@@ -348,9 +348,9 @@ TEST_P(SharedStore, AProcessWhoseKeyDoesNotOpenTheStoreRefusesToStart) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("does not open this store"), std::string::npos) << text;
   EXPECT_NE(text.find(dirA.string()), std::string::npos) << text;
-  // The key moved out of the first folder, named by the flag or by the environment (and the
-  // key the refused start made in its own folder dropped).
-  fs::remove(dirB / "service.key");
+  // The refused start left no key of its own behind. The key moved out of the first folder,
+  // named by the flag or by the environment.
+  EXPECT_FALSE(fs::exists(dirB / "service.key"));
   fs::path outside = keys / "sealing.key";
   fs::rename(dirA / "service.key", outside);
   {
