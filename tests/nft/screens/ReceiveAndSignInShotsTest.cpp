@@ -1,5 +1,6 @@
 // The receive screen's QR code reads back (zbarimg) as the address it was made of; pictures of
-// the receive screen and of the sign-in calendar before and after day 1 is claimed, drawn by
+// the receive screen, of the sign-in calendar before and after day 1 is claimed and of the two
+// questions of a log-out, drawn by
 // the desktop renderer in a virtual display (as ScreenshotTest.cpp does): the outer test runs
 // this program again under xvfb-run for the inner one, then reads the pictures.
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "engine/ui/Button.h"
 #include "src/game/GameMain.h"
 #include "src/nft/api/NFTServer.h"
+#include "src/nft/screens/NFT_ForgetWallet.h"
 #include "src/nft/screens/NFT_Receive.h"
 #include "src/nft/screens/NFT_SignIn.h"
 #include "src/nft/screens/QrPicture.h"
@@ -32,7 +34,8 @@ namespace fs = std::filesystem;
 using nft_test::FakeService;
 constexpr const char* kEnv = "CHASERUN_NFT_CALENDAR_SHOTS";
 constexpr const char* kAddress = "0x8D695CC5C62Ad3304197cA9c3bfC00eE7FE1EF70";
-const char* kNames[] = {"nft_receive", "nft_signin_day1", "nft_signin_day1_claimed"};
+const char* kNames[] = {"nft_receive", "nft_signin_day1", "nft_signin_day1_claimed", "nft_logout_ask",
+                        "nft_logout_sure"};
 
 std::string Days() {
   std::string days;
@@ -99,6 +102,18 @@ TEST(NftCalendarShotsInXvfb, WriteThePictures) {
   day->gameObject().GetComponent<engine::Button>()->Press();
   ASSERT_TRUE(step([&] { return Shown(calendar, "Days/curBtn/State/0"); }, 5));
   shoot(kNames[2]);
+  calendar->Close();
+
+  // Log-out asks, then asks again on another button; nothing is forgotten in between.
+  bool forgotten = false;
+  auto* ask = NFT::NFT_ForgetWallet::Ask(NFT::NFT_ForgetWallet::Purpose::LogOut, [&] { forgotten = true; });
+  ASSERT_TRUE(ask);
+  shoot(kNames[3]);
+  ask->ForgetBtn->Press();
+  ASSERT_TRUE(ask->asking());
+  shoot(kNames[4]);
+  EXPECT_FALSE(forgotten);
+  ask->Close();
   engine::CredentialStore::SetBackend(engine::CredentialStore::Backend::Auto);
 }
 
@@ -152,6 +167,8 @@ TEST(ReceiveCode, TheAddressWrapsInEvenGroups) {
 using testing_support::CountPixels;
 bool Gold(engine::Color c) { return c.r > 0.9f && c.g > 0.7f && c.b < 0.4f; }
 bool Ink(engine::Color c) { return c.r > 0.8f && c.g > 0.8f && c.b > 0.8f; }
+bool Red(engine::Color c) { return c.r > 0.9f && c.g < 0.4f && c.b > 0.2f && c.b < 0.5f; }
+bool Blue(engine::Color c) { return c.r < 0.35f && c.g > 0.45f && c.g < 0.65f && c.b > 0.9f; }
 bool Green(engine::Color c) { return c.r < 0.35f && c.g > 0.6f && c.b > 0.3f && c.b < 0.6f; }
 // Reference units (720 x 1280) to window pixels (540 x 960).
 int Px(float units) { return static_cast<int>(units * 0.75f); }
@@ -168,7 +185,7 @@ struct DayBox {
   }
 };
 
-TEST(NftReceiveAndCalendarShots, TheCodeReadsAsTheAddressAndEachDayShowsBeforeAndAfterItsClaim) {
+TEST(NftReceiveAndCalendarShots, TheCodeReadsAsTheAddressEachDayShowsBeforeAndAfterItsClaimAndLogOutAsksTwice) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
   const fs::path dir = ShotsDir();
   std::vector<std::shared_ptr<engine::Texture>> shot;
@@ -195,6 +212,15 @@ TEST(NftReceiveAndCalendarShots, TheCodeReadsAsTheAddressAndEachDayShowsBeforeAn
   EXPECT_GT(day1.Strip(after, Green), 600) << "the claimed strip";
   EXPECT_LT(day1.Strip(after, Gold), 100);
   EXPECT_LT(CountPixels(after, Px(40), Px(380), Px(170), Px(492), Green), 50) << "the mark stays off the day";
+
+  // Log-out: the phrase on offer and a first LOG OUT; then only the second, explicit yes, lower down.
+  const engine::Texture &ask = *shot[3], &sure = *shot[4];
+  EXPECT_GT(CountPixels(ask, Px(170), Px(600), Px(550), Px(680), Blue), 15000) << "SHOW MY PHRASE";
+  EXPECT_GT(CountPixels(ask, Px(200), Px(720), Px(520), Px(800), Red), 12000) << "LOG OUT";
+  EXPECT_LT(CountPixels(ask, Px(170), Px(840), Px(550), Px(920), Red), 100) << "no second yes yet";
+  EXPECT_LT(CountPixels(sure, Px(200), Px(720), Px(520), Px(800), Red), 100) << "the first yes gone";
+  EXPECT_GT(CountPixels(sure, Px(170), Px(840), Px(550), Px(920), Red), 15000) << "YES, LOG OUT";
+  EXPECT_GT(CountPixels(sure, Px(200), Px(850), Px(520), Px(910), Ink), 1000) << "its caption";
 
   // The rows under the first are centred: the coins of days 5 and 6, and of day 7.
   for (float y : {612.0f, 832.0f}) {
