@@ -340,10 +340,11 @@ def receive():
 
 # ---- sign-in and guide -----------------------------------------------------------------------
 
-def day_strip(w, colour, caption, ink):
+def day_strip(w, colour, caption, ink, size=24):
     """The state strip along a day's bottom edge, under its amount."""
-    return node("Tap", rect((0.5, 0), (0, 21), (w - 20, 30)), [image(s.roundbox(w - 20, 30, colour, radius=15))],
-                [label("Txt", caption, 22, box=(w - 24, 28), color=ink)])
+    # 24 units and more: 18 pixels and more at 540 x 960.
+    return node("Tap", rect((0.5, 0), (0, 22), (w - 12, 34)), [image(s.roundbox(w - 12, 34, colour, radius=17))],
+                [label("Txt", caption, size, box=(w - 16, 32), color=ink)])
 
 
 def day_button(i, pos):
@@ -361,10 +362,10 @@ def day_button(i, pos):
                         # 0: claimed just now; 1: signed earlier; 2: can be claimed now.
                         node("0", rect(stretch=True), [image(s.roundbox(w, h, "#2ECC7118", radius=26, border=6,
                                                                         border_color=s.GREEN))],
-                             [day_strip(w, s.GREEN, "✓ CLAIMED", s.WHITE)], active=False),
+                             [day_strip(w, s.GREEN, "✓", s.WHITE, 30)], active=False),
                         node("1", rect(stretch=True), [image(s.roundbox(w, h, "#2ECC7100", radius=26, border=4,
                                                                         border_color="#2ECC71A0"))],
-                             [day_strip(w, "#1E8449", "✓ CLAIMED", "#FFFFFFD8")], active=False),
+                             [day_strip(w, "#1E8449", "✓", "#FFFFFFD8", 30)], active=False),
                         node("2", rect(stretch=True), [image(s.roundbox(w, h, "#FFC93C18", radius=26, border=6,
                                                                         border_color=s.GOLD))],
                              [day_strip(w, s.GOLD, "CLAIM", "#7A3B00")], active=False),
