@@ -1,6 +1,5 @@
 #include "service/Crypto.h"
 
-#include <crypto++/keccak.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -9,6 +8,8 @@
 
 #include <memory>
 #include <stdexcept>
+
+#include "service/chain/Eth.h"
 
 namespace nftservice {
 
@@ -59,13 +60,7 @@ std::string Pbkdf2Sha512(std::string_view password, std::string_view salt, int r
   return out;
 }
 
-std::string Keccak256(std::string_view data) {
-  CryptoPP::Keccak_256 h;
-  std::string out(CryptoPP::Keccak_256::DIGESTSIZE, '\0');
-  h.CalculateDigest(reinterpret_cast<CryptoPP::byte*>(out.data()), reinterpret_cast<const CryptoPP::byte*>(data.data()),
-                    data.size());
-  return out;
-}
+std::string Keccak256(std::string_view data) { return chain::Keccak(data); }
 
 std::string Hex(std::string_view bytes) {
   static const char* digits = "0123456789abcdef";

@@ -118,6 +118,24 @@ TEST_F(SettleTest, ARestartOrAReplacementNeverPaysTwice) {
   EXPECT_FALSE(nftservice::CheckLedger(*store));
 }
 
+// With confirmations asked for, a mined transfer is done only that many blocks later.
+TEST_F(SettleTest, AWithdrawalWaitsForItsConfirmations) {
+  long long w = Withdraw(1000000);
+  st::ChainSetup setup = runtime->Setup();
+  setup.confirmations = 2;
+  runtime->settler().Stop();  // hands its lease on
+  st::Settler settler(
+      *store, setup, [this] { return now; }, [](const std::string&) {});
+  settler.Step();  // sent and mined at once
+  settler.Step();
+  auto status = [&] { return store->Exec("SELECT status FROM withdrawals WHERE id = $1", {w})[0].Int(0); };
+  EXPECT_EQ(status(), st::kWithdrawPending);
+  rpc->Call("evm_mine", nlohmann::json::array());
+  rpc->Call("evm_mine", nlohmann::json::array());
+  settler.Step();
+  EXPECT_EQ(status(), st::kWithdrawDone);
+}
+
 // A transfer the chain refuses (more than the treasury has) is refunded with ledger rows.
 TEST_F(SettleTest, ARevertedWithdrawalIsRefunded) {
   long long w = Withdraw(3000000);
