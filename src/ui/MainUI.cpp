@@ -145,6 +145,8 @@ void MainUI::ShowNFTPanel() {
   if (!hub) return;
   if (NFT::NFTServer::Instance()->LoginData())
     hub->Show();
+  else if (NFT::start_up::CanLogInAgain())
+    hub->ShowOffline();
   else
     hub->Hide();
 }

@@ -185,6 +185,29 @@ TEST(NftStartUpScenario, AFailedStartUpLoginIsTriedAgainAtTheNextLevelStartAndTh
   EXPECT_EQ(CredentialStore::LoadNow(NFT::NFTServer::kWalletKey), kStoredRecord);
 }
 
+TEST(NftStartUpScenario, WithoutALoginTheHubOffersARetryThatLogsInAndShowsTheWholeHub) {
+  NftGame n;
+  n.service.Reply("wallet:login", FakeService::Failed("busy"));
+  n.Boot(true);
+  ASSERT_TRUE(n.StepUntil([] { return NftGame::HudUp(); }));
+  ASSERT_TRUE(n.StepUntil([] { return NftGame::Shown("MainUI/NFT_Main/RetryBtn"); }));
+  n.g->Seconds(1);
+  EXPECT_FALSE(NftGame::Shown("MainUI/NFT_Main/SignInBtn"));
+  EXPECT_FALSE(NftGame::Shown("MainUI/NFT_Main/CoinBtn"));
+  // Still refused: it says so and stays.
+  const int tried = n.service.count("wallet:login");
+  n.Tap("MainUI/NFT_Main/RetryBtn");
+  ASSERT_TRUE(n.StepUntil([] { return NftGame::Shown("NFT_QuestionMarkTips/CloseBtn"); }));
+  EXPECT_EQ(n.service.count("wallet:login"), tried + 1);
+  n.Tap("NFT_QuestionMarkTips/CloseBtn");
+  n.service.Reply("wallet:login", FakeService::Ok(std::string(R"({"token":")") + FakeService::kToken + R"("})"));
+  n.Tap("MainUI/NFT_Main/RetryBtn");
+  ASSERT_TRUE(n.StepUntil([] { return NFT::NFTServer::Instance()->LoginData().has_value(); }));
+  ASSERT_TRUE(n.StepUntil([] { return NftGame::Shown("MainUI/NFT_Main/SignInBtn"); }));
+  EXPECT_FALSE(NftGame::Shown("MainUI/NFT_Main/RetryBtn"));
+  EXPECT_TRUE(NftGame::Shown("MainUI/NFT_Main/CoinBtn"));
+}
+
 TEST(NftOnboardingScenario, CreatingAWalletShowsItOnceAndFinishesTheStartUpWithALogin) {
   NftGame n;
   n.Boot();

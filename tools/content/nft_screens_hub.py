@@ -100,12 +100,19 @@ def hub():
         round_button("CommunityBtn", "♥", "JOIN", s.PURPLE, (72, -610)),
         round_button("EnergyBtn", "⚡", "STAMINA", s.GREEN, (72, -750), active=False),
     ]
+    # Without a login (the start-up's failed) the hub shows only this, in the place of the others.
+    retry = node("RetryBtn", rect((0, 1), (200, -185), (340, 96)),
+                 [image(s.roundbox(340, 96, s.BLUE, radius=30, border=4, border_color="#FFFFFF90"), raycast=True),
+                  {"type": "Button"}, overlaps("HeadBtn", "CoinBtn", "Gold")],
+                 [label("Txt", "RECONNECT NFT", 30, box=(320, 80))], active=False)
     fields = {"BlanceText": "CoinBtn/BlanceText", "HeadBtn": "HeadBtn", "HeadIcon": "HeadBtn/HeadIcon",
               "GoldText": "Gold/GoldText", "CoinBtn": "CoinBtn", "CommunityBtn": "CommunityBtn",
-              "GuideFlowBtn": "GuideFlowBtn", "EnergyBtn": "EnergyBtn", "SignInBtn": "SignInBtn"}
+              "GuideFlowBtn": "GuideFlowBtn", "EnergyBtn": "EnergyBtn", "SignInBtn": "SignInBtn",
+              "RetryBtn": "RetryBtn", "Parts": ["HeadBtn", "CoinBtn", "Gold", "SignInBtn", "GuideFlowBtn",
+                                                "CommunityBtn"]}
     comp = {"type": "NFT_Main"}
     comp.update(fields)
-    return node("NFT_Main", rect(stretch=True), [comp], [head, coin, gold] + buttons, active=False)
+    return node("NFT_Main", rect(stretch=True), [comp], [head, coin, gold] + buttons + [retry], active=False)
 
 
 # ---- account ---------------------------------------------------------------------------------

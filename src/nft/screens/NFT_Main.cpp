@@ -17,9 +17,11 @@
 #include "src/nft/screens/NFT_Blance.h"
 #include "src/nft/screens/NFT_BuyStamina.h"
 #include "src/nft/screens/NFT_GuideFlow.h"
+#include "src/nft/screens/NFT_QuestionMarkTips.h"
 #include "src/nft/screens/NFT_SignIn.h"
 #include "src/nft/screens/NFT_User.h"
 #include "src/nft/screens/ScreenParts.h"
+#include "src/nft/screens/StartUp.h"
 
 namespace NFT {
 
@@ -33,6 +35,8 @@ ENGINE_REGISTER_COMPONENT(NFT_Main, NFTScreenBase) {
   fields.Add("GuideFlowBtn", &NFT_Main::GuideFlowBtn);
   fields.Add("EnergyBtn", &NFT_Main::EnergyBtn);
   fields.Add("SignInBtn", &NFT_Main::SignInBtn);
+  fields.Add("RetryBtn", &NFT_Main::RetryBtn);
+  fields.Add("Parts", &NFT_Main::Parts);
 }
 
 std::optional<std::string> NFT_Main::VxtDollars(const std::vector<API::Withdraw::WithdrawAssetsBalanceData>& entries) {
@@ -67,6 +71,35 @@ void NFT_Main::WireButtons() {
   Wire(GuideFlowBtn, [] { Open<NFT_GuideFlow>(); });
   Wire(EnergyBtn, [] { Open<NFT_BuyStamina>(); });
   Wire(SignInBtn, [] { Open<NFT_SignIn>(); });
+  Wire(RetryBtn, [this] { OnRetryBtn(); });
+}
+
+void NFT_Main::Show() {
+  for (const auto& p : Parts) parts::SetShown(p.get(), true);
+  parts::SetShown(RetryBtn, false);
+  NFTScreenBase::Show();
+}
+
+void NFT_Main::ShowOffline() {
+  gameObject().SetActive(true);  // no refresh: nothing is asked without a login
+  for (const auto& p : Parts) parts::SetShown(p.get(), false);
+  parts::SetShown(EnergyBtn, false);
+  parts::SetShown(RetryBtn, true);
+}
+
+void NFT_Main::OnRetryBtn() {
+  if (_retrying) return;
+  _retrying = true;
+  engine::Ref<NFT_Main> self(this);
+  start_up::KeepLoggedIn([self](bool ok) {
+    NFT_Main* me = self.get();
+    if (!me) return;
+    me->_retrying = false;
+    if (ok)
+      me->Show();
+    else
+      NFT_QuestionMarkTips::ShowTips("NOT CONNECTED", "The NFT service did not log you in.\nTry again later.", false);
+  });
 }
 
 void NFT_Main::Refresh() {

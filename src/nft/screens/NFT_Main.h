@@ -24,12 +24,19 @@ class NFT_Main : public NFTScreenBase {
   engine::Ref<engine::Image> HeadIcon;
   engine::Ref<engine::Text> GoldText;
   engine::Ref<engine::Button> CoinBtn, CommunityBtn, GuideFlowBtn, EnergyBtn, SignInBtn;
+  engine::Ref<engine::Button> RetryBtn;                // the way back to a login the start-up could not make
+  std::vector<engine::Ref<engine::GameObject>> Parts;  // what the hub shows when logged in
 
   // The hub made last, or none.
   static NFT_Main *Instance() { return _instance.get(); }
 
   void Awake() override;
   void Update() override;
+  void Show() override;
+  // Without a login but with a kept wallet: only the button that tries the login again; a
+  // login made shows the whole hub.
+  void ShowOffline();
+  void OnRetryBtn();
   // Shows the stamina button only when the hippo in use is of a type other than
   // 0.
   void RefreshEnergyBtn();
@@ -45,6 +52,7 @@ class NFT_Main : public NFTScreenBase {
  private:
   void RefreshBalance();
   static inline engine::Ref<NFT_Main> _instance;
+  bool _retrying = false;
 };
 
 }  // namespace NFT

@@ -125,6 +125,13 @@ void GameResult(std::function<void()> callback) {
   screen->Show();
 }
 
+bool CanLogInAgain() {
+  NFTServer* server = NFTServer::Instance();
+  if (NFTServer::off() || !NFTConfig::Loaded() || HeldBack() || server->LoginData()) return false;
+  const auto& record = server->WalletData();
+  return record && record->data && record->data->words;
+}
+
 void KeepLoggedIn(std::function<void(bool)> done) {
   static bool sending = false;
   auto finish = [done = std::move(done)](bool ok) {

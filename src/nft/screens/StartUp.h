@@ -16,6 +16,8 @@ void GameResult(std::function<void()> callback);
 // and a login past its `refreshTime` gets a new token ("wallet:refreshToken") before it expires.
 // One request at a time; `done` gets whether a login is held (at once when nothing is sent).
 void KeepLoggedIn(std::function<void(bool)> done = {});
+// No login, but a kept wallet that KeepLoggedIn would log in with.
+bool CanLogInAgain();
 
 // How the boot runs its start-up again (after a log-out); the function returns false when
 // there is no start-up to run.
