@@ -17,6 +17,7 @@
 
 #include "service/Crypto.h"
 #include "service/SealingKey.h"
+#include "service/http/Console.h"
 #include "service/http/Front.h"
 #include "service/http/Guard.h"
 #include "service/http/MemoryServer.h"
@@ -72,7 +73,10 @@ void OpenContext(Context& ctx) {
   // A client that goes away mid-reply must not end the process.
   ::signal(SIGPIPE, SIG_IGN);
   const ServiceOptions& opt = ctx.opt;
-  ctx.files = EnsureCredentials(opt.dataDir, NetworkNames(opt.host));
+  std::vector<std::string> names = NetworkNames(opt.host);
+  if (opt.adminListen)
+    for (const std::string& n : NetworkNames(opt.adminListen->first)) names.push_back(n);
+  ctx.files = EnsureCredentials(opt.dataDir, names);
   ctx.regKey = std::make_unique<RegistrationKey>(ctx.files.registrationKey);
   if (!opt.serviceKey.empty()) ctx.files.serviceKey = opt.serviceKey;
   bool madeKey = false;
@@ -123,6 +127,9 @@ struct Service::Impl {
   Context ctx;
   std::unique_ptr<Front> front;
   std::unique_ptr<GuardedServer> http;
+  std::unique_ptr<GuardedServer> console;  // the console's own listener, when it has one
+  std::thread consoleThread;
+  int consolePort = 0;
   std::unique_ptr<MemoryServer> memory;
   std::mutex memoryMutex;
   std::atomic<bool> stopping{false};
@@ -139,8 +146,35 @@ struct Service::Impl {
       memory = std::make_unique<MemoryServer>();
       memory->set_payload_max_length(kMaxBody);
       front->Install(*memory);
+      if (ConsoleOnMain()) admin::InstallConsole(ctx, *memory);
     }
     return memory->Answer(request);
+  }
+
+  bool ConsoleOnMain() const { return !ctx.opt.adminListen && NetworkNames(ctx.opt.host).empty(); }
+
+  // The console on a listener of its own (loopback unless asked otherwise).
+  void ServeConsole(const GuardLimits& limits) {
+    const std::string host = ctx.opt.adminListen ? ctx.opt.adminListen->first : "127.0.0.1";
+    const int port = ctx.opt.adminListen ? ctx.opt.adminListen->second : 0;
+    console = std::make_unique<GuardedServer>(ctx.files.serverCert.c_str(), ctx.files.serverKey.c_str(), limits);
+    if (!console->is_valid()) throw std::runtime_error("cannot load the HTTPS certificate");
+    console->new_task_queue = [] { return new httplib::ThreadPool(16); };
+    console->set_payload_max_length(kMaxBody);
+    console->set_read_timeout(10);
+    admin::InstallConsole(ctx, *console);
+    consolePort = port == 0 ? console->bind_to_any_port(host) : (console->bind_to_port(host.c_str(), port) ? port : -1);
+    if (consolePort <= 0) throw std::runtime_error("cannot listen for the console on " + host);
+    consoleThread = std::thread([this] { console->listen_after_bind(); });
+  }
+
+  std::string ConsoleUrl() const {
+    if (!console) return ctx.Origin() + "/admin/";
+    std::string host = ctx.opt.adminListen ? ctx.opt.adminListen->first : "127.0.0.1";
+    if (host == "0.0.0.0") host = "127.0.0.1";
+    else if (host == "::") host = "[::1]";
+    else if (host.find(':') != std::string::npos) host = "[" + host + "]";
+    return "https://" + host + ":" + std::to_string(consolePort) + "/admin/";
   }
 
   void Serve() {
@@ -158,6 +192,7 @@ struct Service::Impl {
     http->set_keep_alive_timeout(10);
     http->set_read_timeout(10);
     front->Install(*http);
+    if (ConsoleOnMain()) admin::InstallConsole(ctx, *http);
     ctx.metrics->openConnections = [server = http.get()] { return server->OpenConnections(); };
     if (opt.port == 0) {
       ctx.port = http->bind_to_any_port(opt.host);
@@ -168,12 +203,14 @@ struct Service::Impl {
       ctx.port = opt.port;
     }
     http->SetBacklog(kBacklog);
+    if (!ConsoleOnMain()) ServeConsole(limits);
   }
 };
 
 Service::Service(ServiceOptions options) : m(std::make_unique<Impl>(std::move(options))) {}
 Service::~Service() {
   Stop();
+  if (m->consoleThread.joinable()) m->consoleThread.join();
   m->ctx.chain.reset();  // its threads use the store
   std::error_code ec;
   fs::remove(m->ctx.opt.dataDir / "service.json", ec);
@@ -207,12 +244,18 @@ void Service::Run() {
 void Service::Stop() {
   m->stopping = true;
   if (m->http) m->http->stop();
+  if (m->console) {
+    // A server stopped before it listens would listen on: wait (a moment at most) until it does.
+    for (int i = 0; i < 5000 && !m->console->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m->console->stop();
+  }
 }
 void Service::WaitUntilRunning() const {
   while (m->http && !m->http->is_running() && !m->stopping) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 std::string Service::Answer(const std::string& request) { return m->Answer(request); }
 std::string Service::Origin() const { return m->ctx.Origin(); }
+std::string Service::ConsoleUrl() const { return m->ConsoleUrl(); }
 std::string Service::BaseUrl() const { return m->ctx.Origin() + "/api/v1/"; }
 const fs::path& Service::CaFile() const { return m->ctx.files.caCert; }
 Store& Service::store() { return *m->ctx.db; }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "service/Economy.h"
@@ -29,7 +30,10 @@ struct ServiceOptions {
   Rules rules;
   std::function<long long()> clock;  // milliseconds since 1970; the system clock when empty
   bool quiet = false;
-  bool jsonLog = false;  // log lines as JSON objects, one a line, a line per request too
+  bool jsonLog = false;
+  // The console's own listener. Unset: the console is on the main listener when that is on
+  // loopback, else on a listener of its own on 127.0.0.1 (a free port).
+  std::optional<std::pair<std::string, int>> adminListen;  // log lines as JSON objects, one a line, a line per request too
   long long gameVersion = 100;  // the game's own Version, written into the overlay
   settle::ChainOptions chain;   // none unless asked for (nft-service asks for the development chain)
 };
@@ -54,6 +58,7 @@ class Service {
   std::string Answer(const std::string& request);
 
   std::string Origin() const;   // https://127.0.0.1:PORT
+  std::string ConsoleUrl() const;  // the console's page: Origin() + "/admin/", or its own listener's
   std::string BaseUrl() const;  // Origin() + "/api/v1/"
   const std::filesystem::path& CaFile() const;
   Store& store();

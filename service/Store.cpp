@@ -118,8 +118,27 @@ static std::vector<std::string> ChainTables() {
   };
 }
 
+// The operator console's tables: operators, their sessions, failed sign-ins, the audit log; and
+// the indexes its searches and lists use.
+static std::vector<std::string> ConsoleTables() {
+  return {
+      "CREATE TABLE operators (id {ID}, name TEXT NOT NULL UNIQUE, pw_hash TEXT NOT NULL, created BIGINT NOT NULL)",
+      // hash: SHA-256 of the cookie's secret, which is never stored.
+      "CREATE TABLE operator_sessions (hash TEXT PRIMARY KEY, operator_id BIGINT NOT NULL, created BIGINT NOT NULL,"
+      " expires BIGINT NOT NULL)",
+      // Failed sign-ins per key ("name:…" or "peer:…") in the current window.
+      "CREATE TABLE signin_attempts (key TEXT PRIMARY KEY, window_start BIGINT NOT NULL, failures BIGINT NOT NULL)",
+      "CREATE TABLE audit_log (id {ID}, time BIGINT NOT NULL, who TEXT NOT NULL, action TEXT NOT NULL,"
+      " target TEXT NOT NULL, detail TEXT NOT NULL, reason TEXT NOT NULL)",
+      "CREATE INDEX users_name ON users (name)",
+      "CREATE INDEX users_created ON users (created)",
+      "CREATE INDEX withdrawals_status ON withdrawals (status)",
+  };
+}
+
 const std::vector<Migration>& Migrations() {
-  static const std::vector<Migration> steps = {{1, FirstSchema()}, {2, ChainTables()}, {3, LimitTables()}};
+  static const std::vector<Migration> steps = {{1, FirstSchema()}, {2, ChainTables()}, {3, LimitTables()},
+                                                {4, ConsoleTables()}};
   return steps;
 }
 

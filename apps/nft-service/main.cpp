@@ -15,6 +15,8 @@
 #include "service/Pki.h"
 #include "service/Service.h"
 #include "service/Validation.h"
+#include "service/AdminActions.h"
+#include "service/Operators.h"
 #include "service/chain/DevChain.h"
 #include "service/ops/ChainAdmin.h"
 
@@ -27,11 +29,13 @@ const char* kUsage =
     "usage: nft-service [--data-dir D] [--listen HOST:PORT] [--db URL] [--web-root DIR] [--rate-limit N]\n"
     "                   [--threads N] [--per-address N] [--head-seconds S] [--level-seconds S]\n"
     "                   [--service-key FILE] [--game-version N] [--quiet] [--log-format text|json]\n"
+    "                   [--admin-listen HOST:PORT]\n"
     "                   [--chain URL --chain-id N [--contracts FILE] | --no-chain] [--confirmations N]\n"
     "       nft-service admin [--data-dir D] [--db URL] status running|stop | min-version N |\n"
     "                         grant ADDRESS VXT|USDC AMOUNT [--wallet] | grant-hippo ADDRESS [--quality Q] |\n"
     "                         wallets | check-ledger | revoke ADDRESS | chain |\n"
-    "                         deploy [--chain URL --chain-id N --usdc ADDRESS]\n"
+    "                         deploy [--chain URL --chain-id N --usdc ADDRESS] | operator add NAME\n"
+    "                         [--reason TEXT]\n"
     "       nft-service mailbox [--data-dir D] [--last N]\n";
 
 long long NowMs() {
@@ -67,9 +71,21 @@ struct ChainFlags {
 };
 
 int Admin(const fs::path& dataDir, const std::string& db, const std::vector<std::string>& args, bool wallet,
-          long long quality, const ChainFlags& chain) {
+          long long quality, const ChainFlags& chain, const std::string& reason) {
   auto store = OpenStore(StoreUrl(dataDir, db), 1);
   const std::string& cmd = args.empty() ? std::string() : args[0];
+  // The same audit rows as the console's actions.
+  const admin::Actor by{"command line", reason.empty() ? "none given on the command line" : reason, NowMs()};
+  if (cmd == "operator" && args.size() == 3 && args[1] == "add") {
+    if (!admin::ValidOperatorName(args[2])) {
+      std::cerr << "nft-service: an operator's name is 1 to 64 letters, digits, '_', '.' or '-'\n";
+      return 2;
+    }
+    const std::string password = admin::AddOperator(*store, args[2], NowMs());
+    store->Transact([&](DbTx& tx) { admin::Audit(tx, by.who, "operator", args[2], "password set", by.reason, by.now); });
+    std::cout << "operator " << args[2] << ", one-time password (shown only now): " << password << "\n";
+    return 0;
+  }
   if (cmd == "chain" && args.size() == 1)
     return settle::PrintChainReport(*store, settle::SealKeyOf(dataDir, *store), std::cout);
   if (cmd == "deploy" && args.size() == 1) {
@@ -81,12 +97,12 @@ int Admin(const fs::path& dataDir, const std::string& db, const std::vector<std:
                                  chain.usdc, std::cout);
   }
   if (cmd == "status" && args.size() == 2 && (args[1] == "running" || args[1] == "stop")) {
-    SetMeta(*store, "status", args[1]);
+    admin::SetServiceStatus(*store, by, args[1]);
     std::cout << "status " << args[1] << "\n";
     return 0;
   }
   if (cmd == "min-version" && args.size() == 2 && Digits(args[1], 18)) {
-    SetMeta(*store, "min_version", args[1]);
+    admin::SetMinimumVersion(*store, by, args[1]);
     std::cout << "minimum version " << args[1] << "\n";
     return 0;
   }
@@ -97,7 +113,7 @@ int Admin(const fs::path& dataDir, const std::string& db, const std::vector<std:
       return 1;
     }
     if (cmd == "grant-hippo") {
-      std::cout << "hippo " << GrantHippo(*store, user, quality, NowMs()) << " granted\n";
+      std::cout << "hippo " << admin::GrantHippoTo(*store, by, user, quality) << " granted\n";
       return 0;
     }
     int dec = AssetDecimals(args[2]);
@@ -106,7 +122,7 @@ int Admin(const fs::path& dataDir, const std::string& db, const std::vector<std:
       std::cerr << kUsage;
       return 2;
     }
-    GrantBalance(*store, user, wallet ? "wallet" : "spend", args[2], *units, NowMs());
+    admin::GrantMoney(*store, by, user, wallet ? "wallet" : "spend", args[2], args[3]);
     std::cout << "granted " << args[3] << " " << args[2] << (wallet ? " to the wallet" : " to spend") << "\n";
     return 0;
   }
@@ -116,7 +132,7 @@ int Admin(const fs::path& dataDir, const std::string& db, const std::vector<std:
       std::cerr << "nft-service: no wallet " << args[1] << "\n";
       return 1;
     }
-    long long ended = store->Exec("DELETE FROM tokens WHERE user_id = $1", {user}).affected;
+    long long ended = admin::RevokeTokens(*store, by, user);
     std::cout << ended << " tokens of " << args[1] << " ended\n";
     return 0;
   }
@@ -166,6 +182,7 @@ struct Args {
   double levelSeconds = 20;
   long long gameVersion = 100;
   std::vector<std::string> adminArgs;
+  std::string reason, adminListen;
   bool toWallet = false;
   long long quality = 2;
   int last = 0;
@@ -177,6 +194,8 @@ struct Args {
 void AddOptions(CLI::App& app, Args& a) {
   app.add_option("--data-dir", a.dataDir, "data folder");
   app.add_option("--listen", a.listen, "HOST:PORT (port 0: a free one)");
+  app.add_option("--admin-listen", a.adminListen,
+                 "HOST:PORT of the operator console (default: with --listen, when that is on loopback, else 127.0.0.1:0)");
   app.add_option("--db", a.db, "postgresql://… (SQLite in the data folder when absent)");
   app.add_option("--web-root", a.webRoot, "folder served at /play/");
   app.add_option("--rate-limit", a.rateLimit, "requests per second per address (0: off)")
@@ -215,6 +234,7 @@ void AddOptions(CLI::App& app, Args& a) {
   a.admin->add_option("--db", a.db, "store URL");
   a.admin->add_flag("--wallet", a.toWallet, "grant to the wallet's balance instead of the spending balance");
   a.admin->add_option("--quality", a.quality, "quality of a granted hippo")->check(CLI::Range(1, 6));
+  a.admin->add_option("--reason", a.reason, "why: written to the audit log with the change");
   a.admin->add_option("args", a.adminArgs, "command and its values");
 
   a.mailbox = app.add_subcommand("mailbox", "print the development mailbox");
@@ -229,6 +249,14 @@ int Serve(const fs::path& dir, const Args& a) {
   if (!ParseListen(a.listen, opt.host, opt.port)) {
     std::cerr << "nft-service: --listen wants HOST:PORT\n" << kUsage;
     return 2;
+  }
+  if (!a.adminListen.empty()) {
+    std::pair<std::string, int> at;
+    if (!ParseListen(a.adminListen, at.first, at.second)) {
+      std::cerr << "nft-service: --admin-listen wants HOST:PORT\n" << kUsage;
+      return 2;
+    }
+    opt.adminListen = at;
   }
   opt.db = a.db;
   if (!a.webRoot.empty()) opt.webRoot = a.webRoot;
@@ -284,6 +312,7 @@ int Serve(const fs::path& dir, const Args& a) {
   if (!a.db.empty()) WriteFileAtomic(dir / "store.url", a.db + "\n", 0600);
   service.Bind();
   std::cout << "nft-service listening on " << service.BaseUrl() << std::endl;
+  std::cout << "nft-service console on " << service.ConsoleUrl() << std::endl;
   std::atomic<bool> done{false};
   std::thread waiter([&] {
     int sig = 0;
@@ -318,9 +347,12 @@ int main(int argc, char** argv) {
   fs::path dir = a.dataDir.empty() ? DefaultDataDir() : fs::path(a.dataDir);
   try {
     a.chain.chainIdGiven = app.count("--chain-id") > 0 || a.admin->count("--chain-id") > 0;
-    if (a.admin->parsed()) return Admin(dir, a.db, a.adminArgs, a.toWallet, a.quality, a.chain);
+    if (a.admin->parsed()) return Admin(dir, a.db, a.adminArgs, a.toWallet, a.quality, a.chain, a.reason);
     if (a.mailbox->parsed()) return Mailbox(dir, a.last);
     return Serve(dir, a);
+  } catch (const admin::ActionRefused& e) {
+    std::cerr << "nft-service: " << e.msg << "\n";
+    return 1;
   } catch (const std::exception& e) {
     std::cerr << "nft-service: " << e.what() << "\n";
     return 1;

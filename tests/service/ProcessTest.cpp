@@ -9,6 +9,7 @@
 #include "service/Crypto.h"
 #include "service/Economy.h"
 #include "service/Pki.h"
+#include "service/Store.h"
 #include "tests/service/ServiceHarness.h"
 #include "tests/service/ServiceProcess.h"
 
@@ -109,7 +110,8 @@ TEST(ServiceProgram, AdminCommandsDriveARunningServiceOnTheSameFolder) {
   std::string out;
   ASSERT_EQ(RunProgram({NFT_SERVICE_BIN, "admin", "--data-dir", dir.string(), "wallets"}, &out), 0);
   address = out.substr(out.find("0x"), 42);
-  EXPECT_EQ(RunProgram({NFT_SERVICE_BIN, "admin", "--data-dir", dir.string(), "status", "stop"}), 0);
+  EXPECT_EQ(
+      RunProgram({NFT_SERVICE_BIN, "admin", "--data-dir", dir.string(), "--reason", "maintenance", "status", "stop"}), 0);
   EXPECT_EQ(api.Get("server:status").data()["status"], "stop");
   EXPECT_EQ(RunProgram({NFT_SERVICE_BIN, "admin", "--data-dir", dir.string(), "min-version", "101"}), 0);
   EXPECT_EQ(api.Get("server:status").data()["forceUpdateMinVersion"], 101);
@@ -127,6 +129,15 @@ TEST(ServiceProgram, AdminCommandsDriveARunningServiceOnTheSameFolder) {
   ASSERT_TRUE(api.Get("user:sendVerifyCode", {{"email", "a@example.org"}, {"type", "BindEmail"}}, token).ok());
   ASSERT_EQ(RunProgram({NFT_SERVICE_BIN, "mailbox", "--data-dir", dir.string()}, &out), 0);
   EXPECT_NE(out.find("a@example.org"), std::string::npos);
+  // Each change wrote its audit row, as the console's actions do.
+  auto store = nftservice::OpenStore((dir / "nft.sqlite").string(), 1);
+  std::vector<std::string> actions;
+  for (const auto& row : store->Read("SELECT who, action, target, reason FROM audit_log ORDER BY id").rows) {
+    EXPECT_EQ(row.Str(0), "command line");
+    actions.push_back(row.Str(1) + " " + row.Str(2) + (row.Str(1) == "status" ? " " + row.Str(3) : ""));
+  }
+  EXPECT_EQ(actions, (std::vector<std::string>{"status service maintenance", "min-version service",
+                                               "grant " + address, "grant-hippo " + address}));
   svc.Kill(SIGTERM);
   EXPECT_FALSE(fs::exists(dir / "service.json"));
   RemoveTree(dir);

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "service/Store.h"
+#include "service/Operators.h"
+#include "tests/service/ServiceHarness.h"
+
+using namespace service_test;
+
+namespace {
+
+// The console's API as a browser on the page uses it: the session cookie and the CSRF token.
+class Console {
+ public:
+  explicit Console(Harness& h) : m_h(h) {}
+  httplib::Result SignIn(const std::string& name, const std::string& password) {
+    auto r = m_h.api().Client()->Post("/admin/signin", json{{"name", name}, {"password", password}}.dump(),
+                                      "application/json");
+    if (r && r->status == 200) {
+      const std::string cookie = r->get_header_value("Set-Cookie");
+      m_cookie = cookie.substr(0, cookie.find(';'));
+      m_csrf = json::parse(r->body)["csrf"];
+    }
+    return r;
+  }
+  httplib::Result Get(const std::string& path) { return m_h.api().Client()->Get(path.c_str(), Headers(false)); }
+  httplib::Result Post(const std::string& path, const json& body, bool csrf = true) {
+    return m_h.api().Client()->Post(path.c_str(), Headers(csrf), body.dump(), "application/json");
+  }
+  json GetJson(const std::string& path) {
+    auto r = Get(path);
+    EXPECT_TRUE(r && r->status == 200) << path << (r ? " " + r->body : "");
+    return r ? json::parse(r->body, nullptr, false) : json();
+  }
+  const std::string& cookie() const { return m_cookie; }
+
+ private:
+  httplib::Headers Headers(bool csrf) const {
+    httplib::Headers h;
+    if (!m_cookie.empty()) h.emplace("Cookie", m_cookie);
+    if (csrf && !m_csrf.empty()) h.emplace("X-CSRF-Token", m_csrf);
+    return h;
+  }
+  Harness& m_h;
+  std::string m_cookie, m_csrf;
+};
+
+}  // namespace
+
+TEST(Console, WithoutASessionNothingUnderItsApiIsAnswered) {
+  Harness h;
+  Console c(h);
+  for (const char* path : {"/admin/api/players", "/admin/api/overview", "/admin/api/audit", "/admin/api/nothing/x"}) {
+    auto r = c.Get(path);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 401) << path;
+  }
+  auto post = c.Post("/admin/api/status", {{"status", "stop"}, {"reason", "x"}});
+  ASSERT_TRUE(post);
+  EXPECT_EQ(post->status, 401);
+  EXPECT_EQ(h.Get("server:status").data()["status"], "running");
+  auto page = h.Raw("/admin/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_NE(page->get_header_value("Content-Security-Policy").find("default-src 'self'"), std::string::npos);
+}
+
+TEST(Console, SignInIsLimitedAndASessionIsShortAndEndsOnSignOut) {
+  Harness h;
+  const std::string password = nftservice::admin::AddOperator(h.service().store(), "alice", h.now());
+  Console c(h);
+  EXPECT_EQ(c.SignIn("alice", password + "x")->status, 401);
+  EXPECT_EQ(c.SignIn("nobody", password)->status, 401);
+  for (int i = 1; i < nftservice::admin::kSignInFailures; ++i) c.SignIn("alice", "wrong");
+  EXPECT_EQ(c.SignIn("alice", password)->status, 429) << "locked even with the right password";
+  h.Advance(nftservice::admin::kSignInWindowMs);
+  auto in = c.SignIn("alice", password);
+  ASSERT_EQ(in->status, 200);
+  const std::string cookie = in->get_header_value("Set-Cookie");
+  for (const char* attr : {"Secure", "HttpOnly", "SameSite=Strict", "Max-Age=1800", "Path=/admin"})
+    EXPECT_NE(cookie.find(attr), std::string::npos) << attr;
+  EXPECT_EQ(c.GetJson("/admin/api/session")["operator"], "alice");
+  // The store keeps no session secret.
+  const std::string secret = c.cookie().substr(c.cookie().find('=') + 1);
+  for (const auto& row : h.service().store().Read("SELECT hash FROM operator_sessions").rows)
+    EXPECT_NE(row.Str(0), secret);
+  h.Advance(nftservice::admin::kSessionMs);
+  EXPECT_EQ(c.Get("/admin/api/session")->status, 401);
+  ASSERT_EQ(c.SignIn("alice", password)->status, 200);
+  EXPECT_EQ(c.Post("/admin/api/signout", json::object())->status, 200);
+  EXPECT_EQ(c.Get("/admin/api/session")->status, 401);
+}
+
+TEST(Console, ActionsNeedTheCsrfTokenAndAReasonAndWriteTheAuditLog) {
+  Harness h;
+  std::string address;
+  const std::string token = h.NewPlayer(nullptr, &address);
+  Console c(h);
+  ASSERT_EQ(c.SignIn("alice", nftservice::admin::AddOperator(h.service().store(), "alice", h.now()))->status, 200);
+  json found = c.GetJson("/admin/api/players?q=" + address.substr(0, 12));
+  ASSERT_EQ(found["players"].size(), 1u);
+  const long long player = found["players"][0]["id"];
+  const json grant = {{"player", player}, {"asset", "USDC"}, {"amount", "5"}, {"reason", "support ticket 7"}};
+  EXPECT_EQ(c.Post("/admin/api/grant", grant, false)->status, 403);
+  json noReason = grant;
+  noReason.erase("reason");
+  EXPECT_EQ(c.Post("/admin/api/grant", noReason)->status, 400);
+  json tooFine = grant;
+  tooFine["amount"] = "0.0000001";
+  EXPECT_EQ(c.Post("/admin/api/grant", tooFine)->status, 409);
+  ASSERT_EQ(c.Post("/admin/api/grant", grant)->status, 200);
+  json p = c.GetJson("/admin/api/player?id=" + std::to_string(player));
+  EXPECT_EQ(p["address"], address);
+  EXPECT_EQ(p["ledger"][0]["delta"], "+5");
+  EXPECT_EQ(p["ledger"][0]["asset"], "USDC");
+  json audit = c.GetJson("/admin/api/audit")["audit"];
+  ASSERT_EQ(audit.size(), 1u) << "only the grant that was made";
+  EXPECT_EQ(audit[0]["who"], "operator alice");
+  EXPECT_EQ(audit[0]["target"], address);
+  EXPECT_EQ(audit[0]["detail"], "5 USDC to spend");
+  EXPECT_EQ(audit[0]["reason"], "support ticket 7");
+
+  ASSERT_EQ(c.Post("/admin/api/status", {{"status", "stop"}, {"reason", "upgrade"}})->status, 200);
+  EXPECT_EQ(h.Get("server:status").data()["status"], "stop");
+  ASSERT_EQ(c.Post("/admin/api/revoke", {{"player", player}, {"reason", "lost phone"}})->status, 200);
+  EXPECT_EQ(h.Get("wallet:balance", {}, token).status, 401);
+  EXPECT_EQ(c.GetJson("/admin/api/overview")["status"], "stop");
+  EXPECT_EQ(c.GetJson("/admin/api/audit")["audit"].size(), 3u);
+}
+
+TEST(Console, PlayersAreFoundByAddressEmailOrNameAndPaged) {
+  Harness h;
+  nftservice::Store& db = h.service().store();
+  db.Transact([](nftservice::DbTx& tx) {
+    for (int i = 1; i <= 7; ++i)
+      tx.Exec("INSERT INTO users (address, phrase_hash, phrase_sealed, key_sealed, name, email, avatar, country,"
+              " timezone, gid, created) VALUES ($1, $2, '', '', $3, $4, '', 'DE', '+01:00', 1011, 0)",
+              {"0xAbC" + std::to_string(i), "h" + std::to_string(i), i % 2 ? "Rider_" + std::to_string(i) : "Mo%" + std::to_string(i),
+               "p" + std::to_string(i) + "@example.org"});
+  });
+  Console c(h);
+  ASSERT_EQ(c.SignIn("ops", nftservice::admin::AddOperator(db, "ops", h.now()))->status, 200);
+  struct Case {
+    std::string q;
+    size_t found;
+  } cases[] = {{"0xabc", 7}, {"0xABC3", 1}, {"p2@example.org", 1}, {"rider_", 4}, {"mo%", 3}, {"m_", 0}, {"0x%", 0}};
+  for (const Case& k : cases)
+    EXPECT_EQ(c.GetJson("/admin/api/players?limit=50&q=" + httplib::detail::encode_query_param(k.q))["players"].size(),
+              k.found)
+        << k.q;
+  json first = c.GetJson("/admin/api/players?limit=5");
+  ASSERT_EQ(first["players"].size(), 5u);
+  json rest = c.GetJson("/admin/api/players?limit=5&before=" + std::to_string(first["next"].get<long long>()));
+  EXPECT_EQ(rest["players"].size(), 2u);
+  EXPECT_TRUE(rest["next"].is_null());
+  EXPECT_EQ(c.Get("/admin/api/players?before=x")->status, 400);
+}
+
+// A listener off loopback (here 127.0.0.2, which the service takes as a network address)
+// keeps the console on a loopback listener of its own.
+TEST(Console, StaysOnLoopbackWhenTheServiceListensElsewhere) {
+  nftservice::ServiceOptions opt;
+  opt.host = "127.0.0.2";
+  Harness h(opt);
+  const std::string url = h.service().ConsoleUrl();
+  ASSERT_EQ(url.rfind("https://127.0.0.1:", 0), 0u) << url;
+  const int port = std::stoi(url.substr(18));
+  EXPECT_NE(url, h.service().Origin() + "/admin/");
+  ApiClient console(port, h.service().CaFile());
+  auto r = console.Raw("/admin/api/players");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 401);
+  EXPECT_EQ(console.Raw("/admin/")->status, 200);
+  const std::string reply = h.service().Answer("GET /admin/ HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(reply.rfind("HTTP/1.1 404", 0), 0u) << reply.substr(0, 40);
+}
