@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "service/Economy.h"
-#include "service/ops/ChainOptions.h"
+#include "service/ChainOptions.h"
 
 namespace nftservice {
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "service/LogLine.h"
+
 namespace httplib {
 class Server;
 struct Response;
@@ -22,9 +24,5 @@ std::vector<std::string> MetricWords();
 void Observed(Context& ctx, const std::string& word, httplib::Response& res, const std::function<void()>& handle);
 
 void InstallObservability(Context& ctx, httplib::Server& server);
-
-// One log line as a JSON object: time (UTC, ISO 8601), level, message and any extra fields.
-std::string JsonLogLine(const std::string& level, const std::string& message, const std::string& word = {},
-                        double ms = -1, int code = 0);
 
 }  // namespace nftservice

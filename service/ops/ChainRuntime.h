@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "service/ops/ChainOptions.h"
+#include "service/ChainOptions.h"
 #include "service/ops/ChainSettle.h"
 
 namespace nftservice::chain {

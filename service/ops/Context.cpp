@@ -3,8 +3,8 @@
 #include <chrono>
 #include <iostream>
 
+#include "service/LogLine.h"
 #include "service/Validation.h"
-#include "service/http/Observe.h"
 
 namespace nftservice {
 
