@@ -23,6 +23,9 @@ json SendVerifyCode(Call& c);
 json BindEmail(Call& c);
 json EmailLogin(Call& c);
 
+// A paid reward as both "game:rewardRecords" and "tasks:do" answer it (service/ops/Play.cpp).
+json RewardJson(const std::string& id, long long user, long long time, const std::string& type, long long amount);
+
 // Play and hippos (service/ops/Play.cpp)
 json ServerStatus(Call& c);
 json ResourceUrls(Call& c);

@@ -135,17 +135,17 @@ json Earned(Call& c) {
   return earned;
 }
 
+json RewardJson(const std::string& id, long long user, long long time, const std::string& type, long long amount) {
+  return {{"rewardId", id},     {"userId", user},      {"rewardTime", time},
+          {"recordType", type}, {"assetsType", "VXT"}, {"amount", std::to_string(amount)}};
+}
+
 json RewardRecords(Call& c) {
   json list = json::array();
   for (const auto& e : RowsOf<LedgerRow>(c.ctx.db->Read("SELECT id, delta, time FROM ledger WHERE user_id = $1 AND"
                                                        " reason = 'earn' ORDER BY id DESC LIMIT 100",
                                                        {c.user})))
-    list.push_back({{"rewardId", std::to_string(e.id)},
-                    {"userId", c.user},
-                    {"rewardTime", e.time},
-                    {"recordType", "level"},
-                    {"assetsType", "VXT"},
-                    {"amount", std::to_string(e.delta)}});
+    list.push_back(RewardJson(std::to_string(e.id), c.user, e.time, "level", e.delta));
   return list;
 }
 

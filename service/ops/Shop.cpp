@@ -202,12 +202,7 @@ json TaskDo(Call& c) {
     DbResult ins = tx.Exec("INSERT INTO checkins (user_id, task_id, seq, time) VALUES ($1, $2, $3, $4) RETURNING id",
                            {c.user, task, n.count, c.now});
     MoveMoney(tx, c.user, "spend", "VXT", reward, "check-in", "day " + std::to_string(day + 1), c.now);
-    out.push_back({{"rewardId", ins[0].Str("id")},
-                   {"userId", c.user},
-                   {"rewardTime", c.now},
-                   {"recordType", "CheckIn"},
-                   {"assetsType", "VXT"},
-                   {"amount", std::to_string(reward)}});
+    out.push_back(RewardJson(ins[0].Str("id"), c.user, c.now, "CheckIn", reward));
   });
   return out;
 }
