@@ -220,7 +220,8 @@ def hippos_details():
             node("InUse", rect((0.5, 0.5), (-165, 0), (300, 100)),
                  [image(roundbox(300, 100, "#00000060", radius=50)), overlaps("UseBtn")],
                  [label("Txt", "IN USE", 38, box=(280, 96), color=GREEN)]),
-            button("UseBtn", 300, 100, GREEN, "USE", 44, pos=(-165, 0)),
+            # One caption size for the row: the longer caption's.
+            button("UseBtn", 300, 100, GREEN, "USE", 38, pos=(-165, 0)),
             button("GainMoreBtn", 300, 100, ORANGE, "GET MORE", 38, pos=(165, 0)),
         ]),
     ], active=False)

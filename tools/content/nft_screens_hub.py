@@ -226,7 +226,8 @@ def asset_item():
 
 
 def tab(name, caption, x, color):
-    return caption_button(name, caption, 250, 80, color, (x, 470), 34)
+    # The two tabs share one caption size, one that "SPENDING" fits.
+    return caption_button(name, caption, 250, 80, color, (x, 470), 28)
 
 
 def help_button(name, pos):
@@ -259,12 +260,13 @@ def blance():
             label("Caption", "MY HIPPOS", 26, pos=(0, 100), box=(400, 36), color=INK),
             scroll("Hippos", 640, 200, (0, -18), "Distributed/HipposArea/Hippos", horizontal=True)]),
         row_pattern("UI/NFT_HipposPreviewItem"),
-        caption_button("TransferBtn", "SEND", 190, 90, s.GREEN, (-205, -350), 32),
-        caption_button("ReceiveBtn", "RECEIVE", 190, 90, s.BLUE, (0, -350), 32),
-        caption_button("TradeBtn", "TRADE", 190, 90, s.ORANGE, (205, -350), 32),
-        caption_button("CopySecretBtn", "COPY KEY", 190, 64, "#5A5F7A", (-205, -450), 24),
-        caption_button("SettingBtn", "SETTINGS", 190, 64, "#5A5F7A", (0, -450), 24),
-        caption_button("HelpBtn", "HELP", 190, 64, s.PURPLE, (205, -450), 24),
+        # Each row's captions at one size, one that its longest caption fits.
+        caption_button("TransferBtn", "SEND", 210, 90, s.GREEN, (-215, -350), 26),
+        caption_button("ReceiveBtn", "RECEIVE", 210, 90, s.BLUE, (0, -350), 26),
+        caption_button("TradeBtn", "TRADE", 210, 90, s.ORANGE, (215, -350), 26),
+        caption_button("CopySecretBtn", "COPY KEY", 210, 64, "#5A5F7A", (-215, -450), 23),
+        caption_button("SettingBtn", "SETTINGS", 210, 64, "#5A5F7A", (0, -450), 23),
+        caption_button("HelpBtn", "HELP", 210, 64, s.PURPLE, (215, -450), 23),
     ], active=False)
     fields = {
         "Centralization": "Centralization", "Distributed": "Distributed",
@@ -321,8 +323,9 @@ def transfer_confirm():
         node("Fee", rect((0.5, 0.5), (0, 0), (540, 56)), children=[
             label("Caption", "Fee:", 28, pos=(-190, 0), box=(140, 50), color=INK, bold=False, align=5),
             fit_label("FeeText", "", 30, pos=(70, 0), box=(380, 50), align=3)]),
-        caption_button("CancelBtn", "CANCEL", 240, 96, "#5A5F7A", (-140, -170), 36),
-        caption_button("ConfirmBtn", "CONFIRM", 240, 96, s.GREEN, (140, -170), 36),
+        # One caption size for the row, one that fits the longer caption.
+        caption_button("CancelBtn", "CANCEL", 240, 96, "#5A5F7A", (-140, -170), 30),
+        caption_button("ConfirmBtn", "CONFIRM", 240, 96, s.GREEN, (140, -170), 30),
     ])
 
 

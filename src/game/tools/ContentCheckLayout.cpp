@@ -3,8 +3,8 @@
 // running any of its components. A text must fit its box at the size the renderer draws it
 // (after best fit), and two siblings must not overlap unless one of them says it means to
 // (IntendedOverlap). Deactivated objects are laid out and checked like active ones: each of
-// them shows at some point, beside the siblings that stay. A screen that shows under an ad view
-// keeps its controls out of the view's area.
+// them shows at some point, beside the siblings that stay. Buttons in one row share one caption
+// size. A screen that shows under an ad view keeps its controls out of the view's area.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
@@ -242,7 +243,41 @@ class LayoutWalk {
     m_out.push_back({m_file, what, key});
   }
 
+  // Buttons side by side (siblings of one height on one line) write their captions at one
+  // size, whatever best fit makes of each.
+  void CheckRow(const GameObject& parent) {
+    struct Captioned {
+      const GameObject* button;
+      Rect r;
+      int px;
+    };
+    std::vector<Captioned> row;
+    for (size_t i = 0; i < parent.childCount(); ++i) {
+      const GameObject& b = parent.child(i);
+      auto* rt = dynamic_cast<const RectTransform*>(&b.transform());
+      if (!rt || !b.GetComponent<engine::Button>()) continue;
+      for (size_t k = 0; k < b.childCount(); ++k) {
+        auto* t = b.child(k).GetComponent<engine::Text>();
+        auto* trt = dynamic_cast<const RectTransform*>(&b.child(k).transform());
+        if (!t || !trt || !t->enabled() || t->text.empty()) continue;
+        row.push_back({&b, CanvasRect(*rt, m_scale), static_cast<int>(std::lround(t->DrawnPixelSize(ScreenScale(*trt))))});
+        break;
+      }
+    }
+    for (size_t i = 0; i < row.size(); ++i)
+      for (size_t j = i + 1; j < row.size(); ++j) {
+        const Captioned &a = row[i], &b = row[j];
+        if (std::fabs(a.r.center().y - b.r.center().y) > 1 || std::fabs(a.r.height - b.r.height) > 1 || a.px == b.px)
+          continue;
+        std::string key = m_names.Path(*a.button, m_root) + " and " + m_names.Of(*b.button) +
+                          " stand in one row with captions of two sizes";
+        m_out.push_back(
+            {m_file, key + ": " + std::to_string(a.px) + " and " + std::to_string(b.px) + " px at " + m_size, key});
+      }
+  }
+
   void CheckSiblings(const GameObject& parent) {
+    CheckRow(parent);
     size_t n = parent.childCount();
     if (n < 2) return;
     std::vector<std::vector<Piece>> pieces(n);

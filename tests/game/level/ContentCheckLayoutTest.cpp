@@ -122,6 +122,20 @@ TEST(ContentCheckLayoutTest, ControlsUnderTheAdViewsAreReportedWhereTheAdsShow) 
   EXPECT_EQ(check.layoutFindings().size(), std::size(expected));
 }
 
+// Buttons side by side write their captions at one size: best fit shrinking one of them is
+// reported; one size on both, or two heights (not one row), is not.
+TEST(ContentCheckLayoutTest, ButtonsInOneRowWithCaptionsOfTwoSizesAreReported) {
+  ContentCheck check((ProjectRoot() / "tests/fixtures/rows").string());
+  check.RunLayout();
+  EXPECT_TRUE(check.problems().empty());
+  auto found = FindingsOf(check, "UI/RowFaults.prefab.json");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_NE(found[0].find("RowFaults/OkBtn and LongBtn stand in one row with captions of two sizes: 30 and 15 px at "
+                          "540x960"),
+            std::string::npos)
+      << found[0];
+}
+
 // The check builds the screens without waking their components (which would log, open
 // services, make singletons), inside a world a caller already has, and leaves that world, the
 // screen size and the resource roots as they were.
