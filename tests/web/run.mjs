@@ -5,7 +5,8 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 import { Skip, SKIP, removeTemps } from './harness.mjs';
-import { cases } from './cases.mjs';
+import { cases as gameCases } from './cases.mjs';
+import { cases as consoleCases } from './console.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { values } = parseArgs({
@@ -16,6 +17,7 @@ const { values } = parseArgs({
     'web-root': { type: 'string' },
   },
 });
+const cases = { ...gameCases, ...consoleCases };
 const run = cases[values.case];
 if (!run || !values.service) {
   console.error(`usage: node run.mjs --service BIN [--game BIN] [--web-root DIR] --case ${Object.keys(cases).join('|')}`);
