@@ -103,71 +103,81 @@ void DeployAndRecord(Store& store, const std::string& sealKey, const std::string
   });
 }
 
-ChainRuntime::ChainRuntime(Store& store, const std::string& sealKey, ChainOptions options, fs::path dataDir,
-                           std::string metadataBase, std::function<long long()> clock,
-                           std::function<void(const std::string&)> log) {
-  std::string url = options.url;
-  if (options.mode == ChainOptions::Mode::Dev) {
-    m_dev = std::make_unique<ch::DevChain>(ch::DevChainOptions{dataDir / "chain", options.chainId, {}, 60});
-    url = m_dev->Url();
-  }
-  ch::RpcClient rpc(url);  // refuses plain http off loopback before anything is sent
-  m_setup = RecordedSetup(store, sealKey);
-  if (options.mode == ChainOptions::Mode::Dev) {
-    bool deployed = !m_setup.hippo.empty() && ConfigValue(store, "chain_id") == std::to_string(options.chainId) &&
-                    HasCode(rpc, m_setup.hippo);
-    if (!deployed) {
-      log("chain: deploying the contracts on the development chain");
-      // A development chain whose state is gone took its tokens with it: the players' hippos
-      // are minted again on the new collection.
-      // Withdrawals in flight there are signed again on this one; the old nonces mean nothing.
-      store.Transact([&](DbTx& tx) {
-        tx.Exec("DELETE FROM settlements WHERE kind = 'mint'");
-        tx.Exec("UPDATE hippos SET nft_id = 0 WHERE owner > 0");
-        tx.Exec("UPDATE settlements SET nonce = NULL");
-        tx.Exec(
-            "UPDATE settlements SET status = 'queued', raw_tx = NULL, tx_hash = NULL, old_hashes = ''"
-            " WHERE status = 'signed'");
-      });
-      DeployAndRecord(store, sealKey, url, options.chainId, metadataBase, "", true);
-    }
-    store.Transact([&](DbTx& tx) { SetConfig(tx, "rpc", url); });
-    m_setup = RecordedSetup(store, sealKey);
-    TopUpDev(rpc, m_setup);
-  } else {
-    if (!options.contractsFile.empty()) {
-      std::ifstream in(options.contractsFile);
-      std::stringstream text;
-      text << in.rdbuf();
-      json j = json::parse(text.str(), nullptr, false);
-      auto usdc = j.is_object() && j.contains("usdc") && j["usdc"].is_string()
-                      ? ch::NormalAddress(j["usdc"].get<std::string>())
-                      : std::nullopt;
-      auto hippo = j.is_object() && j.contains("hippo") && j["hippo"].is_string()
-                       ? ch::NormalAddress(j["hippo"].get<std::string>())
-                       : std::nullopt;
-      if (!in || !usdc || !hippo)
-        throw ch::ChainError(options.contractsFile.string() + " needs \"usdc\" and \"hippo\" addresses");
-      store.Transact([&](DbTx& tx) {
-        SetConfig(tx, "usdc", *usdc);
-        SetConfig(tx, "hippo", *hippo);
-      });
-    }
+namespace {
+
+using Log = std::function<void(const std::string&)>;
+
+// The development chain the service started: its contracts deployed unless they still are, the
+// treasury topped up.
+ChainSetup SetUpDevChain(Store& store, const std::string& sealKey, ch::RpcClient& rpc, const std::string& url,
+                         const ChainSetup& recorded, uint64_t chainId, const std::string& metadataBase,
+                         const Log& log) {
+  bool deployed = !recorded.hippo.empty() && ConfigValue(store, "chain_id") == std::to_string(chainId) &&
+                  HasCode(rpc, recorded.hippo);
+  if (!deployed) {
+    log("chain: deploying the contracts on the development chain");
+    // A development chain whose state is gone took its tokens with it: the players' hippos
+    // are minted again on the new collection.
+    // Withdrawals in flight there are signed again on this one; the old nonces mean nothing.
     store.Transact([&](DbTx& tx) {
-      SetConfig(tx, "rpc", url);
-      SetConfig(tx, "chain_id", std::to_string(options.chainId));
+      tx.Exec("DELETE FROM settlements WHERE kind = 'mint'");
+      tx.Exec("UPDATE hippos SET nft_id = 0 WHERE owner > 0");
+      tx.Exec("UPDATE settlements SET nonce = NULL");
+      tx.Exec(
+          "UPDATE settlements SET status = 'queued', raw_tx = NULL, tx_hash = NULL, old_hashes = ''"
+          " WHERE status = 'signed'");
     });
-    m_setup = RecordedSetup(store, sealKey);
-    if (m_setup.hippo.empty() || m_setup.usdc.empty())
-      throw ch::ChainError("no contracts for chain " + std::to_string(options.chainId) +
-                           ": run `nft-service admin deploy --chain URL --chain-id N` or give --contracts FILE");
+    DeployAndRecord(store, sealKey, url, chainId, metadataBase, "", true);
   }
+  store.Transact([&](DbTx& tx) { SetConfig(tx, "rpc", url); });
+  ChainSetup s = RecordedSetup(store, sealKey);
+  TopUpDev(rpc, s);
+  return s;
+}
+
+// The contracts a file names ({"usdc": "0x…", "hippo": "0x…"}), recorded.
+void RecordContractsFile(Store& store, const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  json j = json::parse(text.str(), nullptr, false);
+  auto usdc = j.is_object() && j.contains("usdc") && j["usdc"].is_string()
+                  ? ch::NormalAddress(j["usdc"].get<std::string>())
+                  : std::nullopt;
+  auto hippo = j.is_object() && j.contains("hippo") && j["hippo"].is_string()
+                   ? ch::NormalAddress(j["hippo"].get<std::string>())
+                   : std::nullopt;
+  if (!in || !usdc || !hippo) throw ch::ChainError(file.string() + " needs \"usdc\" and \"hippo\" addresses");
+  store.Transact([&](DbTx& tx) {
+    SetConfig(tx, "usdc", *usdc);
+    SetConfig(tx, "hippo", *hippo);
+  });
+}
+
+// A chain the service is given: its contracts must be recorded (deployed by the operator, or
+// named in a file).
+ChainSetup SetUpExternalChain(Store& store, const std::string& sealKey, const std::string& url,
+                              const ChainOptions& options) {
+  if (!options.contractsFile.empty()) RecordContractsFile(store, options.contractsFile);
+  store.Transact([&](DbTx& tx) {
+    SetConfig(tx, "rpc", url);
+    SetConfig(tx, "chain_id", std::to_string(options.chainId));
+  });
+  ChainSetup s = RecordedSetup(store, sealKey);
+  if (s.hippo.empty() || s.usdc.empty())
+    throw ch::ChainError("no contracts for chain " + std::to_string(options.chainId) +
+                         ": run `nft-service admin deploy --chain URL --chain-id N` or give --contracts FILE");
+  return s;
+}
+
+void FollowMetadataBase(Store& store, ch::RpcClient& rpc, const ChainSetup& s, const std::string& metadataBase,
+                        bool devChain, const Log& log) {
   const std::string recordedBase = ConfigValue(store, "metadata_base");
-  if (recordedBase != metadataBase && options.mode == ChainOptions::Mode::Dev) {
+  if (recordedBase != metadataBase && devChain) {
     // The service moved (another port): the token URIs follow it. The development chain mines
     // at once; on a network the start does not wait for a block, and the operator is told.
     try {
-      ch::SendAndWait(rpc, ch::Signer(m_setup.key, m_setup.chainId), m_setup.hippo,
+      ch::SendAndWait(rpc, ch::Signer(s.key, s.chainId), s.hippo,
                       ch::AbiCall("setMetadataBase(string)", {ch::AbiString(metadataBase)}), 0, 10);
       store.Transact([&](DbTx& tx) { SetConfig(tx, "metadata_base", metadataBase); });
     } catch (const ch::ChainError& e) {
@@ -176,6 +186,24 @@ ChainRuntime::ChainRuntime(Store& store, const std::string& sealKey, ChainOption
   } else if (recordedBase != metadataBase) {
     log("chain: the collection's token URIs point at " + recordedBase + ", not at this service (" + metadataBase + ")");
   }
+}
+
+}  // namespace
+
+ChainRuntime::ChainRuntime(Store& store, const std::string& sealKey, ChainOptions options, fs::path dataDir,
+                           std::string metadataBase, std::function<long long()> clock,
+                           std::function<void(const std::string&)> log) {
+  const bool dev = options.mode == ChainOptions::Mode::Dev;
+  std::string url = options.url;
+  if (dev) {
+    m_dev = std::make_unique<ch::DevChain>(ch::DevChainOptions{dataDir / "chain", options.chainId, {}, 60});
+    url = m_dev->Url();
+  }
+  ch::RpcClient rpc(url);  // refuses plain http off loopback before anything is sent
+  m_setup = RecordedSetup(store, sealKey);
+  m_setup = dev ? SetUpDevChain(store, sealKey, rpc, url, m_setup, options.chainId, metadataBase, log)
+                : SetUpExternalChain(store, sealKey, url, options);
+  FollowMetadataBase(store, rpc, m_setup, metadataBase, dev, log);
   m_setup.confirmations = options.confirmations;
   m_setup.replaceMs = options.replaceMs;
   json info = {{"rpc", m_setup.rpc},
