@@ -6,6 +6,8 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 
@@ -51,14 +53,57 @@ static std::string Hmac(const EVP_MD* md, std::string_view key, std::string_view
 std::string HmacSha256(std::string_view key, std::string_view data) { return Hmac(EVP_sha256(), key, data); }
 std::string HmacSha512(std::string_view key, std::string_view data) { return Hmac(EVP_sha512(), key, data); }
 
+// PBKDF2-HMAC-SHA512 with the HMAC's inner and outer pads hashed once: each round then costs two
+// compressions and no allocation (OpenSSL's general call sets its HMAC up again every round, about
+// 1.5 times the time). SHA-512's low-level calls are deprecated in OpenSSL 3 but are what lets the
+// padded state be copied as plain bytes.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 std::string Pbkdf2Sha512(std::string_view password, std::string_view salt, int rounds, size_t length) {
-  std::string out(length, '\0');
-  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                        reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()), rounds,
-                        EVP_sha512(), static_cast<int>(length), reinterpret_cast<unsigned char*>(out.data())) != 1)
+  if (rounds < 1) throw std::runtime_error("PBKDF2 needs at least one round");
+  unsigned char key[SHA512_CBLOCK] = {0};
+  if (password.size() > sizeof key)
+    SHA512(reinterpret_cast<const unsigned char*>(password.data()), password.size(), key);
+  else
+    std::copy(password.begin(), password.end(), key);
+  unsigned char inner[SHA512_CBLOCK], outer[SHA512_CBLOCK];
+  for (size_t i = 0; i < sizeof key; ++i) inner[i] = key[i] ^ 0x36, outer[i] = key[i] ^ 0x5c;
+  SHA512_CTX innerCtx, outerCtx, work;
+  if (SHA512_Init(&innerCtx) != 1 || SHA512_Update(&innerCtx, inner, sizeof inner) != 1 || SHA512_Init(&outerCtx) != 1 ||
+      SHA512_Update(&outerCtx, outer, sizeof outer) != 1)
     throw std::runtime_error("PBKDF2 failed");
+  OPENSSL_cleanse(key, sizeof key);
+  std::string out;
+  out.reserve(length);
+  for (uint32_t block = 1; out.size() < length; ++block) {
+    const unsigned char index[4] = {static_cast<unsigned char>(block >> 24), static_cast<unsigned char>(block >> 16),
+                                    static_cast<unsigned char>(block >> 8), static_cast<unsigned char>(block)};
+    unsigned char u[SHA512_DIGEST_LENGTH], t[SHA512_DIGEST_LENGTH];
+    work = innerCtx;
+    SHA512_Update(&work, salt.data(), salt.size());
+    SHA512_Update(&work, index, sizeof index);
+    SHA512_Final(u, &work);
+    work = outerCtx;
+    SHA512_Update(&work, u, sizeof u);
+    SHA512_Final(u, &work);
+    std::copy(u, u + sizeof u, t);
+    for (int r = 1; r < rounds; ++r) {
+      work = innerCtx;
+      SHA512_Update(&work, u, sizeof u);
+      SHA512_Final(u, &work);
+      work = outerCtx;
+      SHA512_Update(&work, u, sizeof u);
+      SHA512_Final(u, &work);
+      for (size_t i = 0; i < sizeof t; ++i) t[i] ^= u[i];
+    }
+    out.append(reinterpret_cast<char*>(t), std::min(sizeof t, length - out.size()));
+  }
+  OPENSSL_cleanse(&innerCtx, sizeof innerCtx);
+  OPENSSL_cleanse(&outerCtx, sizeof outerCtx);
+  OPENSSL_cleanse(&work, sizeof work);
   return out;
 }
+#pragma GCC diagnostic pop
 
 std::string Keccak256(std::string_view data) { return chain::Keccak(data); }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -25,6 +26,29 @@ TEST(Wallet, ReferenceVectorsGoFromEntropyToPhraseSeedAndRootKey) {
     std::string seed = SeedFromMnemonic(phrase, "TREZOR");
     EXPECT_EQ(Hex(seed), v[2].get<std::string>());
     EXPECT_EQ(SerializeXprv(MasterKey(seed)), v[3].get<std::string>());
+  }
+}
+
+// The seed's rounds with the pads hashed once give OpenSSL's bytes for keys shorter than, as long
+// as and longer than a SHA-512 block, one round or many, and outputs of several blocks.
+TEST(Wallet, Pbkdf2GivesOpenSslsBytesForEveryKeyLengthAndOutputLength) {
+  struct Case {
+    size_t keyLength, saltLength, length;
+    int rounds;
+  } cases[] = {{0, 8, 64, 1},   {11, 8, 64, 2048}, {127, 16, 64, 3}, {128, 8, 64, 2},
+               {129, 0, 64, 5}, {300, 20, 200, 7}, {40, 8, 1, 1},    {40, 8, 65, 2}};
+  for (const auto& c : cases) {
+    std::string key(c.keyLength, '\0'), salt(c.saltLength, '\0');
+    for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<char>(i * 7 + 1);
+    for (size_t i = 0; i < salt.size(); ++i) salt[i] = static_cast<char>(255 - i);
+    std::string expected(c.length, '\0');
+    ASSERT_EQ(
+        PKCS5_PBKDF2_HMAC(key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(salt.data()),
+                          static_cast<int>(salt.size()), c.rounds, EVP_sha512(), static_cast<int>(c.length),
+                          reinterpret_cast<unsigned char*>(expected.data())),
+        1);
+    EXPECT_EQ(Hex(Pbkdf2Sha512(key, salt, c.rounds, c.length)), Hex(expected))
+        << "key " << c.keyLength << ", salt " << c.saltLength << ", " << c.rounds << " rounds, " << c.length;
   }
 }
 
