@@ -136,9 +136,18 @@ static std::vector<std::string> ConsoleTables() {
   };
 }
 
+// A login deletes the player's expired tokens: an index on (user, expiry) finds them without
+// reading every live token of the player; it also serves every look-up by user alone.
+static std::vector<std::string> TokenExpiryIndex() {
+  return {
+      "CREATE INDEX tokens_user_expires ON tokens (user_id, expires)",
+      "DROP INDEX tokens_user",
+  };
+}
+
 const std::vector<Migration>& Migrations() {
-  static const std::vector<Migration> steps = {{1, FirstSchema()}, {2, ChainTables()}, {3, LimitTables()},
-                                                {4, ConsoleTables()}};
+  static const std::vector<Migration> steps = {
+      {1, FirstSchema()}, {2, ChainTables()}, {3, LimitTables()}, {4, ConsoleTables()}, {5, TokenExpiryIndex()}};
   return steps;
 }
 

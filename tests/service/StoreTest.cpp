@@ -89,8 +89,9 @@ TEST_P(StoreUpgrade, AFolderOfTheFirstSchemaServesItsPlayerAndTakesALaterStep) {
   // A later step (as the chain's tables will come) runs once on the same store, after step 1.
   auto steps = nftservice::Migrations();
   const long long later = steps.back().version + 1;
-  steps.push_back({later, {"CREATE TABLE later_step (id {ID}, note TEXT NOT NULL)",
-                           "INSERT INTO later_step (note) SELECT address FROM users"}});
+  steps.push_back({later,
+                   {"CREATE TABLE later_step (id {ID}, note TEXT NOT NULL)",
+                    "INSERT INTO later_step (note) SELECT address FROM users"}});
   for (int again = 0; again < 2; ++again) {
     auto store = nftservice::OpenStore(url, 1, steps);
     EXPECT_EQ(nftservice::SchemaVersion(*store), later);
@@ -123,6 +124,27 @@ TEST_P(StoreUpgrade, AReadWaitsForNoWriterAndSeesOnlyWhatWasCommitted) {
   EXPECT_EQ(store->Read(balance)[0].Int("amount"), 1);
   EXPECT_THROW(store->Read("UPDATE balances SET amount = 2"), std::exception);  // the read path does not write
   EXPECT_EQ(store->Read(balance)[0].Int("amount"), 1);
+  store.reset();
+  RemoveTree(dir);
+}
+
+// A login's delete of the player's expired tokens goes through the (user, expiry) index on an
+// upgraded store (the store is told not to scan where it can help it; its tables are tiny).
+TEST_P(StoreUpgrade, TheExpiredTokensOfAPlayerAreFoundThroughAnIndex) {
+  const fs::path dir = TempDir("tokens");
+  const std::string url = MakeOldFolder(dir);
+  if (url.empty()) GTEST_SKIP() << "no PostgreSQL cluster: " << pg->why();
+  auto store = nftservice::OpenStore(url, 1);
+  const bool sqlite = store->Kind() == "sqlite";
+  std::string plan;
+  store->Transact([&](nftservice::DbTx& tx) {
+    if (!sqlite) tx.Exec("SET LOCAL enable_seqscan = off");
+    nftservice::DbResult r = tx.Exec(std::string(sqlite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") +
+                                     "DELETE FROM tokens WHERE user_id = 1 AND expires <= 2");
+    for (const auto& row : r.rows)
+      for (size_t i = 0; i < row.cells.size(); ++i) plan += row.Str(i) + " ";
+  });
+  EXPECT_NE(plan.find("tokens_user_expires"), std::string::npos) << plan;
   store.reset();
   RemoveTree(dir);
 }
