@@ -398,9 +398,12 @@ def sign_in():
 
 
 def guide_button():
+    # The guide's name (from its config) along the bottom of its icon.
     return node("NFT_GuideFlowButton", rect((0.5, 0.5), (0, 0), (160, 160)), [
         image(s.roundbox(160, 160, s.BLUE, radius=30, border=5, border_color=s.WHITE), raycast=True),
-        {"type": "Button"}, {"type": "LayoutElement", "preferredWidth": 160, "preferredHeight": 160}])
+        {"type": "Button"}, {"type": "LayoutElement", "preferredWidth": 160, "preferredHeight": 160}], [
+        node("NameBack", rect((0.5, 0), (0, 30), (148, 48)), [image(s.roundbox(148, 48, "#00000090", radius=20))],
+             [fit_label("Name", "", 26, box=(140, 44))])])
 
 
 def guide_flow():

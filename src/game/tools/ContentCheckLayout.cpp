@@ -391,6 +391,13 @@ void ControlsUnderAd(const GameObject& go, const Names& names, const GameObject&
 
 std::vector<ContentCheck::FilledText> ContentCheck::FilledTexts() {
   std::vector<FilledText> out;
+  // The guide's names on its buttons.
+  if (auto guides = engine::Resources::LoadText(NFT::GuideFlowConfig::kResource))
+    if (auto list = engine::JsonMap::Read<NFT::GuideFlowConfig>(guides->text)) {
+      FilledText names{"UI/NFT_GuideFlowButton", "NameBack/Name", {}};
+      for (const auto& g : list->GameList) names.texts.push_back(g.name);
+      out.push_back(std::move(names));
+    }
   auto text = engine::Resources::LoadText(NFT::NFTTips::kResource);
   auto tips = text ? engine::JsonMap::Read<NFT::NFTTips>(text->text) : std::nullopt;
   if (!tips) return out;
