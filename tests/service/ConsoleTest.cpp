@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "service/Store.h"
+#include "service/Economy.h"
 #include "service/Operators.h"
+#include "service/Store.h"
 #include "tests/service/ServiceHarness.h"
 
 using namespace service_test;
@@ -172,4 +173,43 @@ TEST(Console, StaysOnLoopbackWhenTheServiceListensElsewhere) {
   EXPECT_EQ(console.Raw("/admin/")->status, 200);
   const std::string reply = h.service().Answer("GET /admin/ HTTP/1.1\r\nHost: x\r\n\r\n");
   EXPECT_EQ(reply.rfind("HTTP/1.1 404", 0), 0u) << reply.substr(0, 40);
+}
+
+// Two failed withdrawals (their amounts went back when they failed): one is queued again and
+// takes its amount again; the other is closed as refunded. A settlement not failed is refused.
+TEST(Console, AFailedSettlementIsRetriedOrClosedAsRefunded) {
+  Harness h;
+  std::string address;
+  h.NewPlayer(nullptr, &address);
+  nftservice::Store& db = h.service().store();
+  const long long user = db.Read("SELECT id FROM users")[0].Int(0);
+  nftservice::GrantBalance(db, user, "spend", "USDC", 10000000, h.now());  // 10 USDC
+  db.Transact([&](nftservice::DbTx& tx) {
+    for (long long id : {1, 2}) {
+      tx.Exec("INSERT INTO withdrawals (id, user_id, asset, amount, fee, time, status, unread)"
+              " VALUES ($1, $2, 'USDC', 4000000, 40000, 0, 3, 0)",
+              {id, user});
+      tx.Exec("INSERT INTO settlements (id, kind, ref_id, user_id, units, status, nonce, tx_hash, created)"
+              " VALUES ($1, 'withdraw', $1, $2, 3960000, 'failed', $1, '0xabc', 0)",
+              {id, user});
+    }
+  });
+  Console c(h);
+  ASSERT_EQ(c.SignIn("ops", nftservice::admin::AddOperator(db, "ops", h.now()))->status, 200);
+  ASSERT_EQ(c.Post("/admin/api/settlement", {{"id", 1}, {"action", "retry"}, {"reason", "chain was down"}})->status, 200);
+  ASSERT_EQ(c.Post("/admin/api/settlement", {{"id", 2}, {"action", "refund"}, {"reason", "player asked"}})->status, 200);
+  EXPECT_EQ(c.Post("/admin/api/settlement", {{"id", 1}, {"action", "refund"}, {"reason", "again"}})->status, 409);
+  auto states = db.Read("SELECT status, nonce FROM settlements ORDER BY id");
+  EXPECT_EQ(states[0].Str(0), "queued");
+  EXPECT_TRUE(states[0].IsNull(1)) << "the retry signs at a new nonce";
+  EXPECT_EQ(states[1].Str(0), "refunded");
+  json p = c.GetJson("/admin/api/player?id=" + std::to_string(user));
+  EXPECT_EQ(p["withdrawals"][1]["state"], "pending");
+  EXPECT_EQ(p["withdrawals"][0]["state"], "failed");
+  std::string spend;
+  for (const auto& b : p["balances"])
+    if (b["account"] == "spend" && b["asset"] == "USDC") spend = b["amount"];
+  EXPECT_EQ(spend, "6");
+  EXPECT_EQ(c.GetJson("/admin/api/withdrawals?state=pending")["withdrawals"].size(), 1u);
+  EXPECT_EQ(c.GetJson("/admin/api/audit")["audit"].size(), 2u);
 }
