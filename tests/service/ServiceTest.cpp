@@ -276,7 +276,8 @@ TEST(ServiceEconomy, AStaminaPotionAtFullStaminaIsRefusedAndTakesNothing) {
   EXPECT_NE(full.body.value("msg", "").find("full stamina"), std::string::npos) << full.body.dump();
   EXPECT_EQ(Balance(h, token, "VXT"), "1000");
   EXPECT_TRUE(h.Get("trading/orders:my", {}, token).data().empty());
-  for (const auto& p : h.Get("product:list", {}, token).data()) EXPECT_EQ(p["coolDownTime"]["duration"], 0);
+  Reply products = h.Get("product:list", {}, token);  // kept: the loop reads its body
+  for (const auto& p : products.data()) EXPECT_EQ(p["coolDownTime"]["duration"], 0);
   // One point spent: the potion is sold and refills.
   ASSERT_TRUE(h.Post("game:earnedCalculation", {}, token).ok());
   EXPECT_TRUE(h.Get("product:buy", {{"productId", "1"}}, token).ok());
