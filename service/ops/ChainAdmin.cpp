@@ -47,18 +47,18 @@ int PrintChainReport(Store& store, const std::string& sealKey, std::ostream& out
       << "\nsettlements queued " << c.queued << ", sent " << c.sent << ", done " << c.done << ", failed " << c.failed
       << "\n";
   for (const auto& row :
-       store.Exec("SELECT id, kind, ref_id, tx_hash FROM settlements WHERE status = 'failed' ORDER BY id DESC LIMIT 10")
+       store.Read("SELECT id, kind, ref_id, tx_hash FROM settlements WHERE status = 'failed' ORDER BY id DESC LIMIT 10")
            .rows)
-    out << "failed " << row.Str(1) << " " << row.Str(2) << " (settlement " << row.Str(0) << ")"
-        << (row.Str(3).empty() ? "" : " " + row.Str(3)) << "\n";
+    out << "failed " << row.Str("kind") << " " << row.Str("ref_id") << " (settlement " << row.Str("id") << ")"
+        << (row.Str("tx_hash").empty() ? "" : " " + row.Str("tx_hash")) << "\n";
   if (s.rpc.empty()) return 1;
   try {
     ch::RpcClient rpc(s.rpc, 5);
     uint64_t head = rpc.BlockNumber();
     out << "block " << head << "\ntreasury balance " << Units(rpc.BalanceOf(s.treasury), 18) << " (native)";
     if (!s.usdc.empty()) out << ", " << Units(ch::TokenBalance(rpc, s.usdc, s.treasury), 6) << " USDC";
-    DbResult cursor = store.Exec("SELECT block FROM chain_cursor WHERE name = 'hippo'");
-    long long followed = cursor.empty() ? -1 : cursor[0].Int(0);
+    DbResult cursor = store.Read("SELECT block FROM chain_cursor WHERE name = 'hippo'");
+    long long followed = cursor.empty() ? -1 : cursor[0].Int("block");
     out << "\nfollower at block " << followed << ", " << (static_cast<long long>(head) - followed) << " behind\n";
     return 0;
   } catch (const ch::ChainError& e) {

@@ -22,8 +22,8 @@ constexpr ch::U128 kWei = 1000000000000000000ull;
 constexpr ch::U128 kDevUsdcSupply = ch::U128(1000000000) * 1000000;  // a billion test USDC
 
 std::string ConfigValue(Store& store, const std::string& key) {
-  DbResult r = store.Exec("SELECT value FROM chain_config WHERE key = $1", {key});
-  return r.empty() ? std::string() : r[0].Str(0);
+  DbResult r = store.Read("SELECT value FROM chain_config WHERE key = $1", {key});
+  return r.empty() ? std::string() : r[0].Str("value");
 }
 
 void SetConfig(DbTx& tx, const std::string& key, const std::string& value) {

@@ -24,9 +24,9 @@ namespace {
 // above what the two calls use (about 35,000 and 120,000).
 constexpr uint64_t kTransferGas = 100000, kMintGas = 300000;
 
-std::string AddressOfUser(DbTx& tx, long long user) {
-  DbResult r = tx.Exec("SELECT address FROM users WHERE id = $1", {user});
-  auto a = r.empty() ? std::nullopt : ch::NormalAddress(r[0].Str(0));
+std::string AddressOfUser(Store& store, long long user) {
+  DbResult r = store.Read("SELECT address FROM users WHERE id = $1", {user});
+  auto a = r.empty() ? std::nullopt : ch::NormalAddress(r[0].Str("address"));
   return a ? *a : std::string();
 }
 
@@ -73,16 +73,34 @@ bool ChainEnabled(DbTx& tx) { return !tx.Exec("SELECT 1 FROM chain_config WHERE 
 
 SettleCounts CountSettlements(Store& store) {
   SettleCounts c;
-  for (const auto& row : store.Exec("SELECT status, COUNT(*) FROM settlements GROUP BY status").rows) {
-    const std::string s = row.Str(0);
-    (s == "queued" ? c.queued : s == "signed" ? c.sent : s == "done" ? c.done : c.failed) += row.Int(1);
+  for (const auto& row : store.Read("SELECT status, COUNT(*) AS n FROM settlements GROUP BY status").rows) {
+    const std::string s = row.Str("status");
+    (s == "queued" ? c.queued : s == "signed" ? c.sent : s == "done" ? c.done : c.failed) += row.Int("n");
   }
   return c;
 }
 
+// A row of the outbox, by column name.
 struct Settler::Row {
   long long id = 0, ref = 0, user = 0, units = 0, nonce = -1, sentTime = 0;
   std::string kind, status, gasPrice, raw, hash, oldHashes;
+
+  static Row From(const DbRow& r) {
+    Row row;
+    row.id = r.Int("id");
+    row.kind = r.Str("kind");
+    row.ref = r.Int("ref_id");
+    row.user = r.Int("user_id");
+    row.units = r.Int("units");
+    row.status = r.Str("status");
+    row.nonce = r.Int("nonce", -1);
+    row.gasPrice = r.Str("gas_price");
+    row.raw = r.Str("raw_tx");
+    row.hash = r.Str("tx_hash");
+    row.oldHashes = r.Str("old_hashes");
+    row.sentTime = r.Int("sent_time");
+    return row;
+  }
 };
 
 Settler::Settler(Store& store, ChainSetup setup, std::function<long long()> clock,
@@ -133,9 +151,9 @@ bool Settler::HoldLease() {
   if (m_store.Exec("INSERT INTO chain_config (key, value) VALUES ('settler', $1) ON CONFLICT (key) DO NOTHING", {mine})
           .affected == 1)
     return true;
-  DbResult held = m_store.Exec("SELECT value FROM chain_config WHERE key = 'settler'");
+  DbResult held = m_store.Read("SELECT value FROM chain_config WHERE key = 'settler'");
   if (held.empty()) return false;
-  const std::string old = held[0].Str(0);
+  const std::string old = held[0].Str("value");
   const std::string holder = old.substr(std::min(old.size(), old.find(':') + 1));
   const std::string host = m_holder.substr(0, m_holder.find('/') + 1);
   if (holder.rfind(host, 0) != 0) return false;
@@ -151,25 +169,11 @@ void Settler::Step() {
     if (!HoldLease()) return;
     std::vector<Row> rows;
     for (const auto& r : m_store
-                             .Exec("SELECT id, kind, ref_id, user_id, units, status, nonce, gas_price, raw_tx, tx_hash,"
+                             .Read("SELECT id, kind, ref_id, user_id, units, status, nonce, gas_price, raw_tx, tx_hash,"
                                    " old_hashes, sent_time FROM settlements WHERE status IN ('queued', 'signed')"
                                    " ORDER BY id LIMIT 256")
-                             .rows) {
-      Row row;
-      row.id = r.Int(0);
-      row.kind = r.Str(1);
-      row.ref = r.Int(2);
-      row.user = r.Int(3);
-      row.units = r.Int(4);
-      row.status = r.Str(5);
-      row.nonce = r.Int(6, -1);
-      row.gasPrice = r.Str(7);
-      row.raw = r.Str(8);
-      row.hash = r.Str(9);
-      row.oldHashes = r.Str(10);
-      row.sentTime = r.Int(11);
-      rows.push_back(std::move(row));
-    }
+                             .rows)
+      rows.push_back(Row::From(r));
     QueueNewHippos();
     bool anyQueued = false;
     long long highest = -1;
@@ -183,8 +187,8 @@ void Settler::Step() {
     }
     if (anyQueued) {
       ch::RpcClient rpc(m_setup.rpc);
-      DbResult top = m_store.Exec("SELECT MAX(nonce) FROM settlements WHERE status = 'signed'");
-      long long stored = top.empty() || top[0].IsNull(0) ? -1 : top[0].Int(0);
+      DbResult top = m_store.Read("SELECT MAX(nonce) AS top FROM settlements WHERE status = 'signed'");
+      long long stored = top.empty() || top[0].IsNull("top") ? -1 : top[0].Int("top");
       // The chain counts what it has mined of this key (settled rows, deployment, operator
       // steps); rows still in flight may be past that.
       uint64_t nonce = std::max<uint64_t>(rpc.NonceOf(m_setup.treasury), static_cast<uint64_t>(stored + 1));
@@ -221,14 +225,13 @@ ch::LegacyTx Settler::BuildTx(const Row& row, const std::string& to, uint64_t no
 void Settler::QueueNewHippos() {
   m_store.Transact([&](DbTx& tx) {
     DbResult r = tx.Exec("SELECT id, owner FROM hippos WHERE nft_id = 0 AND owner > 0 ORDER BY id LIMIT 256");
-    for (const auto& row : r.rows) QueueMint(tx, row.Int(0), row.Int(1), m_clock());
+    for (const auto& row : r.rows) QueueMint(tx, row.Int("id"), row.Int("owner"), m_clock());
   });
 }
 
 void Settler::SignAndSend(Row& row, uint64_t nonce) {
   ch::RpcClient rpc(m_setup.rpc);
-  std::string to;
-  m_store.Transact([&](DbTx& db) { to = AddressOfUser(db, row.user); });
+  const std::string to = AddressOfUser(m_store, row.user);
   if (to.empty()) {
     Finish(row, false, "");
     return;
@@ -278,9 +281,7 @@ void Settler::CheckSent(Row& row) {
     if (!old) throw ch::ChainError("settlement " + std::to_string(row.id) + " has a bad stored gas price");
     ch::U128 price = std::max(*old + *old / 8 + 1, rpc.GasPrice());
     // Rebuilt from the row: the same call at the same nonce.
-    std::string to;
-    m_store.Transact([&](DbTx& db) { to = AddressOfUser(db, row.user); });
-    ch::LegacyTx tx = BuildTx(row, to, static_cast<uint64_t>(row.nonce), price);
+    ch::LegacyTx tx = BuildTx(row, AddressOfUser(m_store, row.user), static_cast<uint64_t>(row.nonce), price);
     ch::SignedTx s = ch::SignLegacy(tx, m_setup.chainId, m_setup.key);
     std::string olds = row.oldHashes.empty() ? row.hash : row.oldHashes + "," + row.hash;
     m_store.Exec(
@@ -314,7 +315,7 @@ void Settler::Finish(const Row& row, bool ok, const std::string& hash) {
     // Nothing left the treasury: the whole amount, fee included, goes back to the spending balance.
     DbResult w = tx.Exec("SELECT amount FROM withdrawals WHERE id = $1", {row.ref});
     if (!w.empty())
-      MoveMoney(tx, row.user, "spend", "USDC", w[0].Int(0), "withdraw refund", "withdrawal " + std::to_string(row.ref),
+      MoveMoney(tx, row.user, "spend", "USDC", w[0].Int("amount"), "withdraw refund", "withdrawal " + std::to_string(row.ref),
                 now);
   });
   m_sentThisRun.erase(row.id);
@@ -322,8 +323,8 @@ void Settler::Finish(const Row& row, bool ok, const std::string& hash) {
 }
 
 long long Settler::FollowedBlock() {
-  DbResult r = m_store.Exec("SELECT block FROM chain_cursor WHERE name = 'hippo'");
-  return r.empty() ? -1 : r[0].Int(0);
+  DbResult r = m_store.Read("SELECT block FROM chain_cursor WHERE name = 'hippo'");
+  return r.empty() ? -1 : r[0].Int("block");
 }
 
 void Settler::Follow() {

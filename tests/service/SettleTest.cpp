@@ -1,10 +1,13 @@
 // The settler against a throwaway development chain and an SQLite store of its own.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "service/Crypto.h"
 #include "service/Economy.h"
 #include "service/chain/Contracts.h"
 #include "service/chain/DevChain.h"
+#include "service/ops/ChainAdmin.h"
 #include "service/ops/ChainRuntime.h"
 #include "tests/service/ServiceHarness.h"
 
@@ -148,6 +151,11 @@ TEST_F(SettleTest, ARevertedWithdrawalIsRefunded) {
           .Int(0),
       3000000);
   EXPECT_FALSE(nftservice::CheckLedger(*store));
+  // The operator's report names the failed row.
+  std::ostringstream report;
+  st::PrintChainReport(*store, sealKey, report);
+  EXPECT_NE(report.str().find("failed withdraw " + std::to_string(w) + " (settlement "), std::string::npos)
+      << report.str();
   EXPECT_EQ(ch::TokenBalance(*rpc, runtime->Setup().usdc, player), ch::U128(0));
 }
 
