@@ -9,6 +9,7 @@
 #include "service/Crypto.h"
 #include "service/Economy.h"
 #include "service/Pki.h"
+#include "service/Operators.h"
 #include "service/Store.h"
 #include "tests/service/ServiceHarness.h"
 #include "tests/service/ServiceProcess.h"
@@ -138,6 +139,14 @@ TEST(ServiceProgram, AdminCommandsDriveARunningServiceOnTheSameFolder) {
   }
   EXPECT_EQ(actions, (std::vector<std::string>{"status service maintenance", "min-version service",
                                                "grant " + address, "grant-hippo " + address}));
+  // An operator's password is printed once and kept only as its Argon2id hash.
+  ASSERT_EQ(RunProgram({NFT_SERVICE_BIN, "admin", "--data-dir", dir.string(), "operator", "add", "ops"}, &out), 0);
+  const std::string password = out.substr(out.rfind(' ') + 1, 20);
+  const std::string hash = store->Read("SELECT pw_hash FROM operators WHERE name = 'ops'")[0].Str(0);
+  EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u);
+  EXPECT_EQ(hash.find(password), std::string::npos);
+  EXPECT_TRUE(nftservice::admin::VerifyPassword(hash, password));
+  EXPECT_NE(RunProgram({NFT_SERVICE_BIN, "admin", "--data-dir", dir.string(), "operator", "add", "no one"}), 0);
   svc.Kill(SIGTERM);
   EXPECT_FALSE(fs::exists(dir / "service.json"));
   RemoveTree(dir);
