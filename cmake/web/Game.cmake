@@ -86,6 +86,14 @@ target_link_options(chaserun PRIVATE
   "--preload-file=${WEB_FONTS}/DejaVuSans-Bold.ttf@${WEB_FONTS}/DejaVuSans-Bold.ttf")
 set_property(TARGET chaserun APPEND PROPERTY LINK_DEPENDS ${WEB_DIR}/shell/pre.js)
 
+# The game's own code with AddressSanitizer (tools/web/build --asan): a report goes to the
+# page's console and stops the program. Asyncify's saved stacks grow with the checks.
+option(CHASERUN_WEB_ASAN "build the page with AddressSanitizer" OFF)
+if(CHASERUN_WEB_ASAN)
+  target_compile_options(chaserun PRIVATE -fsanitize=address)
+  target_link_options(chaserun PRIVATE -fsanitize=address -sASYNCIFY_STACK_SIZE=262144)
+endif()
+
 # The page beside the program.
 add_custom_command(TARGET chaserun POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_DIR}/shell/index.html ${WEB_PAGE_DIR}/index.html)

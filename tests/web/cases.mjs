@@ -1,4 +1,5 @@
 // The browser cases, by name: tests/web/CMakeLists.txt registers each `async name(ctx)` below with ctest.
+import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { Skip, assert, desktopShot, homeTrusting, launch, startService, statusOf, watchConsole } from './harness.mjs';
 import { likeness, measure } from './pixels.mjs';
@@ -175,6 +176,60 @@ const DESKTOP_START = [
   { at: 2.0, pointer: 'down', x: 270, y: 630 },
   { at: 2.05, pointer: 'up', x: 270, y: 630 },
 ];
+
+
+// The bot plays levels 1 to 5 with the NFT layer on, against the service that serves the page.
+// Fails on a page error (a sanitizer report among them), a request the browser sent that is not
+// the one the game asked for (address, method, headers), or frames that stop coming.
+async function botPlaysLevels(ctx) {
+  await withGame(ctx, async ({ service, game }) => {
+    const sent = [];
+    game.page.on('request', (r) => {
+      // Besides the packed content (the loader's own), only the game sends these.
+      if (r.resourceType() === 'xhr' && !r.url().endsWith('/play/chaserun.data')) sent.push(r.allHeaders().then((headers) => ({ method: r.method(), url: r.url(), headers })));
+    });
+    const started = Date.now();
+    await game.open('events=1&bot=1&seed=1');
+    const won = new Set();
+    const wins = () => {
+      let level = 0;
+      for (const line of game.log) {
+        const m = line.match(/levelID\s+(\d+)/);
+        if (m) level = Number(m[1]);
+        else if (line.startsWith('{') && line.includes('"event":"Result"') && JSON.parse(line).Win) won.add(level);
+      }
+      return [1, 2, 3, 4, 5].every((l) => won.has(l));
+    };
+    const bad = () => game.log.filter((l) => /^pageerror|AddressSanitizer|chaserun: stopped/.test(l));
+    const spent = await game.budget(400);
+    let frames = await game.frames();
+    let movedAt = Date.now();
+    while (!wins()) {
+      assert(!bad().length, `page errors: ${bad().slice(0, 5).join(' | ')}`);
+      assert(!(await spent()), `levels won within the budget: ${[...won]} ${game.tail()}`);
+      await game.page.waitForTimeout(1000);
+      const now = await game.frames();
+      if (now !== frames) [frames, movedAt] = [now, Date.now()];
+      assert(Date.now() - movedAt < 20000, `the frame froze at frame ${frames}: ${game.tail()}`);
+    }
+    assert(!bad().length, `page errors: ${bad().slice(0, 5).join(' | ')}`);
+
+    // Every request the browser sent is one the game asked for, to the page's service.
+    const asked = await game.page.evaluate(() => window.chaserun.requests);
+    const used = new Set();
+    for (const r of await Promise.all(sent)) {
+      const i = asked.findIndex((a, j) => !used.has(j) && a.method === r.method && a.url === r.url);
+      assert(i >= 0, `the browser sent ${r.method} ${r.url}, which the game did not ask for`);
+      used.add(i);
+      assert(/^\/(api|pictures)\//.test(r.url.slice(service.origin.length)) && r.url.startsWith(service.origin),
+        `a request off the service's API and pictures: ${r.url}`);
+      for (const [name, value] of asked[i].headers)
+        assert(r.headers[name.toLowerCase()] === value, `${r.url}: header ${name} went as ${JSON.stringify(r.headers[name.toLowerCase()])}`);
+    }
+    assert(used.size > 10, `only ${used.size} requests to the service: ${game.tail()}`);
+    console.log(`levels 1-5 won in ${Math.round((Date.now() - started) / 1000)} s, ${used.size} requests as the game asked for them`);
+  });
+}
 
 export const cases = {
   // The harness itself, on a page of its own: trust through the NSS store, WebGL 2 in software,
@@ -354,5 +409,24 @@ export const cases = {
       console.log(`wallet creation: ${Math.round(all.share * 100)} % of the cells as the desktop's`);
       assert(all.share >= 0.85, `the wallet creation matches the desktop's in ${Math.round(all.share * 100)} % of the cells, worst ${JSON.stringify(all.worst)}`);
     }, (service) => ({ wallet: desktopShot(ctx.game, { at: 6.5, args: ['--resources', path.join(service.dataDir, 'client')] }) }));
+  },
+
+  // Levels 1 to 5 with the NFT layer, requests intact, no page error, no frozen frame.
+  async bot_plays_levels_nft(ctx) {
+    await botPlaysLevels(ctx);
+  },
+
+  // The same on a page built with AddressSanitizer (tools/web/build --asan, which rebuilds only
+  // what changed): no invalid access of memory while the game talks to the service.
+  async bot_plays_levels_nft_asan(ctx) {
+    const root = path.resolve(ctx.here, '../..');
+    if (!ctx.webRoot) {
+      try {
+        execFileSync(path.join(root, 'tools/web/build'), ['--asan'], { cwd: root, stdio: ['ignore', 'ignore', 'pipe'] });
+      } catch (e) {
+        throw new Error(`the sanitizer build failed: ${e.stderr}`);
+      }
+    }
+    await botPlaysLevels({ ...ctx, webRoot: ctx.webRoot || path.join(root, 'build-web-asan/page') });
   },
 };

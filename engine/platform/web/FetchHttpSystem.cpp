@@ -2,6 +2,7 @@
 // of curl, with the same rules (HttpRules) and the same delivery (HttpTransfers): replies are
 // kept as they arrive and handed to their callbacks early in the next frame. The browser checks
 // certificates against its own store and follows redirects itself.
+#include <emscripten.h>
 #include <emscripten/fetch.h>
 
 #include <cstring>
@@ -9,6 +10,11 @@
 
 #include "engine/net/HttpSystem.h"
 #include "engine/net/HttpTransfers.h"
+
+// What the game asked for, as the page records it (window.chaserun.requests): a test compares
+// it with what the browser sent.
+EM_JS(void, chaserun_web_request, (const char* method, const char* url, const char* const* headers),
+      { Module.chaserun.request(method, url, headers); });
 
 namespace engine {
 
@@ -101,6 +107,7 @@ class FetchTransfers final : public HttpTransfers {
     headers.push_back(nullptr);
     attr.requestHeaders = headers.data();
     const std::string full = r.method == HttpMethod::Get ? HttpClient::WithQuery(r.url, r.fields) : r.url;
+    chaserun_web_request(attr.requestMethod, full.c_str(), headers.data());
     auto* flight = new Flight{&t};
     t.flight = flight;
     attr.userData = flight;

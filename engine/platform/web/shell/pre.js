@@ -10,6 +10,7 @@
   page.frameTimes = [];    // milliseconds between the last shown frames
   page.workTimes = [];     // milliseconds of the game's own work (step and drawing) in those frames
   page.firstFrameMs = null;
+  page.requests = [];      // the game's requests as it asked for them: {method, url, headers}
   page.ready = false;      // the program runs
 
   // Options of the desktop's command line that make sense in a page, from ?name=value.
@@ -230,6 +231,13 @@
       for (let i = 0; i < n * 3; ++i) HEAP32[(out >> 2) + i] = queue[i];
       queue.splice(0, n * 3);
       return n;
+    },
+    request(method, url, headers) {
+      const h = [];
+      for (let p = headers >> 2; HEAPU32[p] && HEAPU32[p + 1]; p += 2)
+        h.push([UTF8ToString(HEAPU32[p]), UTF8ToString(HEAPU32[p + 1])]);
+      page.requests.push({method: UTF8ToString(method), url: UTF8ToString(url), headers: h});
+      if (page.requests.length > 1000) page.requests.shift();
     },
     audioRate() { return audio.open(); },
     audioWanted() { return audio.wanted(); },
