@@ -94,6 +94,21 @@ if(CHASERUN_WEB_ASAN)
   target_link_options(chaserun PRIVATE -fsanitize=address -sASYNCIFY_STACK_SIZE=262144)
 endif()
 
-# The page beside the program.
-add_custom_command(TARGET chaserun POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_DIR}/shell/index.html ${WEB_PAGE_DIR}/index.html)
+# The page beside the program: the page, its app manifest and icons, and the service worker
+# that keeps them all for a start with no network (after every build: its version is the hash
+# of the files).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(WEB_ICONS ${WEB_PAGE_DIR}/icon-192.png ${WEB_PAGE_DIR}/icon-512.png)
+add_custom_command(OUTPUT ${WEB_ICONS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${WEB_PAGE_DIR}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/web/icons ${WEB_PAGE_DIR}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/web/icons VERBATIM)
+# (Commas between the names: a list's semicolons do not survive a custom command.)
+set(WEB_PAGE_FILES index.html,manifest.webmanifest,icon-192.png,icon-512.png,chaserun.js,chaserun.wasm,chaserun.data)
+add_custom_target(web_page ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_DIR}/shell/index.html ${WEB_DIR}/shell/manifest.webmanifest
+          ${WEB_PAGE_DIR}/
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${WEB_PAGE_DIR} -DTEMPLATE=${WEB_DIR}/shell/sw.js "-DFILES=${WEB_PAGE_FILES}"
+          -P ${CMAKE_SOURCE_DIR}/cmake/web/ServiceWorker.cmake
+  DEPENDS ${WEB_ICONS} VERBATIM)
+add_dependencies(web_page chaserun)

@@ -13,6 +13,8 @@ enum class ScreenOrientation {
 struct Screen {
   static inline int width = 540;
   static inline int height = 960;
+  // While set (a level runs), a phone keeps its screen on and a page asks for full screen.
+  static inline bool keepAwake = false;
   static inline ScreenOrientation orientation = ScreenOrientation::Portrait;
   static inline bool autorotateToPortrait = true;
   static inline bool autorotateToPortraitUpsideDown = true;

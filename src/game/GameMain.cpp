@@ -159,6 +159,7 @@ void GameMain::HandlerMoney(EventMsgArgs* args) {
 }
 
 void GameMain::HandlerResult(EventMsgArgs* args) {
+  engine::Screen::keepAwake = false;
   auto* a = As<EventMsgArgs_Result>(args, "HandlerResult");
   if (!a) return;
   // The record goes back to its pool when dispatch ends; keep the values.
@@ -191,6 +192,7 @@ void GameMain::ShowResultUI(bool isWin, int value, int nipple, AnalyticsHelper::
 }
 
 void GameMain::HandlerGameStart(EventMsgArgs*) {
+  engine::Screen::keepAwake = true;  // the player watches, not touches, for a while
   GameLevelMgr::Instance()->GameStart();
   AnalyticsHelper::Instance()->LogLevelStart(User::Instance()->Data().level);
 }

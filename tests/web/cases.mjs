@@ -1,7 +1,8 @@
 // The browser cases, by name: tests/web/CMakeLists.txt registers each `async name(ctx)` below with ctest.
 import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
 import path from 'node:path';
-import { Skip, assert, desktopShot, homeTrusting, launch, startService, statusOf, watchConsole } from './harness.mjs';
+import { Skip, assert, desktopShot, homeTrusting, launch, startService, statusOf, tempDir, watchConsole } from './harness.mjs';
 import { likeness, measure } from './pixels.mjs';
 
 // The page is 540 x 960 CSS pixels at one device pixel each: the desktop window's size, so that
@@ -428,5 +429,70 @@ export const cases = {
       }
     }
     await botPlaysLevels({ ...ctx, webRoot: ctx.webRoot || path.join(root, 'build-web-asan/page') });
+  },
+
+  // The page installs as an app (its manifest, its icons, a service worker in control: what
+  // Chromium asks of an installable page), a rebuilt game replaces the kept files, and with the
+  // service gone the page still starts, offline as the desktop's --offline.
+  async installable_and_offline(ctx) {
+    const built = ctx.webRoot || path.resolve(ctx.here, '../../build-web/page');
+    if (!fs.existsSync(path.join(built, 'sw.js'))) throw new Skip(`the web build is missing: ${built} has no sw.js (tools/web/build makes it)`);
+    // A copy of its own, to play a rebuild in.
+    const root = tempDir('page');
+    fs.cpSync(built, root, { recursive: true });
+    const versionOf = () => fs.readFileSync(path.join(root, 'sw.js'), 'utf8').match(/const VERSION = '([0-9a-f]{16})'/)[1];
+    await withGame({ ...ctx, webRoot: root }, async ({ service, game }) => {
+      const page = game.page;
+      await game.open('events=1');
+      await page.waitForFunction(() => navigator.serviceWorker.controller, null, { timeout: 60000 });
+      const seen = await page.evaluate(async () => {
+        const link = document.querySelector('link[rel=manifest]');
+        const manifest = await (await fetch(link.href)).json();
+        const icons = [];
+        for (const icon of manifest.icons) {
+          const reply = await fetch(new URL(icon.src, link.href));
+          const picture = await createImageBitmap(await reply.blob());
+          icons.push(`${icon.sizes} ${reply.headers.get('content-type')} ${picture.width}x${picture.height}`);
+        }
+        const reg = await navigator.serviceWorker.getRegistration();
+        return { manifest, icons, scope: reg.scope, state: reg.active && reg.active.state, caches: await caches.keys() };
+      });
+      const m = seen.manifest;
+      assert(m.name && m.short_name && m.display === 'standalone' && m.orientation === 'portrait' && m.theme_color && m.background_color,
+        `the manifest: ${JSON.stringify(m)}`);
+      assert(seen.icons.join() === '192x192 image/png 192x192,512x512 image/png 512x512', `the icons: ${seen.icons}`);
+      assert(seen.scope === `${service.origin}/play/` && seen.state === 'activated', `the worker: ${seen.scope} ${seen.state}`);
+      assert(seen.caches.includes(`chaserun-${versionOf()}`), `no cache of this build (${versionOf()}): ${seen.caches}`);
+      const cdp = await page.context().newCDPSession(page);
+      const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+      assert(!installabilityErrors.length, `not installable: ${JSON.stringify(installabilityErrors)}`);
+
+      // A rebuild: other files, so another version. Its worker takes over once the page that
+      // found it has loaded; the old cache goes and the next load has the new files.
+      const old = versionOf();
+      fs.appendFileSync(path.join(root, 'index.html'), '<!-- rebuilt -->\n');
+      const sw = path.join(root, 'sw.js');
+      fs.writeFileSync(sw, fs.readFileSync(sw, 'utf8').replace(old, 'feedfacefeedface'));
+      await game.open('events=1');
+      const want = (keys) => keys.includes('chaserun-feedfacefeedface') && !keys.includes(`chaserun-${old}`);
+      let keys = [];
+      for (let tries = 0; tries < 180 && !want(keys); ++tries) {
+        await page.waitForTimeout(500);
+        keys = await page.evaluate(() => caches.keys());
+      }
+      assert(want(keys), `the rebuild's cache did not replace the old one: ${keys}`);
+      await game.open('events=1');
+      const html = await page.evaluate(() => fetch('index.html').then((r) => r.text()));
+      assert(html.includes('<!-- rebuilt -->'), `the page after a rebuild is the old one: ${JSON.stringify(html.slice(-60))}`);
+
+      // No service, no network: the kept files start the game, offline.
+      await service.stop();
+      await page.context().setOffline(true);
+      game.log.length = 0;
+      await game.open('events=1');
+      await game.settle(10, () => game.log.some((l) => l.includes('offline: the network is switched off')));
+      assert(game.log.some((l) => l.includes('offline: the network is switched off')), `the NFT layer did not go offline: ${game.tail()}`);
+      assert(!game.log.some((l) => l.startsWith('pageerror')), `page errors: ${game.tail()}`);
+    });
   },
 };

@@ -31,7 +31,7 @@ EM_JS(int, chaserun_web_audio_rate, (), { return Module.chaserun.audioRate(); })
 EM_JS(int, chaserun_web_audio_wanted, (), { return Module.chaserun.audioWanted(); });
 EM_JS(void, chaserun_web_audio_push, (const float* samples, int frames),
       { Module.chaserun.audioPush(HEAPF32.subarray(samples >> 2, (samples >> 2) + frames * 2), frames); });
-EM_JS(void, chaserun_web_frame_done, (), { Module.chaserun.frameDone(); });
+EM_JS(void, chaserun_web_frame_done, (int keepAwake), { Module.chaserun.frameDone(keepAwake); });
 EM_ASYNC_JS(void, chaserun_web_next_frame, (), {
   await new Promise(function(resolve) { requestAnimationFrame(resolve); });
   Module.chaserun.frameStart();
@@ -183,7 +183,7 @@ void WebPlatform::Present() {
   m->frame->Show(m->canvasWidth, m->canvasHeight);
 
   m->FeedAudio();
-  chaserun_web_frame_done();
+  chaserun_web_frame_done(Screen::keepAwake ? 1 : 0);
   chaserun_web_next_frame();
 }
 

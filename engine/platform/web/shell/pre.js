@@ -33,6 +33,9 @@
   });
   const wantsOverlay = !query.has('no-nft');
   if (wantsOverlay) args.push('--resources', '/overlay');
+  // With no network the game starts as the desktop's --offline does.
+  const startOffline = () => { if (!args.includes('--offline')) args.push('--offline'); };
+  if (navigator.onLine === false) startOffline();
   Module.arguments = args;
   Module.noInitialRun = false;
 
@@ -83,7 +86,11 @@
     if (!wantsOverlay) return;
     addRunDependency('chaserun-overlay');
     fetch('client/NFT_Config.json', {credentials: 'same-origin', cache: 'no-store'})
-      .then((r) => (r.ok ? r.json() : null))
+      .then((r) => {
+        // The service worker's copy from an earlier visit: the service is out of reach.
+        if (r.headers.get('X-Chaserun-Offline')) startOffline();
+        return r.ok ? r.json() : null;
+      })
       .then((cfg) => {
         if (!cfg) return;
         for (const key of ['ProductionUrl', 'TestUrl']) {
@@ -126,6 +133,7 @@
     const c = Module.canvas;
     c.addEventListener('pointerdown', (e) => {
       audio.start();
+      askFullScreen(e);
       if (pointerId !== null || (e.pointerType === 'mouse' && e.button !== 0)) return;
       pointerId = e.pointerId;
       c.setPointerCapture(e.pointerId);
@@ -210,6 +218,40 @@
     },
   };
 
+  // While a level runs the screen stays on (the screen wake lock, where the browser has it);
+  // a hidden page loses its lock and asks again when shown.
+  const awake = {
+    on: false, lock: null, asking: false,
+    set(on) {
+      if (on === this.on) return;
+      this.on = page.keepAwake = on;
+      if (on) this.ask();
+      else if (this.lock) this.lock.release().catch(() => {});
+    },
+    ask() {
+      if (!this.on || this.lock || this.asking || document.visibilityState !== 'visible' || !navigator.wakeLock) return;
+      this.asking = true;
+      navigator.wakeLock.request('screen').then((lock) => {
+        this.lock = lock;
+        page.wakeLock = true;
+        lock.addEventListener('release', () => {
+          this.lock = null;
+          page.wakeLock = false;
+        });
+        if (!this.on) lock.release().catch(() => {});
+      }).catch((e) => console.warn('chaserun: the screen may turn off: ' + e))
+        .finally(() => (this.asking = false));
+    },
+  };
+  document.addEventListener('visibilitychange', () => awake.ask());
+
+  // Full screen on a touch screen: browsers allow it only at the player's touch.
+  function askFullScreen(e) {
+    const root = document.documentElement;
+    if (e.pointerType !== 'touch' || document.fullscreenElement || !document.fullscreenEnabled || !root.requestFullscreen) return;
+    root.requestFullscreen({navigationUI: 'hide'}).catch(() => {});
+  }
+
   let lastFrame = null, workStart = null;
   Module.chaserun = {
     get text() { return text; },
@@ -243,7 +285,8 @@
     audioWanted() { return audio.wanted(); },
     audioPush(samples, frames) { audio.push(samples, frames); },
     frameStart() { workStart = performance.now(); },
-    frameDone() {
+    frameDone(keepAwake) {
+      awake.set(!!keepAwake);
       const now = performance.now();
       if (workStart !== null) {
         page.workTimes.push(now - workStart);
@@ -262,9 +305,32 @@
     },
   };
 
+  // The service worker (sw.js) keeps the page's files for a start with no network. It is
+  // registered once the program runs, when the files are in the browser's cache already; a
+  // worker of a newer build takes over only then, so that no page mixes two builds' files.
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator)) return;
+    const takeOver = (w) => w && w.postMessage('take-over');
+    const watch = (w) => {
+      if (!w) return;
+      if (w.state === 'installed') takeOver(w);
+      else w.addEventListener('statechange', () => { if (w.state === 'installed') takeOver(w); });
+    };
+    navigator.serviceWorker.register('sw.js').then((reg) => {
+      page.serviceWorker = 'registered';
+      watch(reg.installing);
+      watch(reg.waiting);
+      reg.addEventListener('updatefound', () => watch(reg.installing));
+    }).catch((e) => {
+      page.serviceWorker = 'failed: ' + e;
+      console.warn('chaserun: no start without the network: ' + e);
+    });
+  }
+
   Module.onRuntimeInitialized = function () {
     page.ready = true;
     listen();
+    keepForOffline();
   };
   Module.onAbort = function (what) {
     page.aborted = String(what);
