@@ -13,6 +13,9 @@ enum class ScreenOrientation {
 struct Screen {
   static inline int width = 540;
   static inline int height = 960;
+  // Pixels along each edge that a notch or a home bar may cover (a phone page's safe-area
+  // insets): root canvases keep the UI inside the rest.
+  static inline int safeLeft = 0, safeRight = 0, safeTop = 0, safeBottom = 0;
   // While set (a level runs), a phone keeps its screen on and a page asks for full screen.
   static inline bool keepAwake = false;
   static inline ScreenOrientation orientation = ScreenOrientation::Portrait;

@@ -1,6 +1,7 @@
 #include "engine/render/Camera.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace engine {
 
 ENGINE_REGISTER_COMPONENT(Camera, Component) {
   fields.Add("fieldOfView", &Camera::fieldOfView)
+      .Add("keepWidthBelowAspect", &Camera::keepWidthBelowAspect)
       .Add("nearClipPlane", &Camera::nearClipPlane)
       .Add("farClipPlane", &Camera::farClipPlane)
       .Add("clearColor", &Camera::clearColor)
@@ -49,6 +51,13 @@ float Camera::aspect() const {
   return Screen::height > 0 ? static_cast<float>(Screen::width) / static_cast<float>(Screen::height) : 1.0f;
 }
 
+float Camera::verticalFieldOfView() const {
+  const float a = aspect();
+  if (keepWidthBelowAspect <= 0 || a <= 0 || a >= keepWidthBelowAspect) return fieldOfView;
+  const float half = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad) * keepWidthBelowAspect / a;
+  return 2.0f * std::atan(half) * Mathf::Rad2Deg;
+}
+
 Matrix4x4 Camera::cameraToWorldMatrix() const {
   const Transform& t = transform();
   return Matrix4x4::TRS(t.position(), t.rotation(), Vector3::one());
@@ -70,7 +79,7 @@ Matrix4x4 Camera::projectionMatrix() const {
     float h = orthographicSize, w = orthographicSize * aspect();
     return Matrix4x4::Ortho(-w, w, -h, h, nearClipPlane, farClipPlane);
   }
-  return Matrix4x4::Perspective(fieldOfView, aspect(), nearClipPlane, farClipPlane);
+  return Matrix4x4::Perspective(verticalFieldOfView(), aspect(), nearClipPlane, farClipPlane);
 }
 
 Vector3 Camera::WorldToViewportPoint(Vector3 world) const {

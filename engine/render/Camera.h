@@ -21,6 +21,9 @@ class Camera : public Component {
   ~Camera() override;
 
   float fieldOfView = 60;  // vertical, degrees
+  // Set (a width/height ratio): on a screen narrower than that, the view keeps the width it has
+  // there and opens up and down instead (a taller phone sees more of the scene, not less).
+  float keepWidthBelowAspect = 0;
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
   Color clearColor{0.19f, 0.30f, 0.47f, 1};
@@ -34,6 +37,8 @@ class Camera : public Component {
   int pixelWidth() const;
   int pixelHeight() const;
   float aspect() const;
+  // The vertical angle the view is drawn with: fieldOfView, opened by keepWidthBelowAspect.
+  float verticalFieldOfView() const;
 
   // Camera position and rotation only: a scaled camera object does not stretch the view.
   Matrix4x4 worldToCameraMatrix() const;

@@ -55,7 +55,8 @@ float Canvas::scaleFactor() const {
 
 Vector2 Canvas::referenceSize() const {
   float s = scaleFactor();
-  return {static_cast<float>(Screen::width) / s, static_cast<float>(Screen::height) / s};
+  Rect safe = SafeScreenRect();
+  return {safe.width / s, safe.height / s};
 }
 
 Camera* Canvas::eventCamera() const { return renderMode == RenderMode::ScreenSpaceOverlay ? nullptr : worldCamera.get(); }

@@ -1,5 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
@@ -12,6 +14,16 @@ const TypeInfo& RectTransform::StaticType() {
   return info;
 }
 static const TypeRegistrar<RectTransform> s_rectTransformRegistrar;
+
+// At most a quarter of the screen at each edge: a wild inset cannot squeeze the UI away.
+Rect SafeScreenRect() {
+  float w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
+  float l = std::clamp(static_cast<float>(Screen::safeLeft), 0.0f, w * 0.25f);
+  float r = std::clamp(static_cast<float>(Screen::safeRight), 0.0f, w * 0.25f);
+  float b = std::clamp(static_cast<float>(Screen::safeBottom), 0.0f, h * 0.25f);
+  float t = std::clamp(static_cast<float>(Screen::safeTop), 0.0f, h * 0.25f);
+  return {l, b, w - l - r, h - b - t};
+}
 
 void RectTransform::DescribeFields(FieldTable<RectTransform>& fields) {
   fields.Add("anchorMin", &RectTransform::m_anchorMin)
@@ -66,7 +78,8 @@ void RectTransform::Apply() {
     float s = m_rootCanvas->scaleFactor();
     Vector3 scale{s, s, 1};
     if (!Same(localScale(), scale)) SetLocalScale(scale);
-    Vector3 p{static_cast<float>(Screen::width) * m_pivot.x, static_cast<float>(Screen::height) * m_pivot.y, 0};
+    Rect safe = SafeScreenRect();
+    Vector3 p{safe.x + safe.width * m_pivot.x, safe.y + safe.height * m_pivot.y, 0};
     if (parent()) {
       if (!Same(position(), p)) SetPosition(p);
     } else if (!Same(localPosition(), p)) {

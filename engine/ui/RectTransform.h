@@ -19,6 +19,10 @@ struct Rect {
   bool Contains(Vector2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
 };
 
+// The screen without its safe-area insets (Screen::safe*), in screen pixels: where a root
+// canvas lays out its UI.
+Rect SafeScreenRect();
+
 // UI space: one world unit is one screen pixel, origin at the screen's lower-left corner,
 // the UI on the plane z = 0. A root canvas scales itself by its scaler's factor, so inside
 // it one unit is one reference pixel.

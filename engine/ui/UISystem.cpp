@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/core/Input.h"
 #include "engine/core/Screen.h"
@@ -211,9 +212,17 @@ void UISystem::Walk(bool draw) {
   for (size_t i = 0; i < m_canvases.size(); ++i)
     if (m_canvases[i]) m_canvases[keep++] = m_canvases[i];
   m_canvases.resize(keep);
+  // A screen of another size or shape (a turned phone, a resized window): the root canvases
+  // lay their trees out again.
+  const int screen[6] = {Screen::width,     Screen::height,  Screen::safeLeft,
+                         Screen::safeRight, Screen::safeTop, Screen::safeBottom};
+  const bool relayout = !std::equal(std::begin(screen), std::end(screen), std::begin(m_screenSeen));
+  std::copy(std::begin(screen), std::end(screen), std::begin(m_screenSeen));
   for (const auto& r : m_canvases) {
     Canvas* c = r.get();
     if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
+    if (relayout)
+      if (auto* rt = dynamic_cast<RectTransform*>(&c->transform())) rt->ApplyTree();
     KeepCameraOnCanvas(*c);
     m_batches.push_back({c, c->sortingOrder, static_cast<int>(m_batches.size()), State{}});
   }

@@ -98,6 +98,7 @@ class UISystem : public System {
   std::vector<Hit> m_hits;  // in draw order
   size_t m_drawCount = 0;
   uint64_t m_renderedPass = 0;
+  int m_screenSeen[6] = {};  // the screen's size and insets the root canvases were laid out for
 
   Ref<InputField> m_focus;
   Ref<Component> m_down, m_up, m_click, m_drag;

@@ -150,7 +150,7 @@ async function withGame(ctx, body, desktop = () => ({})) {
       throw new Skip('the web build is missing: build-web/page/ has no page (tools/web/build makes it)');
     const pictures = desktop(service);
     for (const p of Object.values(pictures)) p.catch(() => {});  // awaited by the case
-    browser = await launch({ home: homeTrusting(service.ca) });
+    browser = await launch({ home: homeTrusting(service.ca), ...ctx.screen });
     const game = new Game(await browser.newPage(), service.origin);
     return await body({ service, browser, game, pictures });
   } finally {
@@ -493,6 +493,49 @@ export const cases = {
       await game.settle(10, () => game.log.some((l) => l.includes('offline: the network is switched off')));
       assert(game.log.some((l) => l.includes('offline: the network is switched off')), `the NFT layer did not go offline: ${game.tail()}`);
       assert(!game.log.some((l) => l.startsWith('pageerror')), `page errors: ${game.tail()}`);
+    });
+  },
+
+  // A tall phone (390 x 844 CSS pixels at 3x, a notch and a home bar): the picture fills the
+  // screen with no bars, and the HUD keeps clear of the safe areas.
+  async whole_screen_phone(ctx) {
+    const screen = { viewport: { width: 390, height: 844 }, scale: 3 };
+    await withGame({ ...ctx, screen }, async ({ browser, game }) => {
+      const page = game.page;
+      const cdp = await page.context().newCDPSession(page);
+      const shots = {};
+      for (const [name, insets] of [['plain', { top: 0, bottom: 0, left: 0, right: 0 }], ['notch', { top: 47, bottom: 34, left: 0, right: 0 }]]) {
+        await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets });
+        game.log.length = 0;
+        await game.open('no-nft&events=1');
+        await game.waitEvent('Money', 10);
+        await game.settle(1.5);
+        shots[name] = await page.screenshot({ scale: 'css' });
+        const state = await page.evaluate(() => ({ safe: window.chaserun.safeArea, canvas: [document.getElementById('canvas').width, document.getElementById('canvas').height] }));
+        assert(state.safe.join() === [insets.top, insets.right, insets.bottom, insets.left].join(), `the page read the insets as ${state.safe}`);
+        assert(game.log.some((l) => /web: drawing 720x1558\b/.test(l)), `the picture is not 720x1558 for a ${state.canvas} canvas: ${game.tail()}`);
+      }
+      if (process.env.CHASERUN_WEB_SHOTS) for (const [n, png] of Object.entries(shots)) fs.writeFileSync(path.join(process.env.CHASERUN_WEB_SHOTS, `phone-${n}.png`), png);
+      const measureShot = await measurer(browser, game);
+      // The level's orange pill at the top and the green button at the bottom left.
+      const tests = {
+        black: { box: [0, 0, 390, 8], test: 'r < 12 && g < 12 && b < 12' },
+        level: { box: [100, 0, 320, 200], test: 'r > 230 && g > 100 && g < 170 && b < 90' },
+        button: { box: [0, 560, 120, 844], test: 'r < 90 && g > 170 && b > 80 && b < 150' },
+      };
+      const m = {};
+      for (const [name, png] of Object.entries(shots)) m[name] = (await measureShot(png, { tests })).counts;
+      console.log(`level pill from y ${m.plain.level.minY} / ${m.notch.level.minY}, button to y ${m.plain.button.maxY} / ${m.notch.button.maxY}`);
+      for (const name of ['plain', 'notch']) {
+        // Bars would be black rows at the top (and the bottom): the picture fills the screen.
+        assert(m[name].black.n < 390 * 8 * 0.5, `${name}: a black bar at the top`);
+        assert(m[name].level.n > 1000 && m[name].button.n > 1000, `${name}: no HUD found: ${JSON.stringify(m[name])}`);
+      }
+      // The HUD moves in by the insets: the top bar below the notch, the buttons above the home bar.
+      assert(Math.abs(m.notch.level.minY - m.plain.level.minY - 47) <= 3 && m.notch.level.minY >= 47,
+        `the top bar is at ${m.notch.level.minY} with a 47 px notch, ${m.plain.level.minY} without`);
+      assert(Math.abs(m.plain.button.maxY - m.notch.button.maxY - 34) <= 3 && m.notch.button.maxY <= 844 - 34,
+        `the bottom button ends at ${m.notch.button.maxY} with a 34 px home bar, ${m.plain.button.maxY} without`);
     });
   },
 };

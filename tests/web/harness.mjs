@@ -115,7 +115,7 @@ export const FLAGS = [
 ];
 
 // A browser with a new profile and a HOME of its own; a portrait phone-sized page by default.
-export async function launch({ home, viewport = { width: 540, height: 960 }, touch = true } = {}) {
+export async function launch({ home, viewport = { width: 540, height: 960 }, scale = 1, touch = true } = {}) {
   const exe = which('chromium');
   if (!exe) throw new Skip('Debian\'s chromium is not installed (tools/packages/webtest.list)');
   const root = process.getuid && process.getuid() === 0;
@@ -130,7 +130,7 @@ export async function launch({ home, viewport = { width: 540, height: 960 }, tou
     // Its own temp folder too: the browser and its sound client leave files there.
     env: { ...process.env, HOME: home, TMPDIR: tempDir('tmp') },
     viewport,
-    deviceScaleFactor: 1,
+    deviceScaleFactor: scale,
     hasTouch: touch,
     isMobile: false,
   });

@@ -1,5 +1,5 @@
 // Pictures compared by regions: the mean colour of each cell of a grid, and how many pixels of
-// a box pass a colour test (with their mean x). The browser decodes the PNG itself, so no
+// a box pass a colour test (with their mean x and the rows of the first and the last). The browser decodes the PNG itself, so no
 // picture library is needed.
 
 // `tests`: {name: {box: [x0, y0, x1, y1], test: 'an expression of r, g, b (0..255)'}}.
@@ -31,15 +31,19 @@ export async function measure(page, png, { cols = 12, rows = 20, tests = {} } = 
         const pass = new Function('r', 'g', 'b', `return ${test};`);
         let n = 0;
         let xs = 0;
+        let minY = null;
+        let maxY = null;
         for (let y = Math.max(0, box[1]); y < Math.min(h, box[3]); ++y)
           for (let x = Math.max(0, box[0]); x < Math.min(w, box[2]); ++x) {
             const i = (y * w + x) * 4;
             if (pass(d[i], d[i + 1], d[i + 2])) {
               ++n;
               xs += x;
+              if (minY === null) minY = y;
+              maxY = y;
             }
           }
-        counts[name] = { n, meanX: n ? xs / n : null };
+        counts[name] = { n, meanX: n ? xs / n : null, minY, maxY };
       }
       return { width: w, height: h, cols, rows, cells, counts };
     },

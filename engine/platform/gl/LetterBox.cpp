@@ -1,6 +1,7 @@
 #include "engine/platform/gl/LetterBox.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -15,6 +16,13 @@ LetterBox LetterBox::Fit(int windowWidth, int windowHeight, int gameWidth, int g
   b.x = (ww - b.width) * 0.5f;
   b.y = (wh - b.height) * 0.5f;
   return b;
+}
+
+int LetterBox::TallestFit(int windowWidth, int windowHeight, int gameWidth) {
+  const float tall = static_cast<float>(std::max(1, windowHeight)) / static_cast<float>(std::max(1, windowWidth));
+  const float shape = std::clamp(tall, 16.0f / 9.0f, 21.0f / 9.0f);
+  // Even, so that the picture's middle falls on a pixel edge.
+  return 2 * static_cast<int>(std::lround(static_cast<float>(gameWidth) * shape * 0.5f));
 }
 
 Vector2 LetterBox::WindowToGame(float wx, float wy) const {

@@ -13,6 +13,10 @@ struct LetterBox {
   float width = 540, height = 960;
 
   static LetterBox Fit(int windowWidth, int windowHeight, int gameWidth, int gameHeight);
+  // The picture's height for a window of this shape at the picture's `gameWidth`: the window's
+  // own aspect between 9:16 and 9:21 (a taller phone shows more), 9:16 or 9:21 beyond them
+  // (the rest letter-boxed).
+  static int TallestFit(int windowWidth, int windowHeight, int gameWidth);
   // A window point to game pixels, held inside the game's picture.
   Vector2 WindowToGame(float wx, float wy) const;
 };

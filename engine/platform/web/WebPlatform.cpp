@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/audio/AudioSystem.h"
@@ -67,11 +68,57 @@ struct WebPlatform::Impl {
     }
   }
 
+  bool fixedSize = false;  // the size was asked for: it stays
+  int insets[4] = {};      // the canvas's safe-area insets: top, right, bottom, left
+
   void ReadCanvasSize() {
-    int size[2] = {canvasWidth, canvasHeight};
+    int size[6] = {canvasWidth, canvasHeight, 0, 0, 0, 0};
     chaserun_web_canvas_size(size);
     canvasWidth = std::max(1, size[0]);
     canvasHeight = std::max(1, size[1]);
+    for (int i = 0; i < 4; ++i) insets[i] = std::max(0, size[2 + i]);
+  }
+
+  // The picture for the canvas: as tall as the canvas's shape allows (LetterBox::TallestFit),
+  // 720 pixels wide where the canvas has the pixels for it, else 540.
+  void PictureFor(int& w, int& h) const {
+    const int h540 = LetterBox::TallestFit(canvasWidth, canvasHeight, 540);
+    const bool large = LetterBox::Fit(canvasWidth, canvasHeight, 540, h540).width >= 720;
+    w = large ? 720 : 540;
+    h = LetterBox::TallestFit(canvasWidth, canvasHeight, w);
+  }
+
+  // The insets in picture pixels: what of them falls on the picture rather than on a bar.
+  void ApplyInsets() const {
+    LetterBox box = LetterBox::Fit(canvasWidth, canvasHeight, width, height);
+    auto in = [&](int inset, float bar) {
+      return static_cast<int>(std::ceil(std::max(0.0f, static_cast<float>(inset) - bar) / box.scale));
+    };
+    Screen::safeTop = in(insets[0], box.y);
+    Screen::safeRight = in(insets[1], box.x);
+    Screen::safeBottom = in(insets[2], box.y);
+    Screen::safeLeft = in(insets[3], box.x);
+  }
+
+  // A canvas of another shape (a turned or resized window) gets a picture of its shape.
+  bool Refit(std::string* error) {
+    int w = width, h = height;
+    if (!fixedSize) PictureFor(w, h);
+    if (w != width || h != height) {
+      auto next = std::make_unique<FrameTarget>();
+      if (!next->Create(w, h, error)) {
+        fixedSize = true;  // the picture it has stays
+        return false;
+      }
+      frame = std::move(next);
+      width = w;
+      height = h;
+      Screen::width = width;
+      Screen::height = height;
+      Log::Info("web: drawing " + std::to_string(width) + "x" + std::to_string(height));
+    }
+    ApplyInsets();
+    return true;
   }
 
   bool Open(int w, int h, std::string* error) {
@@ -80,14 +127,8 @@ struct WebPlatform::Impl {
       return false;
     };
     ReadCanvasSize();
-    if (w <= 0 || h <= 0) {
-      // The picture as large as the letter box shows it, in one of the two sizes the screens
-      // are laid out for.
-      LetterBox box = LetterBox::Fit(canvasWidth, canvasHeight, 540, 960);
-      bool large = box.height >= 1280;
-      w = large ? 720 : 540;
-      h = large ? 1280 : 960;
-    }
+    fixedSize = w > 0 && h > 0;
+    if (!fixedSize) PictureFor(w, h);
     width = w;
     height = h;
 
@@ -112,6 +153,7 @@ struct WebPlatform::Impl {
     audioRate = chaserun_web_audio_rate();
     Screen::width = width;
     Screen::height = height;
+    ApplyInsets();
     Application::isHeadless = false;
     Log::Info("web: drawing " + std::to_string(width) + "x" + std::to_string(height) + " into a canvas of " +
               std::to_string(canvasWidth) + "x" + std::to_string(canvasHeight));
@@ -147,6 +189,8 @@ std::unique_ptr<Platform> CreateWebPlatform(int width, int height, std::string* 
 bool WebPlatform::PumpEvents() {
   if (World::HasCurrent()) World::Current().GetSystem<RenderSystem>();
   m->ReadCanvasSize();
+  std::string error;
+  if (!m->Refit(&error)) Log::Error("web: " + error);
   for (;;) {
     int n = chaserun_web_take_events(m->events.data(), static_cast<int>(m->events.size() / 3));
     for (int i = 0; i < n; ++i) {

@@ -34,7 +34,8 @@ using engine::GameObject;
 using engine::Rect;
 using engine::RectTransform;
 
-// The screens' canvas (the scene's UI root): 720x1280 reference pixels, matched on the height.
+// The screens' canvas (the scene's UI root): 720x1280 reference pixels, matched on the width
+// (a taller screen gives the UI more height).
 constexpr float kReferenceWidth = 720, kReferenceHeight = 1280;
 
 std::string Num(float v) {
@@ -416,7 +417,8 @@ std::vector<ContentCheck::FilledText> ContentCheck::FilledTexts() {
 }
 
 const std::vector<std::pair<int, int>>& ContentCheck::CanvasSizes() {
-  static const std::vector<std::pair<int, int>> s = {{540, 960}, {720, 1280}};
+  // The two 9:16 sizes the game draws at, and a tall phone's screen (19.5:9).
+  static const std::vector<std::pair<int, int>> s = {{540, 960}, {720, 1280}, {1080, 2340}};
   return s;
 }
 
@@ -443,7 +445,7 @@ void ContentCheck::CheckLayouts() {
     // The scaler first: the canvas takes it up as it wakes.
     auto* scaler = canvasObject->AddComponent<engine::CanvasScaler>();
     scaler->referenceResolution = {kReferenceWidth, kReferenceHeight};
-    scaler->matchWidthOrHeight = 1;
+    scaler->matchWidthOrHeight = 0;
     auto* canvas = canvasObject->AddComponent<engine::Canvas>();
     // Templates are built under a switched-off holder, so none of their components runs.
     GameObject* holder = GameObject::CreateUI("Holder", &canvasObject->transform());

@@ -44,3 +44,29 @@ TEST(LetterBox, SurvivesAnEmptyWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A taller window gets a taller picture, up to 9:21; beyond the range the bars come back.
+TEST(LetterBox, ThePictureTakesTheWindowsShapeBetweenNineBySixteenAndNineByTwentyOne) {
+  struct Case {
+    const char* what;
+    int windowW, windowH, gameW;
+    int gameH;  // expected
+  };
+  const Case cases[] = {
+      {"9:16", 540, 960, 540, 960},
+      {"a phone of 390 x 844 points at 3x", 1170, 2532, 720, 1558},
+      {"19.5:9", 1080, 2340, 540, 1170},
+      {"9:21", 900, 2100, 540, 1260},
+      {"taller than 9:21", 390, 1000, 540, 1260},
+      {"wider than 9:16", 1920, 1080, 540, 960},
+      {"an empty window", 0, 0, 540, 960},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(LetterBox::TallestFit(c.windowW, c.windowH, c.gameW), c.gameH);
+  }
+}
+
+}  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/common/TestWorld.h"
@@ -161,4 +164,50 @@ TEST(RectTransformTest, OffsetsMoveOneCornerOnly) {
   rt->SetOffsetMax({70, 50});
   EXPECT_NEAR(rt->offsetMin().x, -60, 1e-4f);
   EXPECT_NEAR(rt->sizeDelta().x, 130, 1e-4f);
+}
+
+// A root canvas lays its UI out inside the screen's safe area: an object anchored to the top
+// sits below the notch, one anchored to the bottom above the home bar.
+TEST(RectTransformTest, ARootCanvasKeepsItsUiInsideTheSafeArea) {
+  World world;
+  struct Restore {
+    ~Restore() { Screen::safeTop = Screen::safeBottom = 0; }
+  } restore;
+  Screen::safeTop = 60;
+  Screen::safeBottom = 40;
+  GameObject* canvas = ui_test::MakeCanvas();
+  GameObject* top = GameObject::CreateUI("Top", &canvas->transform());
+  RT(top)->SetAnchors({0, 1}, {1, 1});
+  RT(top)->SetPivot({0.5f, 1});
+  RT(top)->SetSizeDelta({0, 50});
+  GameObject* bottom = GameObject::CreateUI("Bottom", &canvas->transform());
+  RT(bottom)->SetAnchors({0, 0}, {1, 0});
+  RT(bottom)->SetPivot({0.5f, 0});
+  RT(bottom)->SetSizeDelta({0, 50});
+  Vector3 c[4];
+  RT(top)->GetWorldCorners(c);
+  EXPECT_NEAR(c[1].y, static_cast<float>(Screen::height - 60), 1e-3f);
+  RT(bottom)->GetWorldCorners(c);
+  EXPECT_NEAR(c[0].y, 40, 1e-3f);
+  EXPECT_NEAR(RT(canvas)->rect().height, static_cast<float>(Screen::height - 100), 1e-3f);
+}
+
+// A camera that keeps its width below 9:16 opens up and down on a taller screen, so that it
+// shows as much across and more along the road; at 9:16 and wider it is left as it is.
+TEST(CameraTest, KeepsItsWidthOnATallerScreen) {
+  World world;
+  struct Restore {
+    ~Restore() { Screen::height = 960; }
+  } restore;
+  auto* cam = GameObject::Create("Cam")->AddComponent<Camera>();
+  cam->fieldOfView = 60;
+  cam->keepWidthBelowAspect = 9.0f / 16.0f;
+  auto across = [&] { return std::atan(std::tan(cam->verticalFieldOfView() * 0.5f * Mathf::Deg2Rad) * cam->aspect()); };
+  const float wide = across();
+  EXPECT_FLOAT_EQ(cam->verticalFieldOfView(), 60);
+  Screen::height = 1170;
+  EXPECT_NEAR(across(), wide, 1e-5f);
+  EXPECT_GT(cam->verticalFieldOfView(), 70);
+  cam->keepWidthBelowAspect = 0;
+  EXPECT_FLOAT_EQ(cam->verticalFieldOfView(), 60);
 }

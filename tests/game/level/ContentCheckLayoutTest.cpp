@@ -32,7 +32,8 @@ TEST(ContentCheckLayoutTest, TextsThatDoNotFitAndAccidentalOverlapsAreReportedAt
   check.RunLayout();
   EXPECT_TRUE(check.problems().empty());
   auto found = FindingsOf(check, "UI/LayoutFaults.prefab.json");
-  const std::string both = "at 540x960 and 720x1280: LayoutFaults/";
+  const std::string both = "at 540x960 and 720x1280 and 1080x2340: LayoutFaults/";
+  const std::string nineBySixteen = "at 540x960 and 720x1280: LayoutFaults/";
   const char* expected[] = {
       // Wrapped at spaces into three lines of a one-line box.
       "Title: text \"A TITLE FAR TOO LONG\" does not fit its box 200x50: it needs",
@@ -42,15 +43,21 @@ TEST(ContentCheckLayoutTest, TextsThatDoNotFitAndAccidentalOverlapsAreReportedAt
       "Bold: text \"SKINS\" does not fit its box 95x40: a word is broken",
       // Switched off in the template.
       "Hidden: text \"SWITCHED ON LATER\" does not fit",
-      "OkBtn [240,295 240x90] and HelpBtn [420,295 240x90] overlap by 60x90",
   };
   for (const char* e : expected) {
     SCOPED_TRACE(e);
     EXPECT_EQ(std::count_if(found.begin(), found.end(), [&](const std::string& f) { return f.rfind(both + e, 0) == 0; }),
               1);
   }
+  // The buttons sit higher up on the taller screen: the same overlap at another place.
+  for (const std::string& e :
+       {nineBySixteen + "OkBtn [240,295 240x90] and HelpBtn [420,295 240x90] overlap by 60x90",
+        std::string("at 1080x2340: LayoutFaults/OkBtn [240,435 240x90] and HelpBtn [420,435 240x90]")}) {
+    SCOPED_TRACE(e);
+    EXPECT_EQ(std::count_if(found.begin(), found.end(), [&](const std::string& f) { return f.rfind(e, 0) == 0; }), 1);
+  }
   // Nothing else: the backdrop and the badge say they mean to overlap.
-  EXPECT_EQ(found.size(), std::size(expected));
+  EXPECT_EQ(found.size(), std::size(expected) + 2);
   for (const std::string& f : found) {
     EXPECT_EQ(f.find("Panel"), std::string::npos) << f;
     EXPECT_EQ(f.find("Badge"), std::string::npos) << f;
@@ -65,14 +72,15 @@ TEST(ContentCheckLayoutTest, TheLayoutCheckAloneFailsOnFindingsAndNamesFileObjec
   if (!testing_support::HaveBuildDir()) GTEST_SKIP() << "no build tree";
   auto run = testing_support::RunBuilt("content-check", "--layout " + kFixture, testing_support::Stream::Out);
   EXPECT_EQ(run.code, 1) << run.output;
-  EXPECT_NE(run.output.find("UI/LayoutFaults.prefab.json: at 540x960 and 720x1280: LayoutFaults/Title: text"),
-            std::string::npos)
+  EXPECT_NE(
+      run.output.find("UI/LayoutFaults.prefab.json: at 540x960 and 720x1280 and 1080x2340: LayoutFaults/Title: text"),
+      std::string::npos)
       << run.output;
   EXPECT_NE(run.output.find("LayoutFaults/OkBtn [240,295 240x90] and HelpBtn [420,295 240x90] overlap by 60x90"),
             std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find("LayoutFine"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("content-check: 7 problem(s)"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("content-check: 8 problem(s)"), std::string::npos) << run.output;
 }
 
 // The tips the game puts into the tip dialog at run time are checked in its labels: the long
@@ -81,7 +89,8 @@ TEST(ContentCheckLayoutTest, TipsFilledInAtRunTimeMustFitTheirLabels) {
   ContentCheck check(kFixture);
   check.RunLayout();
   EXPECT_EQ(FindingsOf(check, "UI/NFT_QuestionMarkTips.prefab.json"),
-            std::vector<std::string>{"at 540x960 and 720x1280: NFT_QuestionMarkTips/ContextText: text \"A long tip that "
+            std::vector<std::string>{"at 540x960 and 720x1280 and 1080x2340: NFT_QuestionMarkTips/ContextText: text \"A "
+                                     "long tip that "
                                      "needs far more room than this small box has to give.\" does not fit its box "
                                      "300x60: it needs 265.1x69.8 (3 lines at size 20, 15 px at 540x960, best fit "
                                      "20..28)"});

@@ -218,6 +218,20 @@
     },
   };
 
+  // The screen's safe-area insets in CSS pixels (top, right, bottom, left), from a hidden
+  // element padded by env(safe-area-inset-*); read again when the page changes size.
+  let insets = null;
+  function safeArea() {
+    if (insets) return insets;
+    const probe = document.getElementById('safe-area');
+    if (!probe) return (insets = [0, 0, 0, 0]);
+    const s = getComputedStyle(probe);
+    insets = ['paddingTop', 'paddingRight', 'paddingBottom', 'paddingLeft'].map((k) => parseFloat(s[k]) || 0);
+    page.safeArea = insets;
+    return insets;
+  }
+  window.addEventListener('resize', () => (insets = null));
+
   // While a level runs the screen stays on (the screen wake lock, where the browser has it);
   // a hidden page loses its lock and asks again when shown.
   const awake = {
@@ -256,6 +270,7 @@
   Module.chaserun = {
     get text() { return text; },
     set text(v) { text = v; },
+    // The canvas's device pixels, then its safe-area insets (top, right, bottom, left) in them.
     canvasSize(out) {
       const c = Module.canvas, dpr = window.devicePixelRatio || 1;
       const r = c.getBoundingClientRect();
@@ -266,6 +281,8 @@
       }
       HEAP32[out >> 2] = c.width;
       HEAP32[(out >> 2) + 1] = c.height;
+      const inset = safeArea();
+      for (let i = 0; i < 4; ++i) HEAP32[(out >> 2) + 2 + i] = Math.round(inset[i] * dpr);
       return 1;
     },
     takeEvents(out, max) {
