@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -18,6 +19,7 @@ struct LogState {
   std::string filePath;
   std::string fileError;  // the first failed write to the file
   std::vector<LogCapture*> captures;
+  int debug = -1;  // not read from the environment yet
 };
 LogState& State() {
   static LogState s;
@@ -29,12 +31,28 @@ std::string WriteError(const std::string& path) {
 
 }  // namespace
 
+void Log::Debug(std::string_view line) { Write(LogLevel::Debug, line); }
 void Log::Info(std::string_view line) { Write(LogLevel::Info, line); }
 void Log::Warning(std::string_view line) { Write(LogLevel::Warning, line); }
 void Log::Error(std::string_view line) { Write(LogLevel::Error, line); }
 
+void Log::SetDebug(bool on) { State().debug = on ? 1 : 0; }
+
+bool Log::debug() {
+  LogState& s = State();
+  if (s.debug < 0) {
+    const char* v = std::getenv("CHASERUN_DEBUG");
+    s.debug = v && *v && std::strcmp(v, "0") != 0 ? 1 : 0;
+  }
+  return s.debug == 1;
+}
+
 void Log::Write(LogLevel level, std::string_view line) {
   LogState& s = State();
+  if (level == LogLevel::Debug && !debug()) {
+    for (LogCapture* c : s.captures) c->m_lines.push_back({level, std::string(line)});
+    return;
+  }
   if (s.toStderr) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);

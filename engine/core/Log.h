@@ -5,11 +5,16 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
 // Lines are written exactly as given (many are UTF-8 Chinese texts).
 class Log {
  public:
+  // Lines of every frame or every ad load: written only while debug lines are on (the
+  // environment's CHASERUN_DEBUG=1, or SetDebug); captures always see them.
+  static void Debug(std::string_view line);
+  static void SetDebug(bool on);
+  static bool debug();
   static void Info(std::string_view line);
   static void Warning(std::string_view line);
   static void Error(std::string_view line);

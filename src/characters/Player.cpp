@@ -59,15 +59,15 @@ constexpr float kFormFade = 0.3f;
 const Color kFlash{1, 1, 1, 0};
 const Color kPlain{0, 0, 0, 0};
 
-// A log line formatted on the stack: life and speed change many times a run.
-[[gnu::format(printf, 1, 2)]] void LogInfoF(const char* format, ...) {
+// A debug line formatted on the stack: life and speed change many times a run.
+[[gnu::format(printf, 1, 2)]] void LogDebugF(const char* format, ...) {
   char line[128];
   va_list args;
   va_start(args, format);
   int n = std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
   if (n < 0) return;
-  engine::Log::Info(std::string_view(line, std::min(static_cast<size_t>(n), sizeof line - 1)));
+  engine::Log::Debug(std::string_view(line, std::min(static_cast<size_t>(n), sizeof line - 1)));
 }
 
 // The emission colour between fade steps is held in 8-bit channels.
@@ -240,7 +240,7 @@ const char* Player::RunAniOfLife(int life) {
 void Player::SetLife(int value) {
   if (!Data) return;
   Data->Life = engine::SatAdd(Data->Life, value);
-  LogInfoF("SetLife   %d change %d", Data->Life, value);
+  LogDebugF("SetLife   %d change %d", Data->Life, value);
   if (Data->Life <= 0) Data->Life = 0;
   GameMain::Instance()->SendMessage(
       ReferencePool::Acquire<EventMsgArgs_Energy>()->Fill(value > 0, Data->Life, PlayerDefine::MaxLife));
@@ -305,7 +305,7 @@ void Player::SetSpeed(float value) {
   // A change the road cannot use (not a number, or past float's range) leaves the speed finite.
   if (std::isfinite(value)) Data->Speed = std::min(Data->Speed + value, std::numeric_limits<float>::max());
   if (!(Data->Speed >= PlayerDefine::MinSpeed)) Data->Speed = PlayerDefine::MinSpeed;
-  LogInfoF(" 当前速度移动  %g", Data->Speed);
+  LogDebugF(" 当前速度移动  %g", Data->Speed);
 }
 
 void Player::SetDiamond(int value, bool uiRefresh) {

@@ -42,7 +42,7 @@ void AnalyticsHelper::LogLevelFail(int level) {
 }
 
 void AnalyticsHelper::LogAd(const std::string& sdkName, const std::string& adPlacement, AdType type, AdAction action) {
-  engine::Log::Info(sdkName + "  " + adPlacement + " " + AdTypeName(type) + "  " + AdActionName(action));
+  engine::Log::Debug(sdkName + "  " + adPlacement + " " + AdTypeName(type) + "  " + AdActionName(action));
   Sdks::Analytics().Ad(action, type, sdkName, adPlacement);
 }
 

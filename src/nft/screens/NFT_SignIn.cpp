@@ -71,7 +71,7 @@ const API::Tasks::TasksListData* NFT_SignIn::FindTask(const std::vector<API::Tas
 
 double NFT_SignIn::HoursSince(int64_t latestMs) {
   const double hours = static_cast<double>(Utility::MillisecondNow() - latestMs) / 3600000.0;
-  engine::Log::Info("time : " + Format::General(hours));
+  engine::Log::Debug("time : " + Format::General(hours));
   return hours;
 }
 

@@ -23,12 +23,14 @@
     seconds: [/^[0-9]{1,9}(\.[0-9]{1,6})?$/, '--seconds'],
   };
   const args = ['--data-dir', '/data'];
+  let debugLines = false;  // the game's debug lines (CHASERUN_DEBUG=1 on the desktop)
   const query = new URLSearchParams(window.location.search);
   // (No destructuring here: the build's JavaScript minifier does not know it.)
   query.forEach(function (value, name) {
     if (flags[name] && (value === '' || value === '1' || value === 'true')) args.push(flags[name]);
     else if (valued[name] && valued[name][0].test(value)) args.push(valued[name][1], value);
     else if (name === 'events' && (value === '' || value === '1')) args.push('--events', '-');
+    else if (name === 'debug' && (value === '' || value === '1')) debugLines = true;
     else console.warn('chaserun: ignored page option ' + name);
   });
   const wantsOverlay = !query.has('no-nft');
@@ -55,6 +57,7 @@
 
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
+    if (debugLines && typeof ENV !== 'undefined') ENV.CHASERUN_DEBUG = '1';
     // The data folder lives in IndexedDB: read back before the game starts.
     FS.mkdir('/data');
     FS.mount(IDBFS, {}, '/data');
