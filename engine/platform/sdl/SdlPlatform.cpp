@@ -60,6 +60,7 @@ struct SdlPlatform::Impl {
   int width = 540, height = 960;
   bool hidden = false;
   bool quit = false;
+  bool refitted = false;  // the picture follows the window's shape
   std::unique_ptr<FrameTarget> frame;
   std::unique_ptr<GlRenderer> renderer = std::make_unique<GlRenderer>(MakeTtfRasteriser());
   DrawList empty;
@@ -161,6 +162,22 @@ struct SdlPlatform::Impl {
   }
   static void AlsaSilent(const char*, int, const char*, int, const char*, ...) {}
 
+  // A 9:16 picture in a window made taller takes the window's shape, up to 9:21 (as a phone's
+  // page does); the window as opened keeps 9:16.
+  void Refit(int windowWidth, int windowHeight) {
+    if (!refitted && (hidden || height * 9 != width * 16)) return;
+    const int want = LetterBox::TallestFit(windowWidth, windowHeight, width);
+    if (want == height) return;
+    SDL_GL_MakeCurrent(window, context);
+    auto next = std::make_unique<FrameTarget>();
+    std::string error;
+    if (!next->Create(width, want, &error)) return;
+    frame = std::move(next);
+    height = want;
+    refitted = true;
+    Screen::height = height;
+  }
+
   LetterBox WindowBox() const {
     int w = width, h = height;
     SDL_GetWindowSize(window, &w, &h);
@@ -197,6 +214,7 @@ bool SdlPlatform::PumpEvents() {
       case SDL_QUIT: m->quit = true; break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) m->quit = true;
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) m->Refit(e.window.data1, e.window.data2);
         break;
       case SDL_MOUSEMOTION:
         // Many moves in one frame: only where the pointer ended up matters.

@@ -461,6 +461,29 @@ TEST(SdlPlatformWindow, AShownWindowGetsThePictureUpright) {
   EXPECT_FALSE(Near(read(270, 100), {255, 0, 0}, 60)) << read(270, 100);
 }
 
+// The window opens at 9:16 and keeps it; made taller, the picture takes its shape up to 9:21.
+TEST(SdlPlatformWindow, AWindowMadeTallerGetsATallerPicture) {
+  auto& x = testing_support::XvfbDisplay::Shared();
+  if (!x.ok()) GTEST_SKIP() << "no virtual display: " << x.error();
+  std::string error;
+  auto platform = CreateSdlPlatform(540, 960, false, &error);
+  ASSERT_NE(platform, nullptr) << error;
+  World world;
+  platform->PumpEvents();
+  EXPECT_EQ(Screen::height, 960);
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  ASSERT_NE(window, nullptr);
+  for (const auto& [h, want] : {std::pair{1170, 1170}, std::pair{1400, 1260}, std::pair{960, 960}}) {
+    SDL_SetWindowSize(window, 540, h);
+    for (int i = 0; i < 50 && Screen::height != want; ++i) {
+      SDL_Delay(10);
+      platform->PumpEvents();
+    }
+    EXPECT_EQ(Screen::width, 540);
+    EXPECT_EQ(Screen::height, want) << "a window 540 x " << h;
+  }
+}
+
 TEST(SdlPlatform, ReportsWhyWithoutADisplay) {
   const char* saved = std::getenv("DISPLAY");
   std::string display = saved ? saved : "";
