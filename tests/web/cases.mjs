@@ -473,6 +473,8 @@ export const cases = {
       fs.appendFileSync(path.join(root, 'index.html'), '<!-- rebuilt -->\n');
       const sw = path.join(root, 'sw.js');
       fs.writeFileSync(sw, fs.readFileSync(sw, 'utf8').replace(old, 'feedfacefeedface'));
+      // (The compressed twins of a build are made again with it: here they go.)
+      for (const f of ['index.html', 'sw.js']) for (const t of ['.br', '.gz']) fs.rmSync(path.join(root, f + t), { force: true });
       await game.open('events=1');
       const want = (keys) => keys.includes('chaserun-feedfacefeedface') && !keys.includes(`chaserun-${old}`);
       let keys = [];
