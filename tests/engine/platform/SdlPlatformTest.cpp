@@ -276,11 +276,11 @@ TEST_F(SdlPlatformTest, OpaqueUiCoversTheSceneExactlyWhereItLies) {
     d.x = x, d.y = y, d.width = w, d.height = h, d.color = c;
     return &d;
   };
-  image(40, 700, 200, 100, Color::yellow());          // partly under the next one
-  image(140, 650, 200, 100, Color::green());          // opaque
+  image(40, 700, 200, 100, Color::yellow());                // partly under the next one
+  image(140, 650, 200, 100, Color::green());                // opaque
   image(300, 300, 200, 200, Color::blue())->rotation = 45;  // opaque, turned: a diamond
-  image(40, 100, 200, 100, {0, 0, 1, 0.5f});         // see-through
-  auto picture = Texture::Solid(2, 2, {1, 1, 1, 0});  // opaque colour, clear picture
+  image(40, 100, 200, 100, {0, 0, 1, 0.5f});                // see-through
+  auto picture = Texture::Solid(2, 2, {1, 1, 1, 0});        // opaque colour, clear picture
   image(300, 100, 200, 100, Color::white())->texture = picture.get();
   platform->Present();
   testing_support::TempDir dir;
@@ -361,7 +361,9 @@ TEST_F(SdlPlatformTest, FullScreenLayersDimOnlyWhatLiesUnderThem) {
   ASSERT_NE(plain, nullptr);
   ASSERT_NE(dimmed, nullptr);
 
-  auto blend = [](int under, float over, float a) { return static_cast<int>(std::lround(over * 255 * a + under * (1 - a))); };
+  auto blend = [](int under, float over, float a) {
+    return static_cast<int>(std::lround(over * 255 * a + under * (1 - a)));
+  };
   auto layers = [&](Rgb c) {
     Rgb once{blend(c.r, 0.4f, 0.6f), blend(c.g, 0, 0.6f), blend(c.b, 0.2f, 0.6f)};
     return Rgb{blend(once.r, 1, 0.25f), blend(once.g, 1, 0.25f), blend(once.b, 1, 0.25f)};
@@ -370,7 +372,8 @@ TEST_F(SdlPlatformTest, FullScreenLayersDimOnlyWhatLiesUnderThem) {
     SCOPED_TRACE(testing::Message() << "at " << xs[i] << ", " << ys[i]);
     Rgb was = At(*plain, xs[i], ys[i]), now = At(*dimmed, xs[i], ys[i]);
     Rgb expected = layers(was);
-    if (xs[i] == 480 && ys[i] == 60) expected = {blend(expected.r, 1, 0.5f), blend(expected.g, 0, 0.5f), blend(expected.b, 0, 0.5f)};
+    if (xs[i] == 480 && ys[i] == 60)
+      expected = {blend(expected.r, 1, 0.5f), blend(expected.g, 0, 0.5f), blend(expected.b, 0, 0.5f)};
     EXPECT_TRUE(Near(now, expected, 2)) << "was " << was << ", now " << now << ", expected " << expected;
   }
 }
@@ -430,12 +433,19 @@ TEST_F(SdlPlatformTest, ScreenshotsFailCleanlyWithoutAFrameOrAPlaceToWrite) {
 }
 
 // Screenshots read the off-screen picture; this reads what the window got from it.
-TEST(SdlPlatformWindow, AShownWindowGetsThePictureUpright) {
-  auto& x = testing_support::XvfbDisplay::Shared();
-  if (!x.ok()) GTEST_SKIP() << "no virtual display: " << x.error();
-  std::string error;
-  auto platform = CreateSdlPlatform(540, 960, false, &error);
-  ASSERT_NE(platform, nullptr) << error;
+// A shown 540 x 960 window in the virtual display.
+struct SdlPlatformWindow : ::testing::Test {
+  std::unique_ptr<Platform> platform;
+  void SetUp() override {
+    auto& x = testing_support::XvfbDisplay::Shared();
+    if (!x.ok()) GTEST_SKIP() << "no virtual display: " << x.error();
+    std::string error;
+    platform = CreateSdlPlatform(540, 960, false, &error);
+    ASSERT_NE(platform, nullptr) << error;
+  }
+};
+
+TEST_F(SdlPlatformWindow, AShownWindowGetsThePictureUpright) {
   World world;
   world.Step(1.0f / 60.0f);
   // Red over the top half, blue over the bottom-left quarter.
@@ -462,12 +472,7 @@ TEST(SdlPlatformWindow, AShownWindowGetsThePictureUpright) {
 }
 
 // The window opens at 9:16 and keeps it; made taller, the picture takes its shape up to 9:21.
-TEST(SdlPlatformWindow, AWindowMadeTallerGetsATallerPicture) {
-  auto& x = testing_support::XvfbDisplay::Shared();
-  if (!x.ok()) GTEST_SKIP() << "no virtual display: " << x.error();
-  std::string error;
-  auto platform = CreateSdlPlatform(540, 960, false, &error);
-  ASSERT_NE(platform, nullptr) << error;
+TEST_F(SdlPlatformWindow, AWindowMadeTallerGetsATallerPicture) {
   World world;
   platform->PumpEvents();
   EXPECT_EQ(Screen::height, 960);
