@@ -127,3 +127,14 @@ TEST(Wallet, SealedSecretsOpenOnlyWithTheirKeyAndUntouched) {
   EXPECT_FALSE(Open(key, tampered));
   EXPECT_EQ(sealed.find(Hex("word list phrase")), std::string::npos);
 }
+
+// Stored hex is plain lower-case digits; reading takes either case and nothing else.
+TEST(Wallet, HexIsPlainDigitsBothWays) {
+  EXPECT_EQ(Hex(std::string("\x00\xab\x7f", 3)), "00ab7f");
+  EXPECT_EQ(Hex(""), "");
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"00ab7f", std::string("\x00\xab\x7f", 3)}, {"00AB7F", std::string("\x00\xab\x7f", 3)}, {"", std::string()},
+      {"0x00ab", std::nullopt}, {"0X00ab", std::nullopt}, {"abc", std::nullopt}, {"zz", std::nullopt},
+  };
+  for (const auto& [text, bytes] : cases) EXPECT_EQ(FromHex(text), bytes) << text;
+}
