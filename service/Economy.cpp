@@ -66,7 +66,7 @@ void MoveMoney(DbTx& tx, long long user, const std::string& account, const std::
     long long keep = 0;
     if (welcomeVxt && reason == "exchange") {
       DbResult w = tx.Exec("SELECT remaining FROM welcome WHERE user_id = $1", {user});
-      keep = w.empty() ? 0 : w[0].Int(0);
+      keep = w.empty() ? 0 : w[0].Int("remaining");
     }
     DbResult r = tx.Exec(
         "UPDATE balances SET amount = amount + $1 WHERE user_id = $2 AND account = $3 AND asset = $4 "

@@ -53,20 +53,21 @@ void CheckSealingKey(Store& store, const std::string& key, const fs::path& keyFi
         ": give every service process on this store that folder (--data-dir) or that key (--service-key)");
   };
   for (int round = 0; round < 2; ++round) {
-    DbResult row = store.Exec("SELECT value FROM meta WHERE key = 'key_check'");
+    DbResult row = store.Read("SELECT value FROM meta WHERE key = 'key_check'");
     if (!row.empty()) {
-      if (!Open(key, row[0].Str(0))) {
-        DbResult file = store.Exec("SELECT value FROM meta WHERE key = 'key_check_file'");
-        refuse(file.empty() ? "" : file[0].Str(0));
+      if (!Open(key, row[0].Str("value"))) {
+        DbResult file = store.Read("SELECT value FROM meta WHERE key = 'key_check_file'");
+        refuse(file.empty() ? "" : file[0].Str("value"));
       }
       return;
     }
     // A store from before the check row: its oldest sealed phrase must open (a value that is
     // not even a sealed one, nonce and tag, says nothing about the key).
-    DbResult sealed = store.Exec("SELECT phrase_sealed FROM users ORDER BY id LIMIT 1");
+    DbResult sealed = store.Read("SELECT phrase_sealed FROM users ORDER BY id LIMIT 1");
     if (!sealed.empty()) {
-      auto raw = FromHex(sealed[0].Str(0));
-      if (raw && raw->size() >= 12 + 16 && !Open(key, sealed[0].Str(0))) refuse("");
+      const std::string phrase = sealed[0].Str("phrase_sealed");
+      auto raw = FromHex(phrase);
+      if (raw && raw->size() >= 12 + 16 && !Open(key, phrase)) refuse("");
     }
     // Two processes may get here together: the first row stays and both read it again.
     store.Transact([&](DbTx& tx) {

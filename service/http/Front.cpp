@@ -7,6 +7,7 @@
 #include "service/http/PictureFiles.h"
 #include "service/http/WebFiles.h"
 #include "service/ops/Operations.h"
+#include "service/ops/Rows.h"
 
 namespace nftservice {
 namespace {
@@ -59,18 +60,18 @@ void Front::HandlePicture(const httplib::Request& req, httplib::Response& res) {
 // A minted hippo's token metadata, which the collection's token URI points at.
 void Front::HandleHippoMetadata(const httplib::Request& req, httplib::Response& res) {
   if (!m_limiter.Allow(req.remote_addr)) return SendJson(res, 429, Envelope(false, "429", "Too many requests"));
-  DbResult r = m_ctx.db->Exec(
+  auto found = ops::FirstOf<ops::HippoRow>(m_ctx.db->Read(
       "SELECT name, image, quality, type, eff_lo, eff_hi, health_days, stamina_max FROM hippos WHERE nft_id = $1"
       " AND nft_id > 0",
-      {std::stoll(std::string(req.matches[1]))});
-  if (r.empty()) return NotFound(res);
-  const DbRow& h = r[0];
+      {std::stoll(std::string(req.matches[1]))}));
+  if (!found) return NotFound(res);
+  const ops::HippoRow& h = *found;
   auto trait = [](const char* name, const json& value) { return json{{"trait_type", name}, {"value", value}}; };
-  json meta = {{"name", h.Str(0) + " #" + std::string(req.matches[1])},
-               {"image", m_ctx.Origin() + "/pictures/" + h.Str(1)},
-               {"attributes", json::array({trait("quality", h.Int(2)), trait("type", h.Int(3)),
-                                           trait("efficiency", h.Str(4) + "-" + h.Str(5)), trait("health", h.Int(6)),
-                                           trait("stamina", h.Int(7))})}};
+  json meta = {{"name", h.name + " #" + std::string(req.matches[1])},
+               {"image", m_ctx.Origin() + "/pictures/" + h.image},
+               {"attributes", json::array({trait("quality", h.quality), trait("type", h.type),
+                                           trait("efficiency", std::to_string(h.effLo) + "-" + std::to_string(h.effHi)),
+                                           trait("health", h.healthDays), trait("stamina", h.staminaMax)})}};
   res.set_content(meta.dump(), "application/json");
 }
 

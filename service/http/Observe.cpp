@@ -46,14 +46,14 @@ std::string StoreGauges(Context& ctx) {
   for (const DbRow& r : ctx.db->Read("SELECT asset, account, SUM(amount) AS total FROM balances GROUP BY asset, account"
                                      " ORDER BY asset, account")
                             .rows)
-    out += "nft_ledger_units{asset=\"" + LabelValue(r.Str(0)) + "\",account=\"" + LabelValue(r.Str(1)) + "\"} " +
-           r.Str(2) + "\n";
+    out += "nft_ledger_units{asset=\"" + LabelValue(r.Str("asset")) + "\",account=\"" + LabelValue(r.Str("account")) +
+           "\"} " + r.Str("total") + "\n";
   out += "# HELP nft_settlement_backlog Settlements not done, by state.\n";
   out += "# TYPE nft_settlement_backlog gauge\n";
   std::map<std::string, long long> states = {{"queued", 0}, {"signed", 0}, {"failed", 0}};
   for (const DbRow& r :
        ctx.db->Read("SELECT status, COUNT(*) AS n FROM settlements WHERE status <> 'done' GROUP BY status").rows)
-    if (states.count(r.Str(0))) states[r.Str(0)] = r.Int(1);
+    if (states.count(r.Str("status"))) states[r.Str("status")] = r.Int("n");
   for (const auto& [state, n] : states)
     out += "nft_settlement_backlog{state=\"" + state + "\"} " + std::to_string(n) + "\n";
   if (ctx.chain) {
@@ -61,7 +61,7 @@ std::string StoreGauges(Context& ctx) {
     try {
       chain::RpcClient rpc(ctx.chain->Setup().rpc, 2);
       DbResult cursor = ctx.db->Read("SELECT block FROM chain_cursor WHERE name = 'hippo'");
-      lag = static_cast<long long>(rpc.BlockNumber()) - (cursor.empty() ? 0 : cursor[0].Int(0));
+      lag = static_cast<long long>(rpc.BlockNumber()) - (cursor.empty() ? 0 : cursor[0].Int("block"));
     } catch (const std::exception&) {
     }
     out += "# HELP nft_chain_up Whether the chain answered this scrape.\n# TYPE nft_chain_up gauge\n";

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -82,7 +83,16 @@ TEST(ChainService, AFreshServiceMintsTheWelcomeHippoToThePlayerAndPaysWithdrawal
   })) << "the welcome hippo is not the player's token";
   auto meta = h.Raw("/nft/hippo/" + std::to_string(nftId) + ".json");
   ASSERT_TRUE(meta && meta->status == 200);
-  EXPECT_NE(meta->body.find("\"efficiency\""), std::string::npos) << meta->body;
+  // The token's metadata are the hippo's own.
+  json m = json::parse(meta->body);
+  nftservice::DbRow row = h.service().store().Read(
+      "SELECT name, image, eff_lo, eff_hi, stamina_max FROM hippos WHERE nft_id = $1", {nftId})[0];
+  EXPECT_EQ(m["name"], row.Str("name") + " #" + std::to_string(nftId));
+  EXPECT_EQ(m["image"], h.service().Origin() + "/pictures/" + row.Str("image"));
+  std::map<std::string, json> traits;
+  for (const auto& t : m["attributes"]) traits[t["trait_type"]] = t["value"];
+  EXPECT_EQ(traits["efficiency"], row.Str("eff_lo") + "-" + row.Str("eff_hi")) << meta->body;
+  EXPECT_EQ(traits["stamina"], row.Int("stamina_max")) << meta->body;
 
   nftservice::GrantBalance(h.service().store(), nftservice::UserByAddress(h.service().store(), address), "spend", "USDC",
                            2000000, h.now());
