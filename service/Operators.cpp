@@ -64,8 +64,8 @@ std::string AddOperator(Store& store, const std::string& name, long long now) {
   const std::string password = RandomPassword();
   const std::string hash = HashPassword(password);
   store.Transact([&](DbTx& tx) {
-    if (tx.Exec("UPDATE operators SET pw_hash = $1 WHERE name = $2", {hash, name}).affected == 0)
-      tx.Exec("INSERT INTO operators (name, pw_hash, created) VALUES ($1, $2, $3)", {name, hash, now});
+    if (tx.Exec("UPDATE operators SET pw_hash = $1, must_change = 1 WHERE name = $2", {hash, name}).affected == 0)
+      tx.Exec("INSERT INTO operators (name, pw_hash, created, must_change) VALUES ($1, $2, $3, 1)", {name, hash, now});
     DbResult id = tx.Exec("SELECT id FROM operators WHERE name = $1", {name});
     // A new password ends the sessions of the old one.
     tx.Exec("DELETE FROM operator_sessions WHERE operator_id = $1", {id[0].Int(0)});
@@ -111,11 +111,22 @@ SignIn SignInOperator(Store& store, const std::string& name, const std::string& 
 std::optional<Session> FindSession(Store& store, const std::string& token, long long now) {
   if (token.size() != 64 || !FromHex(token)) return std::nullopt;
   DbResult r = store.Read(
-      "SELECT o.id, o.name FROM operator_sessions s JOIN operators o ON o.id = s.operator_id"
+      "SELECT o.id, o.name, o.must_change FROM operator_sessions s JOIN operators o ON o.id = s.operator_id"
       " WHERE s.hash = $1 AND s.expires > $2",
       {Hex(Sha256(token)), now});
   if (r.empty()) return std::nullopt;
-  return Session{r[0].Int(0), r[0].Str(1), CsrfFor(token)};
+  return Session{r[0].Int(0), r[0].Str(1), CsrfFor(token), r[0].Int(2) != 0};
+}
+
+bool ChangePassword(Store& store, long long operatorId, const std::string& current, const std::string& next) {
+  if (next.size() < kLeastPassword)
+    throw std::invalid_argument("A password has at least " + std::to_string(kLeastPassword) + " characters");
+  if (next == current) throw std::invalid_argument("The new password is the one it replaces");
+  DbResult r = store.Read("SELECT pw_hash FROM operators WHERE id = $1", {operatorId});
+  if (r.empty() || !VerifyPassword(r[0].Str(0), current)) return false;
+  const std::string hash = HashPassword(next);
+  store.Exec("UPDATE operators SET pw_hash = $1, must_change = 0 WHERE id = $2", {hash, operatorId});
+  return true;
 }
 
 void EndSession(Store& store, const std::string& token) {

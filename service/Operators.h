@@ -14,7 +14,8 @@ std::string HashPassword(const std::string& password);
 bool VerifyPassword(const std::string& hash, const std::string& password);
 
 // Adds the operator, or gives an existing one a new password; returns the password, which is
-// shown once and kept only as its hash.
+// shown once, kept only as its hash and good for one sign-in, in which the operator chooses
+// their own.
 std::string AddOperator(Store& store, const std::string& name, long long now);
 bool ValidOperatorName(const std::string& name);
 
@@ -25,7 +26,8 @@ constexpr long long kSignInWindowMs = 15 * 60 * 1000;
 struct Session {
   long long operatorId = 0;
   std::string name;
-  std::string csrf;  // derived from the session's secret; sent back on every change
+  std::string csrf;         // derived from the session's secret; sent back on every change
+  bool mustChange = false;  // signed in with the printed password: only a new password is taken
 };
 
 enum class SignIn { Ok, Wrong, Locked };
@@ -35,6 +37,10 @@ SignIn SignInOperator(Store& store, const std::string& name, const std::string& 
                       long long now, std::string& token);
 std::optional<Session> FindSession(Store& store, const std::string& token, long long now);
 void EndSession(Store& store, const std::string& token);
+constexpr size_t kLeastPassword = 12;
+// The operator's own new password in place of the current one (checked again); false when the
+// current one is wrong. A new password that is short or the same throws std::invalid_argument.
+bool ChangePassword(Store& store, long long operatorId, const std::string& current, const std::string& next);
 std::string CsrfFor(const std::string& token);
 
 // One row of the audit log: who did what to which target, and why.

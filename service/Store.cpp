@@ -147,7 +147,9 @@ static std::vector<std::string> TokenExpiryIndex() {
 
 const std::vector<Migration>& Migrations() {
   static const std::vector<Migration> steps = {
-      {1, FirstSchema()}, {2, ChainTables()}, {3, LimitTables()}, {4, ConsoleTables()}, {5, TokenExpiryIndex()}};
+      {1, FirstSchema()}, {2, ChainTables()}, {3, LimitTables()}, {4, ConsoleTables()}, {5, TokenExpiryIndex()},
+      // An operator's printed password works for one sign-in.
+      {6, {"ALTER TABLE operators ADD COLUMN must_change BIGINT NOT NULL DEFAULT 0"}}};
   return steps;
 }
 

@@ -90,7 +90,10 @@ int main(int argc, char** argv) {
       code = 1;
     } else {
       const std::string cookie = in->get_header_value("Set-Cookie");
-      httplib::Headers h = {{"Cookie", cookie.substr(0, cookie.find(';'))}};
+      httplib::Headers h = {{"Cookie", cookie.substr(0, cookie.find(';'))},
+                            {"X-CSRF-Token", nlohmann::json::parse(in->body)["csrf"].get<std::string>()}};
+      c.Post("/admin/api/password", h, nlohmann::json{{"password", password}, {"newPassword", password + "-own"}}.dump(),
+             "application/json");
       auto timed = [&](const std::vector<std::string>& paths) {
         std::vector<double> ms;
         for (int r = 0; r < rounds; ++r) {

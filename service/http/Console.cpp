@@ -328,11 +328,13 @@ void Api(Context& ctx, Req req, Res res, bool post) {
     auto session = token.empty() ? std::nullopt : FindSession(*ctx.db, token, ctx.Now());
     if (!session) throw ApiError{401, "Sign in first"};
     const std::string what = req.matches[1];
+    if (session->mustChange && what != "session" && what != "password" && what != "signout")
+      throw ApiError{403, "Choose your own password first"};
     if (!post) {
       Query q{req};
       json data;
       if (what == "session")
-        data = {{"operator", session->name}, {"csrf", session->csrf}};
+        data = {{"operator", session->name}, {"csrf", session->csrf}, {"mustChange", session->mustChange}};
       else if (what == "overview")
         data = Overview(ctx);
       else if (what == "players")
@@ -351,6 +353,21 @@ void Api(Context& ctx, Req req, Res res, bool post) {
     }
     if (!SameSecret(req.get_header_value("X-CSRF-Token"), session->csrf))
       throw ApiError{403, "The request lacks the session's CSRF token"};
+    if (what == "password") {
+      if (!JsonBody(req)) throw ApiError{415, "The body is JSON"};
+      Body body{json::parse(req.body, nullptr, false)};
+      if (!body.j.is_object()) throw ApiError{400, "The body is not a JSON object"};
+      try {
+        if (!ChangePassword(*ctx.db, session->operatorId, body.Text("password", 200), body.Text("newPassword", 200)))
+          throw ApiError{403, "The current password is wrong"};
+      } catch (const std::invalid_argument& e) {
+        throw ApiError{400, e.what()};
+      }
+      ctx.db->Transact([&](DbTx& tx) {
+        Audit(tx, "operator " + session->name, "password", session->name, "changed", "the operator's own", ctx.Now());
+      });
+      return Send(res, 200, {{"mustChange", false}});
+    }
     if (what == "signout") {
       EndSession(*ctx.db, token);
       res.set_header("Set-Cookie", SessionCookie("", 0));
@@ -386,7 +403,8 @@ void SignInRequest(Context& ctx, Req req, Res res) {
         break;
     }
     res.set_header("Set-Cookie", SessionCookie(token, kSessionMs / 1000));
-    Send(res, 200, {{"operator", name}, {"csrf", CsrfFor(token)}});
+    auto session = FindSession(*ctx.db, token, ctx.Now());
+    Send(res, 200, {{"operator", name}, {"csrf", CsrfFor(token)}, {"mustChange", session && session->mustChange}});
   } catch (const ApiError& e) {
     Send(res, e.status, {{"error", e.msg}});
   }

@@ -23,6 +23,12 @@ class Console {
     }
     return r;
   }
+  // A new operator, signed in, with their own password in place of the printed one.
+  void SignInNew(const std::string& name) {
+    const std::string printed = nftservice::admin::AddOperator(m_h.service().store(), name, m_h.now());
+    ASSERT_EQ(SignIn(name, printed)->status, 200);
+    ASSERT_EQ(Post("/admin/api/password", {{"password", printed}, {"newPassword", printed + "-own"}})->status, 200);
+  }
   httplib::Result Get(const std::string& path) { return m_h.api().Client()->Get(path.c_str(), Headers(false)); }
   httplib::Result Post(const std::string& path, const json& body, bool csrf = true) {
     return m_h.api().Client()->Post(path.c_str(), Headers(csrf), body.dump(), "application/json");
@@ -80,13 +86,20 @@ TEST(Console, SignInIsLimitedAndASessionIsShortAndEndsOnSignOut) {
   for (const char* attr : {"Secure", "HttpOnly", "SameSite=Strict", "Max-Age=1800", "Path=/admin"})
     EXPECT_NE(cookie.find(attr), std::string::npos) << attr;
   EXPECT_EQ(c.GetJson("/admin/api/session")["operator"], "alice");
+  // The printed password opens nothing but the choice of a new one, and only once.
+  EXPECT_EQ(c.Get("/admin/api/overview")->status, 403);
+  EXPECT_EQ(c.Post("/admin/api/password", {{"password", password}, {"newPassword", "short"}})->status, 400);
+  EXPECT_EQ(c.Post("/admin/api/password", {{"password", "wrong"}, {"newPassword", "long enough now"}})->status, 403);
+  ASSERT_EQ(c.Post("/admin/api/password", {{"password", password}, {"newPassword", "long enough now"}})->status, 200);
+  EXPECT_EQ(c.Get("/admin/api/overview")->status, 200);
   // The store keeps no session secret.
   const std::string secret = c.cookie().substr(c.cookie().find('=') + 1);
   for (const auto& row : h.service().store().Read("SELECT hash FROM operator_sessions").rows)
     EXPECT_NE(row.Str(0), secret);
   h.Advance(nftservice::admin::kSessionMs);
   EXPECT_EQ(c.Get("/admin/api/session")->status, 401);
-  ASSERT_EQ(c.SignIn("alice", password)->status, 200);
+  EXPECT_EQ(c.SignIn("alice", password)->status, 401);
+  ASSERT_EQ(c.SignIn("alice", "long enough now")->status, 200);
   EXPECT_EQ(c.Post("/admin/api/signout", json::object())->status, 200);
   EXPECT_EQ(c.Get("/admin/api/session")->status, 401);
 }
@@ -96,7 +109,7 @@ TEST(Console, ActionsNeedTheCsrfTokenAndAReasonAndWriteTheAuditLog) {
   std::string address;
   const std::string token = h.NewPlayer(nullptr, &address);
   Console c(h);
-  ASSERT_EQ(c.SignIn("alice", nftservice::admin::AddOperator(h.service().store(), "alice", h.now()))->status, 200);
+  c.SignInNew("alice");
   json found = c.GetJson("/admin/api/players?q=" + address.substr(0, 12));
   ASSERT_EQ(found["players"].size(), 1u);
   const long long player = found["players"][0]["id"];
@@ -114,7 +127,8 @@ TEST(Console, ActionsNeedTheCsrfTokenAndAReasonAndWriteTheAuditLog) {
   EXPECT_EQ(p["ledger"][0]["delta"], "+5");
   EXPECT_EQ(p["ledger"][0]["asset"], "USDC");
   json audit = c.GetJson("/admin/api/audit")["audit"];
-  ASSERT_EQ(audit.size(), 1u) << "only the grant that was made";
+  ASSERT_EQ(audit.size(), 2u) << "the own password, then only the grant that was made";
+  EXPECT_EQ(audit[1]["action"], "password");
   EXPECT_EQ(audit[0]["who"], "operator alice");
   EXPECT_EQ(audit[0]["target"], address);
   EXPECT_EQ(audit[0]["detail"], "5 USDC to spend");
@@ -125,7 +139,7 @@ TEST(Console, ActionsNeedTheCsrfTokenAndAReasonAndWriteTheAuditLog) {
   ASSERT_EQ(c.Post("/admin/api/revoke", {{"player", player}, {"reason", "lost phone"}})->status, 200);
   EXPECT_EQ(h.Get("wallet:balance", {}, token).status, 401);
   EXPECT_EQ(c.GetJson("/admin/api/overview")["status"], "stop");
-  EXPECT_EQ(c.GetJson("/admin/api/audit")["audit"].size(), 3u);
+  EXPECT_EQ(c.GetJson("/admin/api/audit")["audit"].size(), 4u);
 }
 
 TEST(Console, PlayersAreFoundByAddressEmailOrNameAndPaged) {
@@ -139,7 +153,7 @@ TEST(Console, PlayersAreFoundByAddressEmailOrNameAndPaged) {
                "p" + std::to_string(i) + "@example.org"});
   });
   Console c(h);
-  ASSERT_EQ(c.SignIn("ops", nftservice::admin::AddOperator(db, "ops", h.now()))->status, 200);
+  c.SignInNew("ops");
   struct Case {
     std::string q;
     size_t found;
@@ -195,7 +209,7 @@ TEST(Console, AFailedSettlementIsRetriedOrClosedAsRefunded) {
     }
   });
   Console c(h);
-  ASSERT_EQ(c.SignIn("ops", nftservice::admin::AddOperator(db, "ops", h.now()))->status, 200);
+  c.SignInNew("ops");
   ASSERT_EQ(c.Post("/admin/api/settlement", {{"id", 1}, {"action", "retry"}, {"reason", "chain was down"}})->status, 200);
   ASSERT_EQ(c.Post("/admin/api/settlement", {{"id", 2}, {"action", "refund"}, {"reason", "player asked"}})->status, 200);
   EXPECT_EQ(c.Post("/admin/api/settlement", {{"id", 1}, {"action", "refund"}, {"reason", "again"}})->status, 409);
@@ -211,5 +225,5 @@ TEST(Console, AFailedSettlementIsRetriedOrClosedAsRefunded) {
     if (b["account"] == "spend" && b["asset"] == "USDC") spend = b["amount"];
   EXPECT_EQ(spend, "6");
   EXPECT_EQ(c.GetJson("/admin/api/withdrawals?state=pending")["withdrawals"].size(), 1u);
-  EXPECT_EQ(c.GetJson("/admin/api/audit")["audit"].size(), 2u);
+  EXPECT_EQ(c.GetJson("/admin/api/audit")["audit"].size(), 3u);  // the own password, retry, refund
 }

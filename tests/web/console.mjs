@@ -91,6 +91,10 @@ export const cases = {
       await page.fill('#signin input[name=name]', 'alice');
       await page.fill('#signin input[name=password]', password);
       await page.click('#signin button');
+      // The printed password is good for this sign-in only: the operator chooses their own.
+      await page.fill('#newpass input[name=password]', password);
+      await page.fill('#newpass input[name=newPassword]', 'a long own passphrase');
+      await page.click('#newpass button');
       await page.waitForSelector('#tiles');
       assert(await page.isHidden('#signin'), 'the sign-in form stays in sight');
       await checkShot(page, scratch, 'overview', { textBox: [0, 60, 1280, 300] });

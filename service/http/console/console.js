@@ -5,6 +5,7 @@ import { actionForm, h, table, when } from './dom.js';
 
 const view = document.getElementById('view');
 const signin = document.getElementById('signin');
+const newpass = document.getElementById('newpass');
 const nav = document.getElementById('nav');
 
 function show(...children) {
@@ -255,6 +256,7 @@ async function route() {
 
 function signedOut() {
   nav.hidden = true;
+  newpass.hidden = true;
   view.replaceChildren();
   signin.hidden = false;
   document.body.dataset.view = 'signin';
@@ -263,6 +265,12 @@ function signedOut() {
 
 function signedIn(s) {
   signin.hidden = true;
+  if (s.mustChange) {
+    newpass.hidden = false;
+    document.body.dataset.view = 'newpass';
+    return;
+  }
+  newpass.hidden = true;
   nav.hidden = false;
   document.getElementById('who').textContent = s.operator;
   route();
@@ -277,6 +285,20 @@ signin.addEventListener('submit', async (e) => {
     signin.reset();
     signedIn(s);
   } catch (err) {
+    note.textContent = err.message;
+  }
+});
+
+newpass.addEventListener('submit', async (e) => {
+  e.preventDefault();
+  const note = newpass.querySelector('.error');
+  note.textContent = '';
+  try {
+    await api.post('password', Object.fromEntries(new FormData(newpass).entries()));
+    newpass.reset();
+    signedIn(await api.session());
+  } catch (err) {
+    if (err.status === 401) return signedOut();
     note.textContent = err.message;
   }
 });
