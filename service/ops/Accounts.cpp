@@ -40,7 +40,7 @@ void CountBirth(const Context& ctx, DbTx& tx, const std::string& peer, long long
   tx.Exec("INSERT INTO account_births (peer, hour_start, count) VALUES ($1, $2, 0) ON CONFLICT (peer) DO NOTHING",
           {peer, now});
   DbResult b = tx.Exec("UPDATE account_births SET count = count WHERE peer = $1 RETURNING hour_start, count", {peer});
-  long long start = b[0].Int(0), count = b[0].Int(1);
+  long long start = b[0].Int("hour_start"), count = b[0].Int("count");
   if (now - start >= kMsPerHour) start = now, count = 0;
   if (count >= most)
     throw Refusal{"SD004", "Enough new wallets were made from this address: the next one in " +

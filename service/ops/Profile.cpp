@@ -44,16 +44,16 @@ int AvatarNumber(const std::string& id) {
 }
 
 // The address's counters, made on first use and locked for the rest of the transaction.
-DbRow CodeLimits(DbTx& tx, const std::string& email, const std::string& purpose, long long now) {
+CodeLimitRow CodeLimits(DbTx& tx, const std::string& email, const std::string& purpose, long long now) {
   tx.Exec(
       "INSERT INTO code_limits (email, purpose, last_sent, hour_start, hour_count, day_start, day_count, failures,"
       " locked_until) VALUES ($1, $2, 0, $3, 0, $3, 0, 0, 0) ON CONFLICT (email, purpose) DO NOTHING",
       {email, purpose, now});
-  return tx
-      .Exec("UPDATE code_limits SET failures = failures WHERE email = $1 AND purpose = $2 RETURNING last_sent,"
-            " hour_start, hour_count, day_start, day_count, failures, locked_until",
-            {email, purpose})
-      .rows.at(0);
+  return CodeLimitRow::From(
+      tx.Exec("UPDATE code_limits SET failures = failures WHERE email = $1 AND purpose = $2 RETURNING last_sent,"
+              " hour_start, hour_count, day_start, day_count, failures, locked_until",
+              {email, purpose})
+          .rows.at(0));
 }
 
 // Checks a code and uses it up; the user it was sent for (0 when it does not match). Each try
@@ -66,8 +66,8 @@ long long UseCode(Context& ctx, const std::string& email, const std::string& pur
     user = 0;
     lockedUntil = 0;
     DbResult limits = tx.Exec("SELECT locked_until FROM code_limits WHERE email = $1 AND purpose = $2", {email, purpose});
-    if (!limits.empty() && limits[0].Int(0) > now) {
-      lockedUntil = limits[0].Int(0);
+    if (!limits.empty() && limits[0].Int("locked_until") > now) {
+      lockedUntil = limits[0].Int("locked_until");
       return;
     }
     DbResult r = tx.Exec(
@@ -75,18 +75,18 @@ long long UseCode(Context& ctx, const std::string& email, const std::string& pur
         " RETURNING user_id, code_hash",
         {email, purpose, now, rules.codeTries});
     if (r.empty()) return;
-    if (!SameSecret(r[0].Str(1), CodeHash(ctx, email, code))) {
+    if (!SameSecret(r[0].Str("code_hash"), CodeHash(ctx, email, code))) {
       DbResult f = tx.Exec(
           "UPDATE code_limits SET failures = failures + 1 WHERE email = $1 AND purpose = $2 RETURNING failures",
           {email, purpose});
-      if (!f.empty() && f[0].Int(0) >= rules.codeFailuresToLock)
+      if (!f.empty() && f[0].Int("failures") >= rules.codeFailuresToLock)
         tx.Exec("UPDATE code_limits SET failures = 0, locked_until = $1 WHERE email = $2 AND purpose = $3",
                 {now + rules.codeLockMs, email, purpose});
       return;
     }
     tx.Exec("DELETE FROM email_codes WHERE email = $1 AND purpose = $2", {email, purpose});
     tx.Exec("UPDATE code_limits SET failures = 0 WHERE email = $1 AND purpose = $2", {email, purpose});
-    user = r[0].Int(0);
+    user = r[0].Int("user_id");
   });
   if (lockedUntil) Locked(lockedUntil, now);
   return user;
@@ -140,14 +140,14 @@ json SendVerifyCode(Call& c) {
   code.insert(0, 6 - code.size(), '0');
   const Rules& rules = c.ctx.opt.rules;
   c.ctx.db->Transact([&](DbTx& tx) {
-    DbRow l = CodeLimits(tx, email, type, c.now);
-    if (l.Int(6) > c.now) Locked(l.Int(6), c.now);
-    if (c.now - l.Int(0) < rules.codeCooldownMs) {
-      long long left = (rules.codeCooldownMs - (c.now - l.Int(0)) + 999) / 1000;
+    const CodeLimitRow l = CodeLimits(tx, email, type, c.now);
+    if (l.lockedUntil > c.now) Locked(l.lockedUntil, c.now);
+    if (c.now - l.lastSent < rules.codeCooldownMs) {
+      long long left = (rules.codeCooldownMs - (c.now - l.lastSent) + 999) / 1000;
       throw Refusal{"SD034", "Wait " + std::to_string(left) + " s before asking for another code"};
     }
     // Fixed windows: an hour and a day from the first code of each.
-    long long hourStart = l.Int(1), hourCount = l.Int(2), dayStart = l.Int(3), dayCount = l.Int(4);
+    long long hourStart = l.hourStart, hourCount = l.hourCount, dayStart = l.dayStart, dayCount = l.dayCount;
     if (c.now - hourStart >= kMsPerHour) hourStart = c.now, hourCount = 0;
     if (c.now - dayStart >= kMsPerDay) dayStart = c.now, dayCount = 0;
     if (hourCount >= rules.codesPerHour || dayCount >= rules.codesPerDay) {

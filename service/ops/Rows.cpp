@@ -62,6 +62,11 @@ EmailCodeRow EmailCodeRow::From(const DbRow& r) {
   return {r.Int("user_id"), r.Int("sent"), r.Int("expires"), r.Int("tries"), r.Str("code_hash")};
 }
 
+CodeLimitRow CodeLimitRow::From(const DbRow& r) {
+  return {r.Int("last_sent"),  r.Int("hour_start"), r.Int("hour_count"),  r.Int("day_start"),
+          r.Int("day_count"), r.Int("failures"),   r.Int("locked_until")};
+}
+
 BalanceRow BalanceRow::From(const DbRow& r) { return {r.Str("asset"), r.Int("amount")}; }
 
 StaminaNow StaminaAt(const HippoRow& h, long long now, long long regenMs) {

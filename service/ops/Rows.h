@@ -64,6 +64,12 @@ struct EmailCodeRow {
   static EmailCodeRow From(const DbRow& r);
 };
 
+// An address's e-mail code counters.
+struct CodeLimitRow {
+  long long lastSent = 0, hourStart = 0, hourCount = 0, dayStart = 0, dayCount = 0, failures = 0, lockedUntil = 0;
+  static CodeLimitRow From(const DbRow& r);
+};
+
 struct BalanceRow {
   std::string asset;
   long long amount = 0;
