@@ -320,7 +320,38 @@ std::string SessionCookie(const std::string& token, long long maxAgeSeconds) {
          "; Secure; HttpOnly; SameSite=Strict";
 }
 
-bool JsonBody(Req req) { return req.get_header_value("Content-Type").rfind("application/json", 0) == 0; }
+// A request's body, which must be a JSON object.
+Body JsonObjectBody(Req req) {
+  if (req.get_header_value("Content-Type").rfind("application/json", 0) != 0) throw ApiError{415, "The body is JSON"};
+  Body body{json::parse(req.body, nullptr, false)};
+  if (!body.j.is_object()) throw ApiError{400, "The body is not a JSON object"};
+  return body;
+}
+
+// What a GET reads.
+json Look(Context& ctx, const Session& session, const std::string& what, const Query& q) {
+  if (what == "session") return {{"operator", session.name}, {"csrf", session.csrf}, {"mustChange", session.mustChange}};
+  if (what == "overview") return Overview(ctx);
+  if (what == "players") return Players(ctx, q);
+  if (what == "player") return Player(ctx, q);
+  if (what == "withdrawals") return Withdrawals(ctx, q);
+  if (what == "mailbox") return Mailbox(ctx, q);
+  if (what == "audit") return Audits(ctx, q);
+  throw ApiError{404, "Unknown path"};
+}
+
+json ChangeOwnPassword(Context& ctx, const Session& session, const Body& body) {
+  try {
+    if (!ChangePassword(*ctx.db, session.operatorId, body.Text("password", 200), body.Text("newPassword", 200)))
+      throw ApiError{403, "The current password is wrong"};
+  } catch (const std::invalid_argument& e) {
+    throw ApiError{400, e.what()};
+  }
+  ctx.db->Transact([&](DbTx& tx) {
+    Audit(tx, "operator " + session.name, "password", session.name, "changed", "the operator's own", ctx.Now());
+  });
+  return {{"mustChange", false}};
+}
 
 void Api(Context& ctx, Req req, Res res, bool post) {
   try {
@@ -330,53 +361,16 @@ void Api(Context& ctx, Req req, Res res, bool post) {
     const std::string what = req.matches[1];
     if (session->mustChange && what != "session" && what != "password" && what != "signout")
       throw ApiError{403, "Choose your own password first"};
-    if (!post) {
-      Query q{req};
-      json data;
-      if (what == "session")
-        data = {{"operator", session->name}, {"csrf", session->csrf}, {"mustChange", session->mustChange}};
-      else if (what == "overview")
-        data = Overview(ctx);
-      else if (what == "players")
-        data = Players(ctx, q);
-      else if (what == "player")
-        data = Player(ctx, q);
-      else if (what == "withdrawals")
-        data = Withdrawals(ctx, q);
-      else if (what == "mailbox")
-        data = Mailbox(ctx, q);
-      else if (what == "audit")
-        data = Audits(ctx, q);
-      else
-        throw ApiError{404, "Unknown path"};
-      return Send(res, 200, data);
-    }
+    if (!post) return Send(res, 200, Look(ctx, *session, what, Query{req}));
     if (!SameSecret(req.get_header_value("X-CSRF-Token"), session->csrf))
       throw ApiError{403, "The request lacks the session's CSRF token"};
-    if (what == "password") {
-      if (!JsonBody(req)) throw ApiError{415, "The body is JSON"};
-      Body body{json::parse(req.body, nullptr, false)};
-      if (!body.j.is_object()) throw ApiError{400, "The body is not a JSON object"};
-      try {
-        if (!ChangePassword(*ctx.db, session->operatorId, body.Text("password", 200), body.Text("newPassword", 200)))
-          throw ApiError{403, "The current password is wrong"};
-      } catch (const std::invalid_argument& e) {
-        throw ApiError{400, e.what()};
-      }
-      ctx.db->Transact([&](DbTx& tx) {
-        Audit(tx, "operator " + session->name, "password", session->name, "changed", "the operator's own", ctx.Now());
-      });
-      return Send(res, 200, {{"mustChange", false}});
-    }
+    if (what == "password") return Send(res, 200, ChangeOwnPassword(ctx, *session, JsonObjectBody(req)));
     if (what == "signout") {
       EndSession(*ctx.db, token);
       res.set_header("Set-Cookie", SessionCookie("", 0));
       return Send(res, 200, {{"signedOut", true}});
     }
-    if (!JsonBody(req)) throw ApiError{415, "The body is JSON"};
-    Body body{json::parse(req.body, nullptr, false)};
-    if (!body.j.is_object()) throw ApiError{400, "The body is not a JSON object"};
-    Send(res, 200, Act(ctx, *session, what, body));
+    Send(res, 200, Act(ctx, *session, what, JsonObjectBody(req)));
   } catch (const ApiError& e) {
     Send(res, e.status, {{"error", e.msg}});
   } catch (const ActionRefused& e) {
@@ -389,9 +383,7 @@ void Api(Context& ctx, Req req, Res res, bool post) {
 
 void SignInRequest(Context& ctx, Req req, Res res) {
   try {
-    if (!JsonBody(req)) throw ApiError{415, "The body is JSON"};
-    Body body{json::parse(req.body, nullptr, false)};
-    if (!body.j.is_object()) throw ApiError{400, "The body is not a JSON object"};
+    const Body body = JsonObjectBody(req);
     const std::string name = body.Text("name", 64), password = body.Text("password", 200);
     std::string token;
     switch (SignInOperator(*ctx.db, name, password, req.remote_addr, ctx.Now(), token)) {
