@@ -16,7 +16,7 @@ void CheckReason(const Actor& by) {
 std::string Target(DbTx& tx, long long user) {
   DbResult r = tx.Exec("SELECT address FROM users WHERE id = $1", {user});
   if (r.empty()) throw ActionRefused{"No such player"};
-  return r[0].Str(0);
+  return r[0].Str("address");
 }
 
 void SetMetaIn(DbTx& tx, const std::string& key, const std::string& value) {
@@ -39,7 +39,7 @@ void Audited(Store& store, const Actor& by, Work work) {
 
 std::string AddressOf(Store& store, long long user) {
   DbResult r = store.Read("SELECT address FROM users WHERE id = $1", {user});
-  return r.empty() ? std::string() : r[0].Str(0);
+  return r.empty() ? std::string() : r[0].Str("address");
 }
 
 void GrantMoney(Store& store, const Actor& by, long long user, const std::string& account, const std::string& asset,
@@ -85,7 +85,7 @@ void SetServiceStatus(Store& store, const Actor& by, const std::string& status) 
   Audited(store, by, [&](DbTx& tx) {
     DbResult old = tx.Exec("SELECT value FROM meta WHERE key = 'status'");
     SetMetaIn(tx, "status", status);
-    Audit(tx, by.who, "status", "service", (old.empty() ? "running" : old[0].Str(0)) + " -> " + status, by.reason,
+    Audit(tx, by.who, "status", "service", (old.empty() ? "running" : old[0].Str("value")) + " -> " + status, by.reason,
           by.now);
   });
 }
@@ -103,12 +103,12 @@ void RetrySettlement(Store& store, const Actor& by, long long settlement) {
     DbResult r = tx.Exec("SELECT kind, ref_id, user_id FROM settlements WHERE id = $1 AND status = 'failed'",
                          {settlement});
     if (r.empty()) throw ActionRefused{"No failed settlement " + std::to_string(settlement)};
-    const std::string kind = r[0].Str(0);
-    const long long ref = r[0].Int(1), user = r[0].Int(2);
+    const std::string kind = r[0].Str("kind");
+    const long long ref = r[0].Int("ref_id"), user = r[0].Int("user_id");
     if (kind == "withdraw") {
       DbResult w = tx.Exec("SELECT amount FROM withdrawals WHERE id = $1", {ref});
       if (w.empty()) throw ActionRefused{"The withdrawal of this settlement is gone"};
-      MoveMoney(tx, user, "spend", "USDC", -w[0].Int(0), "withdraw retry", "withdrawal " + std::to_string(ref),
+      MoveMoney(tx, user, "spend", "USDC", -w[0].Int("amount"), "withdraw retry", "withdrawal " + std::to_string(ref),
                 by.now);
       tx.Exec("UPDATE withdrawals SET status = 1, unread = 1 WHERE id = $1", {ref});  // pending again
     }
@@ -123,9 +123,9 @@ void CloseRefundedSettlement(Store& store, const Actor& by, long long settlement
   Audited(store, by, [&](DbTx& tx) {
     DbResult r = tx.Exec("SELECT kind, user_id FROM settlements WHERE id = $1 AND status = 'failed'", {settlement});
     if (r.empty()) throw ActionRefused{"No failed settlement " + std::to_string(settlement)};
-    if (r[0].Str(0) != "withdraw") throw ActionRefused{"Only a withdrawal is refunded; retry a mint"};
+    if (r[0].Str("kind") != "withdraw") throw ActionRefused{"Only a withdrawal is refunded; retry a mint"};
     tx.Exec("UPDATE settlements SET status = 'refunded' WHERE id = $1", {settlement});
-    Audit(tx, by.who, "refund", Target(tx, r[0].Int(1)), "withdraw settlement " + std::to_string(settlement),
+    Audit(tx, by.who, "refund", Target(tx, r[0].Int("user_id")), "withdraw settlement " + std::to_string(settlement),
           by.reason, by.now);
   });
 }

@@ -25,14 +25,14 @@ std::string RandomPassword() {
 
 bool Locked(DbTx& tx, const std::string& key, long long now) {
   DbResult r = tx.Exec("SELECT window_start, failures FROM signin_attempts WHERE key = $1", {key});
-  return !r.empty() && r[0].Int(0) + kSignInWindowMs > now && r[0].Int(1) >= kSignInFailures;
+  return !r.empty() && r[0].Int("window_start") + kSignInWindowMs > now && r[0].Int("failures") >= kSignInFailures;
 }
 
 void Fail(DbTx& tx, const std::string& key, long long now) {
   DbResult r = tx.Exec("SELECT window_start FROM signin_attempts WHERE key = $1", {key});
   if (r.empty())
     tx.Exec("INSERT INTO signin_attempts (key, window_start, failures) VALUES ($1, $2, 1)", {key, now});
-  else if (r[0].Int(0) + kSignInWindowMs <= now)
+  else if (r[0].Int("window_start") + kSignInWindowMs <= now)
     tx.Exec("UPDATE signin_attempts SET window_start = $1, failures = 1 WHERE key = $2", {now, key});
   else
     tx.Exec("UPDATE signin_attempts SET failures = failures + 1 WHERE key = $1", {key});
@@ -68,7 +68,7 @@ std::string AddOperator(Store& store, const std::string& name, long long now) {
       tx.Exec("INSERT INTO operators (name, pw_hash, created, must_change) VALUES ($1, $2, $3, 1)", {name, hash, now});
     DbResult id = tx.Exec("SELECT id FROM operators WHERE name = $1", {name});
     // A new password ends the sessions of the old one.
-    tx.Exec("DELETE FROM operator_sessions WHERE operator_id = $1", {id[0].Int(0)});
+    tx.Exec("DELETE FROM operator_sessions WHERE operator_id = $1", {id[0].Int("id")});
   });
   return password;
 }
@@ -83,8 +83,8 @@ SignIn SignInOperator(Store& store, const std::string& name, const std::string& 
     locked = Locked(tx, byName, now) || Locked(tx, byPeer, now);
     DbResult r = tx.Exec("SELECT id, pw_hash FROM operators WHERE name = $1", {name});
     if (!r.empty()) {
-      id = r[0].Int(0);
-      hash = r[0].Str(1);
+      id = r[0].Int("id");
+      hash = r[0].Str("pw_hash");
     }
   });
   if (locked) return SignIn::Locked;
@@ -111,11 +111,11 @@ SignIn SignInOperator(Store& store, const std::string& name, const std::string& 
 std::optional<Session> FindSession(Store& store, const std::string& token, long long now) {
   if (token.size() != 64 || !FromHex(token)) return std::nullopt;
   DbResult r = store.Read(
-      "SELECT o.id, o.name, o.must_change FROM operator_sessions s JOIN operators o ON o.id = s.operator_id"
-      " WHERE s.hash = $1 AND s.expires > $2",
+      "SELECT o.id AS id, o.name AS name, o.must_change AS must_change FROM operator_sessions s JOIN operators o"
+      " ON o.id = s.operator_id WHERE s.hash = $1 AND s.expires > $2",
       {Hex(Sha256(token)), now});
   if (r.empty()) return std::nullopt;
-  return Session{r[0].Int(0), r[0].Str(1), CsrfFor(token), r[0].Int(2) != 0};
+  return Session{r[0].Int("id"), r[0].Str("name"), CsrfFor(token), r[0].Int("must_change") != 0};
 }
 
 bool ChangePassword(Store& store, long long operatorId, const std::string& current, const std::string& next) {
@@ -123,7 +123,7 @@ bool ChangePassword(Store& store, long long operatorId, const std::string& curre
     throw std::invalid_argument("A password has at least " + std::to_string(kLeastPassword) + " characters");
   if (next == current) throw std::invalid_argument("The new password is the one it replaces");
   DbResult r = store.Read("SELECT pw_hash FROM operators WHERE id = $1", {operatorId});
-  if (r.empty() || !VerifyPassword(r[0].Str(0), current)) return false;
+  if (r.empty() || !VerifyPassword(r[0].Str("pw_hash"), current)) return false;
   const std::string hash = HashPassword(next);
   store.Exec("UPDATE operators SET pw_hash = $1, must_change = 0 WHERE id = $2", {hash, operatorId});
   return true;

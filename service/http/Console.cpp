@@ -174,7 +174,8 @@ json Player(Context& ctx, const Query& q) {
   for (const DbRow& b : db.Read("SELECT account, asset, amount FROM balances WHERE user_id = $1 ORDER BY asset, account",
                                 {id})
                             .rows)
-    balances.push_back({{"account", b.Str(0)}, {"asset", b.Str(1)}, {"amount", Money(b.Int(2), b.Str(1))}});
+    balances.push_back(
+        {{"account", b.Str("account")}, {"asset", b.Str("asset")}, {"amount", Money(b.Int("amount"), b.Str("asset"))}});
   out["balances"] = balances;
   const long long before = q.Id("ledgerBefore", 0), limit = q.Limit();
   json ledger = json::array();
@@ -182,18 +183,19 @@ json Player(Context& ctx, const Query& q) {
                        " AND ($2 = 0 OR id < $2) ORDER BY id DESC LIMIT $3",
                        {id, before, limit});
   for (const DbRow& r : l.rows)
-    ledger.push_back({{"id", r.Int(0)}, {"account", r.Str(1)}, {"asset", r.Str(2)},
-                      {"delta", SignedMoney(r.Int(3), r.Str(2))}, {"reason", r.Str(4)}, {"ref", r.Str(5)},
-                      {"time", r.Int(6)}});
+    ledger.push_back({{"id", r.Int("id")}, {"account", r.Str("account")}, {"asset", r.Str("asset")},
+                      {"delta", SignedMoney(r.Int("delta"), r.Str("asset"))}, {"reason", r.Str("reason")},
+                      {"ref", r.Str("ref")}, {"time", r.Int("time")}});
   out["ledger"] = ledger;
-  out["ledgerNext"] = static_cast<long long>(l.rows.size()) == limit ? json(l.rows.back().Int(0)) : json(nullptr);
+  out["ledgerNext"] = static_cast<long long>(l.rows.size()) == limit ? json(l.rows.back().Int("id")) : json(nullptr);
   json hippos = json::array();
   for (const DbRow& h : db.Read("SELECT id, name, level, quality, type, nft_id, token_id FROM hippos WHERE owner = $1"
                                 " ORDER BY id",
                                 {id})
                             .rows)
-    hippos.push_back({{"id", h.Int(0)}, {"name", h.Str(1)}, {"level", h.Int(2)}, {"quality", h.Int(3)},
-                      {"type", h.Int(4)}, {"nftId", h.Int(5)}, {"tokenId", h.Int(6)}});
+    hippos.push_back({{"id", h.Int("id")}, {"name", h.Str("name")}, {"level", h.Int("level")},
+                      {"quality", h.Int("quality")}, {"type", h.Int("type")}, {"nftId", h.Int("nft_id")},
+                      {"tokenId", h.Int("token_id")}});
   out["hippos"] = hippos;
   json withdrawals = json::array();
   for (const DbRow& w : db.Read(std::string(kWithdrawalSelect) + " WHERE w.user_id = $1 ORDER BY w.id DESC LIMIT 100",
@@ -204,12 +206,12 @@ json Player(Context& ctx, const Query& q) {
   json tokens = json::array();
   for (const DbRow& t :
        db.Read("SELECT created, expires FROM tokens WHERE user_id = $1 ORDER BY created DESC LIMIT 50", {id}).rows)
-    tokens.push_back({{"created", t.Int(0)}, {"expires", t.Int(1)}});
+    tokens.push_back({{"created", t.Int("created")}, {"expires", t.Int("expires")}});
   out["tokens"] = tokens;
   json checkins = json::array();
   for (const DbRow& c :
        db.Read("SELECT task_id, seq, time FROM checkins WHERE user_id = $1 ORDER BY time DESC LIMIT 50", {id}).rows)
-    checkins.push_back({{"task", c.Int(0)}, {"seq", c.Int(1)}, {"time", c.Int(2)}});
+    checkins.push_back({{"task", c.Int("task_id")}, {"seq", c.Int("seq")}, {"time", c.Int("time")}});
   out["checkins"] = checkins;
   return out;
 }
@@ -218,20 +220,21 @@ json Overview(Context& ctx) {
   Store& db = *ctx.db;
   const long long now = ctx.Now(), day = now - now % kMsPerDay;
   json out;
-  out["players"] = db.Read("SELECT COUNT(*) FROM users")[0].Int(0);
-  out["newToday"] = db.Read("SELECT COUNT(*) FROM users WHERE created >= $1", {day})[0].Int(0);
-  out["activeToday"] = db.Read("SELECT COUNT(DISTINCT user_id) FROM tokens WHERE created >= $1", {day})[0].Int(0);
+  out["players"] = db.Read("SELECT COUNT(*) AS n FROM users")[0].Int("n");
+  out["newToday"] = db.Read("SELECT COUNT(*) AS n FROM users WHERE created >= $1", {day})[0].Int("n");
+  out["activeToday"] =
+      db.Read("SELECT COUNT(DISTINCT user_id) AS n FROM tokens WHERE created >= $1", {day})[0].Int("n");
   json circulation = json::object();
   for (const char* asset : {"VXT", "USDC"}) circulation[asset] = Money(0, asset);
-  for (const DbRow& r : db.Read("SELECT asset, SUM(amount) FROM balances GROUP BY asset").rows)
-    circulation[r.Str(0)] = Money(r.Int(1), r.Str(0));
+  for (const DbRow& r : db.Read("SELECT asset, SUM(amount) AS total FROM balances GROUP BY asset").rows)
+    circulation[r.Str("asset")] = Money(r.Int("total"), r.Str("asset"));
   out["circulation"] = circulation;
-  DbResult paid = db.Read("SELECT COUNT(*), COALESCE(SUM(delta), 0) FROM ledger WHERE reason = 'earn' AND time >= $1",
-                          {day});
-  out["payoutsToday"] = {{"count", paid[0].Int(0)}, {"VXT", Money(paid[0].Int(1), "VXT")}};
+  DbResult paid = db.Read(
+      "SELECT COUNT(*) AS n, COALESCE(SUM(delta), 0) AS total FROM ledger WHERE reason = 'earn' AND time >= $1", {day});
+  out["payoutsToday"] = {{"count", paid[0].Int("n")}, {"VXT", Money(paid[0].Int("total"), "VXT")}};
   json settlements = {{"queued", 0}, {"signed", 0}, {"failed", 0}, {"done", 0}};
-  for (const DbRow& r : db.Read("SELECT status, COUNT(*) FROM settlements GROUP BY status").rows)
-    settlements[r.Str(0)] = r.Int(1);
+  for (const DbRow& r : db.Read("SELECT status, COUNT(*) AS n FROM settlements GROUP BY status").rows)
+    settlements[r.Str("status")] = r.Int("n");
   out["settlements"] = settlements;
   out["treasuryUsdc"] = nullptr;
   if (ctx.chain)
@@ -262,10 +265,10 @@ json Audits(Context& ctx, const Query& q) {
                             {before, limit});
   json list = json::array();
   for (const DbRow& a : r.rows)
-    list.push_back({{"id", a.Int(0)}, {"time", a.Int(1)}, {"who", a.Str(2)}, {"action", a.Str(3)},
-                    {"target", a.Str(4)}, {"detail", a.Str(5)}, {"reason", a.Str(6)}});
+    list.push_back({{"id", a.Int("id")}, {"time", a.Int("time")}, {"who", a.Str("who")}, {"action", a.Str("action")},
+                    {"target", a.Str("target")}, {"detail", a.Str("detail")}, {"reason", a.Str("reason")}});
   return {{"audit", list},
-          {"next", static_cast<long long>(r.rows.size()) == limit ? json(r.rows.back().Int(0)) : json(nullptr)}};
+          {"next", static_cast<long long>(r.rows.size()) == limit ? json(r.rows.back().Int("id")) : json(nullptr)}};
 }
 
 json Mailbox(Context& ctx, const Query& q) {

@@ -126,6 +126,11 @@ TEST(Console, ActionsNeedTheCsrfTokenAndAReasonAndWriteTheAuditLog) {
   EXPECT_EQ(p["address"], address);
   EXPECT_EQ(p["ledger"][0]["delta"], "+5");
   EXPECT_EQ(p["ledger"][0]["asset"], "USDC");
+  ASSERT_FALSE(p["tokens"].empty());
+  EXPECT_GT(p["tokens"][0]["expires"].get<long long>(), p["tokens"][0]["created"].get<long long>());
+  json overview = c.GetJson("/admin/api/overview");
+  EXPECT_EQ(overview["players"], 1);
+  EXPECT_EQ(overview["circulation"]["USDC"], "5") << overview.dump();
   json audit = c.GetJson("/admin/api/audit")["audit"];
   ASSERT_EQ(audit.size(), 2u) << "the own password, then only the grant that was made";
   EXPECT_EQ(audit[1]["action"], "password");
