@@ -258,7 +258,8 @@ long long Preload(nftservice::Store& store, const std::string& sealKey, long lon
         " h.eff_hi, h.health_days, CAST($1 AS BIGINT), 1000000, 1000000, CAST($1 AS BIGINT), h.avatar, h.token_id, h.mint_time, h.create_time"
         " FROM users u, hippos h WHERE u.id >= $2 AND h.id = (SELECT using_hippo FROM users WHERE id = $3)",
         {now, first, model});
-    tx.Exec("UPDATE users SET using_hippo = (SELECT MIN(id) FROM hippos WHERE owner = users.id) WHERE id >= $1", {first});
+    // Each has one hippo; a join, not MIN(id) a row (which PostgreSQL answers by walking the key).
+    tx.Exec("UPDATE users SET using_hippo = h.id FROM hippos h WHERE h.owner = users.id AND users.id >= $1", {first});
     tx.Exec(
         "INSERT INTO balances (user_id, account, asset, amount) SELECT u.id, b.account, b.asset, b.amount"
         " FROM users u, balances b WHERE u.id >= $1 AND b.user_id = $2",
