@@ -21,7 +21,7 @@ ENGINE_REGISTER_COMPONENT(NFT_AssetItem, engine::Component) {
   fields.Add("toUsdText", &NFT_AssetItem::toUsdText);
 }
 
-std::string NFT_AssetItem::SpendingDollars(const API::Withdraw::WithdrawAssetsBalanceData &data) {
+std::string NFT_AssetItem::SpendingDollars(const API::Withdraw::WithdrawAssetsBalanceData& data) {
   if (data.assetsType == "USDC") return data.balance;
   if (data.assetsType != "VXT") return data.toUsd;
   auto raw = Format::ParseFloat(data.balance);
@@ -35,22 +35,22 @@ std::string NFT_AssetItem::SpendingDollars(const API::Withdraw::WithdrawAssetsBa
   return buf;
 }
 
-void NFT_AssetItem::SetData(API::Withdraw::WithdrawAssetsBalanceData &data) {
+void NFT_AssetItem::SetData(API::Withdraw::WithdrawAssetsBalanceData& data) {
   data.toUsd = SpendingDollars(data);
   Fill(data.assetsType, data.free, data.toUsd);
 }
 
-void NFT_AssetItem::SetData(API::Wallet::WalletBlanceData &data) {
+void NFT_AssetItem::SetData(API::Wallet::WalletBlanceData& data) {
   if (data.asset == "USDC") data.toUsd = data.balance;
   Fill(data.asset, data.balance, data.toUsd);
 }
 
-void NFT_AssetItem::Fill(const std::string &name, const std::string &amount, const std::string &dollars) {
+void NFT_AssetItem::Fill(const std::string& name, const std::string& amount, const std::string& dollars) {
   parts::SetText(NameText, name);
   parts::SetText(FreeText, amount);
   parts::SetText(toUsdText, "≈$" + dollars);
   // A currency without a sprite of its own leaves the icon empty.
-  if (engine::Image *icon = Icon.get()) icon->SetSprite(engine::Sprites::Load("ICON/" + name));
+  if (engine::Image* icon = Icon.get()) icon->SetSprite(engine::Sprites::Load("ICON/" + name));
 }
 
 }  // namespace NFT

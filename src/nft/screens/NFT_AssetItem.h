@@ -21,16 +21,16 @@ class NFT_AssetItem : public engine::Component {
   engine::Ref<engine::Text> NameText, FreeText, toUsdText;
 
   // Both write the dollar value back into the record's `toUsd`.
-  void SetData(API::Withdraw::WithdrawAssetsBalanceData &data);
-  void SetData(API::Wallet::WalletBlanceData &data);
+  void SetData(API::Withdraw::WithdrawAssetsBalanceData& data);
+  void SetData(API::Wallet::WalletBlanceData& data);
 
   // The dollar value of a spending balance: USDC at face value, VXT at 10000
   // raw units a dollar with eight decimals, any other currency the service's
   // own value.
-  static std::string SpendingDollars(const API::Withdraw::WithdrawAssetsBalanceData &data);
+  static std::string SpendingDollars(const API::Withdraw::WithdrawAssetsBalanceData& data);
 
  private:
-  void Fill(const std::string &name, const std::string &amount, const std::string &dollars);
+  void Fill(const std::string& name, const std::string& amount, const std::string& dollars);
 };
 
 }  // namespace NFT

@@ -19,7 +19,7 @@ class NFT_BindEmail : public NFTScreenBase {
   engine::Ref<engine::Text> TimingText, TitelText;
   std::function<void()> Complete;  // run when the screen closes
 
-  static constexpr const char *kRefused = "Email or verification code does not exist";
+  static constexpr const char* kRefused = "Email or verification code does not exist";
 
   void Update() override;
   void Close() override;

@@ -27,7 +27,7 @@ void NFT_EmailTips::WireButtons() {
 }
 
 void NFT_EmailTips::Refresh() {
-  const NFTTips::Tips *tip = NFTTips::Instance().Find(1002);
+  const NFTTips::Tips* tip = NFTTips::Instance().Find(1002);
   parts::SetText(TitelText, tip ? tip->context : "");
 }
 

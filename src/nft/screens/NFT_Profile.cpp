@@ -34,20 +34,20 @@ void NFT_Profile::Refresh() {
     auto avatars = *list->data;
     API::Config::Instance().Config_SysResources(
         [self, avatars](std::optional<API::Config::ConfigSysResourcesResult> res) {
-          NFT_Profile *me = self.get();
+          NFT_Profile* me = self.get();
           if (!me || !res || !res->success || !res->data || !me->ButtonTemplate) return;
           const std::string base = res->data->images.hippo;
           const std::string path = parts::TemplateOf(me->ButtonTemplate->gameObject());
-          for (const auto &entry : avatars) {
-            engine::GameObject *copy = parts::Spawn(path, me->ButtonsRoot.get());
+          for (const auto& entry : avatars) {
+            engine::GameObject* copy = parts::Spawn(path, me->ButtonsRoot.get());
             if (!copy) return;
-            engine::Transform *iconAt = copy->transform().Find("Image/Icon");
+            engine::Transform* iconAt = copy->transform().Find("Image/Icon");
             engine::Ref<engine::Image> icon(iconAt ? iconAt->gameObject().GetComponent<engine::Image>() : nullptr);
             Utility::loadProfile(*me, base + "/" + entry.avatar, [icon](std::shared_ptr<const engine::Sprite> picture) {
-              if (engine::Image *i = icon.get(); i && picture) i->SetSprite(std::move(picture));
+              if (engine::Image* i = icon.get(); i && picture) i->SetSprite(std::move(picture));
             });
             const std::string avatar = entry.avatar;
-            if (auto *button = copy->GetComponent<engine::Button>())
+            if (auto* button = copy->GetComponent<engine::Button>())
               button->onClick.AddListener([self, avatar] {
                 if (self) self->Select(avatar);
               });
@@ -56,7 +56,7 @@ void NFT_Profile::Refresh() {
   });
 }
 
-void NFT_Profile::Select(const std::string &avatar) {
+void NFT_Profile::Select(const std::string& avatar) {
   API::User::Instance().User_SetAvatar(avatar, [](std::optional<API::User::UserSetAvatarResult> r) {
     if (!r || !r->success) return;
     engine::Log::Info("设置头像成功");

@@ -19,7 +19,7 @@ class NFT_Profile : public NFTScreenBase {
   engine::Ref<engine::Button> CONFIRMBtn, CloseBtn;
   std::vector<engine::Ref<engine::Button>> Buttons;  // created empty; nothing fills it
 
-  void Select(const std::string &avatar);
+  void Select(const std::string& avatar);
 
  protected:
   void WireButtons() override;
