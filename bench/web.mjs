@@ -1,6 +1,7 @@
 // The browser build against the desktop build on this machine: download size, time to the first
 // frame and to the first interactive frame, frame times while the bot plays level 1.
 //   node bench/web.mjs --service build/nft-service --game build/chaserun [--web-root DIR] [--runs N]
+//     [--viewport WxH]  (the page's size in CSS pixels, one device pixel each; default 540x960)
 // (bench/web runs it after building and compressing). Measured, never asserted.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -15,8 +16,15 @@ const { values } = parseArgs({
     'web-root': { type: 'string' },
     runs: { type: 'string', default: '3' },
     only: { type: 'string' },  // browser | desktop
+    viewport: { type: 'string', default: '540x960' },
   },
 });
+const [vw, vh] = values.viewport.split('x').map(Number);
+if (!(vw > 0 && vh > 0)) {
+  console.error(`bench/web: --viewport wants WxH, not ${values.viewport}`);
+  process.exit(2);
+}
+const viewport = { width: vw, height: vh };
 const runs = Math.max(1, Number(values.runs) | 0);
 const TAP = { x: 270, y: 330 };  // the start hint, from the top left
 
@@ -46,7 +54,7 @@ const PAGE_PROBE = () => {
 async function browserFigures(service) {
   const out = { transfer: [], decoded: 0, first: [], interactive: [] };
   for (let i = 0; i < runs; ++i) {
-    const browser = await launch({ home: homeTrusting(service.ca) });
+    const browser = await launch({ home: homeTrusting(service.ca), viewport });
     try {
       const page = await browser.newPage();
       await page.addInitScript(PAGE_PROBE);
@@ -61,7 +69,9 @@ async function browserFigures(service) {
       // Taps every 100 ms until one starts the game: the first frame that answers the player.
       for (let t = 0; t < 300; ++t) {
         if (await page.evaluate(() => 'GameStart' in window.__bench.marks)) break;
-        await page.touchscreen.tap(TAP.x, TAP.y);
+        // The start hint, where the letter box puts it.
+      const k = Math.min(viewport.width / 540, viewport.height / 960);
+      await page.touchscreen.tap(viewport.width / 2 + (TAP.x - 270) * k, viewport.height / 2 + (TAP.y - 480) * k);
         await page.waitForTimeout(100);
       }
       const r = await page.evaluate(() => ({ first: window.chaserun.firstFrameMs, marks: window.__bench.marks }));
@@ -77,7 +87,7 @@ async function browserFigures(service) {
     out.decoded += fs.statSync(path.join(values['web-root'] || 'build-web/page', f)).size;
 
   // The bot plays level 1; the frames between the run's start and the result.
-  const browser = await launch({ home: homeTrusting(service.ca) });
+  const browser = await launch({ home: homeTrusting(service.ca), viewport });
   try {
     const page = await browser.newPage();
     await page.addInitScript(PAGE_PROBE);
@@ -176,7 +186,7 @@ try {
   const web = values.only === 'desktop' ? none : await browserFigures(service);
   const desk = values.only === 'browser' ? none : await desktopFigures();
   const when = new Date().toISOString().slice(0, 16).replace('T', ' ');
-  console.log(`\nbrowser build (headless chromium, software WebGL) vs desktop build (Xvfb, llvmpipe), ${when} UTC, median of ${runs} loads`);
+  console.log(`\nbrowser build (headless chromium, software WebGL) at ${values.viewport} vs desktop build (Xvfb, llvmpipe), ${when} UTC, median of ${runs} loads`);
   console.log('| what | browser | desktop |');
   console.log('|---|---|---|');
   console.log(`| download (as sent, compressed) | ${mib(median(web.transfer))} (${mib(web.decoded)} unpacked) | — |`);

@@ -934,10 +934,9 @@ struct GlRenderer::Impl {
     ++stats.drawCalls;
   }
 
-  void Render(const DrawList& list, int width, int height) {
+  void Render(const DrawList& list, int width, int height, int pixelHeight) {
     ++frame;
     stats = {};
-    glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     // The sky fills every pixel that no opaque mesh covers, so only the depth needs clearing.
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -945,7 +944,7 @@ struct GlRenderer::Impl {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);
     FoldFullScreenLayers(list, width, height);
-    bool any = PrepareMeshes(list, height);
+    bool any = PrepareMeshes(list, pixelHeight);
     OccludeUnderOpaqueUi(list, width, height);
     if (any) DrawBatches(list, 0, firstBlended, false);
     DrawSky(list);
@@ -968,8 +967,12 @@ bool GlRenderer::Init(std::string* error) {
   return false;
 }
 
-void GlRenderer::Render(const DrawList& list, int width, int height) {
-  if (m) m->Render(list, width, height);
+void GlRenderer::Render(const DrawList& list, int width, int height) { Render(list, width, height, width, height); }
+
+void GlRenderer::Render(const DrawList& list, int width, int height, int pixelWidth, int pixelHeight) {
+  if (!m) return;
+  glViewport(0, 0, pixelWidth, pixelHeight);
+  m->Render(list, width, height, pixelHeight);
 }
 
 const GlRenderer::Stats& GlRenderer::stats() const {

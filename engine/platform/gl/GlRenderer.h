@@ -28,6 +28,9 @@ class GlRenderer {
 
   bool Init(std::string* error);
   void Render(const DrawList& list, int width, int height);
+  // The same picture laid out in `width` x `height` but drawn into `pixelWidth` x `pixelHeight`
+  // pixels, for a target smaller than the layout.
+  void Render(const DrawList& list, int width, int height, int pixelWidth, int pixelHeight);
   const Stats& stats() const;
 
  private:

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioSystem.h"
@@ -53,6 +55,7 @@ struct WebPlatform::Impl {
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
   int width = 540, height = 960;
   int canvasWidth = 540, canvasHeight = 960;
+  int pixelWidth = 540, pixelHeight = 960;  // of the frame drawn: the picture's or fewer
   int audioRate = 0;
   std::vector<float> mix;
   std::vector<int> events = std::vector<int>(3 * 256);
@@ -69,6 +72,7 @@ struct WebPlatform::Impl {
   }
 
   bool fixedSize = false;  // the size was asked for: it stays
+  bool fixedPixels = false;  // a frame of another size could not be made
   int insets[4] = {};      // the canvas's safe-area insets: top, right, bottom, left
 
   void ReadCanvasSize() {
@@ -88,6 +92,22 @@ struct WebPlatform::Impl {
     h = LetterBox::TallestFit(canvasWidth, canvasHeight, w);
   }
 
+  // A canvas with fewer device pixels than the picture would show it shrunk anyway: drawing it
+  // at the size shown spares the pixels that shrinking would throw away. Phones' canvases have
+  // at least the picture's device pixels and get its size.
+  void PixelsFor(int w, int h, int& pw, int& ph) const {
+    if (fixedPixels) {
+      pw = pixelWidth, ph = pixelHeight;
+      return;
+    }
+    LetterBox box = LetterBox::Fit(canvasWidth, canvasHeight, w, h);
+    pw = w, ph = h;
+    if (box.scale < 1) {
+      pw = std::max(1, static_cast<int>(std::lround(box.width)));
+      ph = std::max(1, static_cast<int>(std::lround(box.height)));
+    }
+  }
+
   // The insets in picture pixels: what of them falls on the picture rather than on a bar.
   void ApplyInsets() const {
     LetterBox box = LetterBox::Fit(canvasWidth, canvasHeight, width, height);
@@ -104,18 +124,24 @@ struct WebPlatform::Impl {
   bool Refit(std::string* error) {
     int w = width, h = height;
     if (!fixedSize) PictureFor(w, h);
-    if (w != width || h != height) {
+    int pw = 0, ph = 0;
+    PixelsFor(w, h, pw, ph);
+    if (w != width || h != height || pw != pixelWidth || ph != pixelHeight) {
       auto next = std::make_unique<FrameTarget>();
-      if (!next->Create(w, h, error)) {
-        fixedSize = true;  // the picture it has stays
+      if (!next->Create(pw, ph, error)) {
+        fixedSize = fixedPixels = true;  // the picture it has stays
         return false;
       }
       frame = std::move(next);
-      width = w;
-      height = h;
-      Screen::width = width;
-      Screen::height = height;
-      Log::Info("web: drawing " + std::to_string(width) + "x" + std::to_string(height));
+      pixelWidth = pw;
+      pixelHeight = ph;
+      if (w != width || h != height) {
+        width = w;
+        height = h;
+        Screen::width = width;
+        Screen::height = height;
+        Log::Info("web: drawing " + std::to_string(width) + "x" + std::to_string(height));
+      }
     }
     ApplyInsets();
     return true;
@@ -146,8 +172,9 @@ struct WebPlatform::Impl {
     if (context <= 0) return fail("no WebGL 2 in this browser");
     emscripten_webgl_make_context_current(context);
 
+    PixelsFor(width, height, pixelWidth, pixelHeight);
     frame = std::make_unique<FrameTarget>();
-    if (!frame->Create(width, height, error)) return false;
+    if (!frame->Create(pixelWidth, pixelHeight, error)) return false;
     if (!renderer->Init(error)) return false;
 
     audioRate = chaserun_web_audio_rate();
@@ -156,7 +183,8 @@ struct WebPlatform::Impl {
     ApplyInsets();
     Application::isHeadless = false;
     Log::Info("web: drawing " + std::to_string(width) + "x" + std::to_string(height) + " into a canvas of " +
-              std::to_string(canvasWidth) + "x" + std::to_string(canvasHeight));
+              std::to_string(canvasWidth) + "x" + std::to_string(canvasHeight) + " (" + std::to_string(pixelWidth) +
+              "x" + std::to_string(pixelHeight) + " pixels)");
     return true;
   }
 
@@ -222,7 +250,7 @@ void WebPlatform::Present() {
   if (World::HasCurrent())
     if (DrawListSystem* s = World::Current().FindSystem<DrawListSystem>()) list = &s->list;
   m->frame->Bind();
-  m->renderer->Render(*list, m->width, m->height);
+  m->renderer->Render(*list, m->width, m->height, m->pixelWidth, m->pixelHeight);
   // The picture scaled into the canvas with bars on the free sides, as the desktop's window.
   m->frame->Show(m->canvasWidth, m->canvasHeight);
 
