@@ -1,5 +1,7 @@
 #include "src/nft/screens/NFT_Result.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
@@ -120,6 +122,15 @@ void NFT_Result::Refresh() {
       this);
 }
 
+namespace {
+// The part of an amount counted so far, in whole units: only the time is a fraction, the money
+// stays an integer, and the count never passes the amount.
+int64_t CountedPart(int64_t amount, float left) {
+  const int64_t permille = std::clamp<int64_t>(static_cast<int64_t>((1.0f - left) * 1000.0f), 0, 1000);
+  return amount / 1000 * permille + amount % 1000 * permille / 1000;
+}
+}  // namespace
+
 void NFT_Result::OnEarned(int64_t amount) {
   _earned = amount;
   parts::SetText(RewardText, "0");
@@ -128,8 +139,7 @@ void NFT_Result::OnEarned(int64_t amount) {
       kCountSeconds,
       [self, amount](float left) {
         if (NFT_Result* me = self.get())
-          parts::SetText(me->RewardText, std::to_string(static_cast<int64_t>((1.0 - static_cast<double>(left)) *
-                                                                             static_cast<double>(amount))));
+          parts::SetText(me->RewardText, std::to_string(CountedPart(amount, left)));
       },
       [self, amount] {
         if (NFT_Result* me = self.get()) parts::SetText(me->RewardText, std::to_string(amount));
