@@ -99,6 +99,44 @@ std::string KeepPlaces(std::string_view typed, int decimals) {
   return std::string(typed.substr(0, std::min(keep, typed.size())));
 }
 
-std::string VxtWithDollars(float raw) { return General(raw) + "=$" + Fixed3(raw / kRawVxtPerDollar); }
+std::optional<std::string> Scaled(std::string_view text, int shift, int places) {
+  std::optional<std::string> a = Amount(text, static_cast<int>(text.size()));
+  if (!a || shift < 0 || places < 0) return std::nullopt;
+  std::string_view s = *a;
+  const bool negative = s.front() == '-';
+  if (negative) s.remove_prefix(1);
+  const size_t point = std::min(s.find('.'), s.size());
+  std::string digits(s.substr(0, point));
+  if (point < s.size()) digits.append(s.substr(point + 1));
+  // The point after the division; zeros in front keep at least one whole digit.
+  const size_t whole = point > static_cast<size_t>(shift) ? point - static_cast<size_t>(shift) : 1;
+  if (point <= static_cast<size_t>(shift)) digits.insert(0, static_cast<size_t>(shift) - point + 1, '0');
+  const size_t keep = whole + static_cast<size_t>(places);
+  const bool up = digits.size() > keep && digits[keep] >= '5';
+  digits.resize(keep, '0');
+  if (up) {
+    size_t i = keep;
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0)
+      digits.insert(0, 1, '1');
+    else
+      ++digits[i - 1];
+  }
+  const size_t wholeDigits = digits.size() - static_cast<size_t>(places);
+  size_t lead = 0;
+  while (lead + 1 < wholeDigits && digits[lead] == '0') ++lead;
+  std::string out = digits.substr(lead, wholeDigits - lead);
+  if (places > 0) out += "." + digits.substr(wholeDigits);
+  if (negative && digits.find_first_not_of('0') != std::string::npos) out.insert(0, 1, '-');
+  return out;
+}
+
+std::optional<std::string> VxtDollars(std::string_view raw, int places) { return Scaled(raw, kVxtDollarShift, places); }
+
+std::optional<std::string> VxtWithDollars(std::string_view raw) {
+  std::optional<std::string> dollars = VxtDollars(raw, 3);
+  if (!dollars) return std::nullopt;
+  return *Amount(raw, static_cast<int>(raw.size())) + "=$" + *dollars;
+}
 
 }  // namespace NFT::Format

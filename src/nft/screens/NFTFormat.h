@@ -1,6 +1,7 @@
 #pragma once
 // Number texts of the NFT screens: the money rule (10000 raw VXT are one dollar) and the
-// general, "0.000" and whole-number forms the screens print amounts in.
+// general, "0.000" and whole-number forms the screens print amounts in. Money is worked out
+// on its decimal text, never through a float, so a large or odd amount shows exactly.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,7 +9,8 @@
 
 namespace NFT::Format {
 
-constexpr float kRawVxtPerDollar = 10000.0f;
+// 10000 raw VXT are one dollar: the dollar value is the raw amount with its point moved four places.
+constexpr int kVxtDollarShift = 4;
 
 // The whole text as a number, or none ("", "abc", "1.5x", "nan" and out-of-range texts).
 std::optional<float> ParseFloat(std::string_view text);
@@ -35,7 +37,14 @@ int CompareAmounts(std::string_view a, std::string_view b);
 // "1.123456" for 6); anything else as it is.
 std::string KeepPlaces(std::string_view typed, int decimals);
 
-// The VXT balance line of the earnings screen: 17000 gives "17000=$1.700".
-std::string VxtWithDollars(float raw);
+// Decimal text (a "-", digits, at most one point; any number of places) divided by 10^shift and
+// rounded half away from zero to `places` decimals, worked out digit by digit: "123456789"
+// with 4 and 3 gives "12345.679". None for anything else ("", "abc", "1e3", " 1").
+std::optional<std::string> Scaled(std::string_view text, int shift, int places);
+// A raw VXT balance text in dollars with `places` decimals: "17000" gives "1.700" for 3.
+std::optional<std::string> VxtDollars(std::string_view raw, int places);
+// The VXT balance line of the earnings screen: "17000" gives "17000=$1.700"; none for a
+// balance that is not a number.
+std::optional<std::string> VxtWithDollars(std::string_view raw);
 
 }  // namespace NFT::Format

@@ -3,10 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/InputField.h"
-#include <cstdio>
-
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "src/nft/screens/NFTFormat.h"
@@ -24,15 +22,7 @@ ENGINE_REGISTER_COMPONENT(NFT_AssetItem, engine::Component) {
 std::string NFT_AssetItem::SpendingDollars(const API::Withdraw::WithdrawAssetsBalanceData& data) {
   if (data.assetsType == "USDC") return data.balance;
   if (data.assetsType != "VXT") return data.toUsd;
-  auto raw = Format::ParseFloat(data.balance);
-  if (!raw) return data.toUsd;
-  // The quotient is a float: its shortest text is the value the eight decimals
-  // are taken of.
-  const float dollars = *raw / Format::kRawVxtPerDollar;
-  auto shortest = Format::ParseDouble(Format::General(dollars));
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.8f", shortest.value_or(static_cast<double>(dollars)));
-  return buf;
+  return Format::VxtDollars(data.balance, 8).value_or(data.toUsd);
 }
 
 void NFT_AssetItem::SetData(API::Withdraw::WithdrawAssetsBalanceData& data) {

@@ -42,9 +42,7 @@ ENGINE_REGISTER_COMPONENT(NFT_Main, NFTScreenBase) {
 std::optional<std::string> NFT_Main::VxtDollars(const std::vector<API::Withdraw::WithdrawAssetsBalanceData>& entries) {
   for (const auto& e : entries) {
     if (e.assetsType != "VXT") continue;
-    auto raw = Format::ParseFloat(e.balance);
-    if (!raw) return std::nullopt;
-    return Format::Fixed3(*raw / Format::kRawVxtPerDollar);
+    return Format::VxtDollars(e.balance, 3);
   }
   return std::nullopt;
 }

@@ -163,8 +163,8 @@ void NFT_Result::RefreshTopRewardText(bool clear) {
     if (!me || !r || !r->success || !r->data) return;
     for (const auto& entry : *r->data) {
       if (entry.assetsType != "VXT") continue;
-      if (auto b = Format::ParseFloat(entry.balance))
-        parts::SetText(me->TopRewardText, Format::VxtWithDollars(*b));
+      if (auto line = Format::VxtWithDollars(entry.balance))
+        parts::SetText(me->TopRewardText, *line);
       else
         engine::Log::Error("VXT balance is not a number: " + entry.balance);
       return;

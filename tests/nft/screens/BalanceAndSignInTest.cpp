@@ -37,7 +37,7 @@ TEST(NftAssetRows, DollarValuesOfTheSpendingRows) {
     const char* toUsd;
     std::string dollars;
   } cases[] = {
-      {"VXT", "12345", "", "1.23450000"}, {"VXT", "0", "", "0.00000000"}, {"VXT", "not a number", "7", "7"},
+      {"VXT", "12345", "", "1.23450000"}, {"VXT", "123456789", "", "12345.67890000"}, {"VXT", "0", "", "0.00000000"}, {"VXT", "not a number", "7", "7"},
       {"USDC", "20.5", "99", "20.5"},     {"BNB", "3", "912.4", "912.4"},
   };
   for (const Case& c : cases) {

@@ -147,7 +147,7 @@ TEST_F(Earnings, TheTopLineShowsTheVxtBalanceWithItsDollarValue) {
   } cases[] = {
       {R"([{"assetsType":"VXT","balance":"17000"}])", "17000=$1.700"},
       {R"([{"assetsType":"VXT","balance":"10000"},{"assetsType":"VXT","balance":"5"}])", "10000=$1.000"},
-      {R"([{"assetsType":"VXT","balance":"123456789"}])", "1.234568E+08=$12345.680"},
+      {R"([{"assetsType":"VXT","balance":"123456789"}])", "123456789=$12345.679"},
       {R"([{"assetsType":"USDC","balance":"17000"}])", "0=$0"},
       {R"([{"assetsType":"VXT","balance":"lots"}])", "0=$0"},
   };

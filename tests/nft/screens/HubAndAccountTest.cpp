@@ -51,6 +51,8 @@ TEST_F(Hub, TheBalanceShowsTheFirstVxtEntryInDollarsAndStaysZeroOtherwise) {
        FakeService::Ok(R"([{"assetsType":"USDC","balance":"9"},{"assetsType":"VXT","balance":"20000"},)"
                        R"({"assetsType":"VXT","balance":"50000"}])"),
        "2.000"},
+      {"a balance a float would round", FakeService::Ok(R"([{"assetsType":"VXT","balance":"123456789"}])"),
+       "12345.679"},
       {"no VXT entry", FakeService::Ok(R"([{"assetsType":"USDC","balance":"9"}])"), "0"},
       {"a balance that is not a number", FakeService::Ok(R"([{"assetsType":"VXT","balance":"lots"}])"), "0"},
       {"a refused reply", FakeService::Failed("no"), "0"},

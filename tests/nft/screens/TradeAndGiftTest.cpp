@@ -38,12 +38,48 @@ TEST(NftFormat, NumbersPrintAsTheScreensShowThem) {
       {NFT::Format::General(0.1 * 3), "0.3"},
       {NFT::Format::Fixed3(1.7f), "1.700"},
       {NFT::Format::Fixed3(0.0f), "0.000"},
-      {NFT::Format::VxtWithDollars(10000.0f), "10000=$1.000"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.shown, c.expected);
   for (const char* bad : {"", " 1", "1 ", "1.5x", "abc", "nan", "inf", "1e999"})
     EXPECT_FALSE(NFT::Format::ParseDouble(bad)) << bad;
   EXPECT_EQ(NFT::Format::ParseFloat("-2.5"), -2.5f);
+}
+
+// Dollar values are worked out on the decimal text: a float would show 123456789 raw VXT as
+// $12345.680 and 16777217 as $1677.722 (its float is 16777216).
+TEST(NftFormat, VxtDollarsAreExactForLargeAndTinyAmounts) {
+  struct Case {
+    const char* raw;
+    int places;
+    std::optional<std::string> dollars;
+  } cases[] = {
+      {"1000000000000000", 3, "100000000000.000"},  // the largest balance the service keeps
+      {"1000000000000000", 8, "100000000000.00000000"},
+      {"999999999999999", 3, "100000000000.000"},
+      {"123456789", 3, "12345.679"},
+      {"123456789", 8, "12345.67890000"},
+      {"16777217", 8, "1677.72170000"},
+      {"1", 3, "0.000"},
+      {"1", 8, "0.00010000"},
+      {"5", 3, "0.001"},
+      {"4", 3, "0.000"},
+      {"99995", 3, "10.000"},
+      {"0", 3, "0.000"},
+      {"17.9", 3, "0.002"},
+      {"0017000", 3, "1.700"},
+      {"-5", 3, "-0.001"},
+      {"-4", 3, "0.000"},
+      {"", 3, std::nullopt},
+      {"lots", 3, std::nullopt},
+      {"1e3", 3, std::nullopt},
+      {" 1", 3, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NFT::Format::VxtDollars(c.raw, c.places), c.dollars) << c.raw;
+  EXPECT_EQ(NFT::Format::Scaled("12.5", 0, 0), "13");
+  EXPECT_EQ(NFT::Format::VxtWithDollars("10000"), "10000=$1.000");
+  EXPECT_EQ(NFT::Format::VxtWithDollars("1000000000000000"), "1000000000000000=$100000000000.000");
+  EXPECT_EQ(NFT::Format::VxtWithDollars("123456789"), "123456789=$12345.679");
+  EXPECT_FALSE(NFT::Format::VxtWithDollars("lots"));
 }
 
 TEST(NftFormat, AmountsStayDecimalTextAndCompareExactly) {
