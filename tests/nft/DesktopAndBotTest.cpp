@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/render/Texture.h"
+#include "tests/common/Pixels.h"
 #include "tests/common/TestWorld.h"
 #include "tests/nft/NftFixture.h"
 
@@ -47,14 +48,7 @@ int RunGame(const std::string& args, std::string* out = nullptr) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-template <class Pred>
-int Count(const engine::Texture& t, int x0, int y0, int x1, int y1, Pred pred) {
-  int n = 0;
-  for (int y = std::max(0, y0); y < std::min(t.height(), y1); ++y)
-    for (int x = std::max(0, x0); x < std::min(t.width(), x1); ++x)
-      if (pred(t.GetPixel(x, y))) ++n;
-  return n;
-}
+using testing_support::CountPixels;
 
 bool Gold(engine::Color c) { return c.r > 0.9f && c.g > 0.7f && c.g < 0.9f && c.b < 0.35f; }
 bool Green(engine::Color c) { return c.r < 0.3f && c.g > 0.7f && c.b > 0.35f && c.b < 0.55f; }
@@ -92,15 +86,15 @@ TEST(NftDesktopScreens, TheOpeningScreenTheCreationAndTheRegisteredWallet) {
     ASSERT_EQ(t->width(), 540);
     ASSERT_EQ(t->height(), 960);
     if (std::string(sh.name) == "nft_open_screen") {
-      EXPECT_GT(Count(*t, 150, 270, 390, 510, Gold), 2000) << "the ring of the opening animation";
-      EXPECT_GT(Count(*t, 60, 90, 480, 200, White), 1000) << "the title";
+      EXPECT_GT(CountPixels(*t, 150, 270, 390, 510, Gold), 2000) << "the ring of the opening animation";
+      EXPECT_GT(CountPixels(*t, 60, 90, 480, 200, White), 1000) << "the title";
     } else if (std::string(sh.name) == "nft_wallet_create") {
       // Seen at all only once the opening screen, drawn above everything, is gone.
-      EXPECT_GT(Count(*t, 100, 500, 440, 590, Green), 10000) << "the create button";
+      EXPECT_GT(CountPixels(*t, 100, 500, 440, 590, Green), 10000) << "the create button";
     } else {
       // The address and the four-word lines of the phrase, white inside their dark boxes.
-      EXPECT_GT(Count(*t, 60, 270, 480, 310, White), 300) << "the address";
-      EXPECT_GT(Count(*t, 60, 380, 480, 530, White), 1500) << "the phrase";
+      EXPECT_GT(CountPixels(*t, 60, 270, 480, 310, White), 300) << "the address";
+      EXPECT_GT(CountPixels(*t, 60, 380, 480, 530, White), 1500) << "the phrase";
       EXPECT_EQ(s.service.count("wallet:register"), 1);
     }
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/render/Texture.h"
+#include "tests/common/Pixels.h"
 #include "tests/common/TestWorld.h"
 
 namespace {
@@ -37,15 +38,7 @@ std::shared_ptr<engine::Texture> Screenshot(const std::string& name, const std::
   return engine::Texture::LoadFile(png, name);
 }
 
-// Pixels in a box of the picture (top-left origin) that pass a colour test.
-template <class Pred>
-int Count(const engine::Texture& t, int x0, int y0, int x1, int y1, Pred pred) {
-  int n = 0;
-  for (int y = std::max(0, y0); y < std::min(t.height(), y1); ++y)
-    for (int x = std::max(0, x0); x < std::min(t.width(), x1); ++x)
-      if (pred(t.GetPixel(x, y))) ++n;
-  return n;
-}
+using testing_support::CountPixels;
 
 bool White(engine::Color c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; }
 bool DiamondCyan(engine::Color c) { return c.r < 0.45f && c.g > 0.75f && c.b > 0.9f; }
@@ -61,9 +54,9 @@ TEST(DesktopScreenshotTest, TheHudBeforeARunShowsTheLevelNumberAndTheDiamondCoun
   ASSERT_TRUE(shot) << "no screenshot from the desktop game";
   ASSERT_EQ(shot->width(), 540);
   // The level number sits in the orange pill at the top centre, the diamond at the top left.
-  EXPECT_GT(Count(*shot, Px(420), Px(40), Px(500), Px(100), White), 40) << "level number";
-  EXPECT_GT(Count(*shot, Px(30), Px(40), Px(95), Px(100), DiamondCyan), 80) << "diamond icon";
-  EXPECT_GT(Count(*shot, Px(100), Px(40), Px(210), Px(100), White), 40) << "diamond count";
+  EXPECT_GT(CountPixels(*shot, Px(420), Px(40), Px(500), Px(100), White), 40) << "level number";
+  EXPECT_GT(CountPixels(*shot, Px(30), Px(40), Px(95), Px(100), DiamondCyan), 80) << "diamond icon";
+  EXPECT_GT(CountPixels(*shot, Px(100), Px(40), Px(210), Px(100), White), 40) << "diamond count";
 }
 
 TEST(DesktopScreenshotTest, TheWinScreenShowsTheMultiplierArrowAboveItsScale) {
@@ -73,8 +66,8 @@ TEST(DesktopScreenshotTest, TheWinScreenShowsTheMultiplierArrowAboveItsScale) {
   ASSERT_TRUE(shot) << "no screenshot from the desktop game";
   // The arrow rides 71 units above the x3..x5 scale, whose centre is 482 units under the top.
   const int arrowY = Px(482 - 71);
-  EXPECT_GT(Count(*shot, Px(110), arrowY - Px(30), Px(610), arrowY + Px(30), ArrowRed), 60) << "arrow";
-  EXPECT_GT(Count(*shot, Px(150), Px(270), Px(620), Px(380), DiamondCyan), 200) << "reward diamond";
+  EXPECT_GT(CountPixels(*shot, Px(110), arrowY - Px(30), Px(610), arrowY + Px(30), ArrowRed), 60) << "arrow";
+  EXPECT_GT(CountPixels(*shot, Px(150), Px(270), Px(620), Px(380), DiamondCyan), 200) << "reward diamond";
 }
 
 bool MonsterGreen(engine::Color c) { return c.g > 0.7f && c.r < 0.75f && c.r > 0.35f && c.b < 0.6f; }
@@ -91,14 +84,14 @@ TEST(DesktopScreenshotTest, TheStartScreenShowsBothCharacters) {
   auto shot = Screenshot("screens_start", "--no-nft", 3.0);
   ASSERT_TRUE(shot) << "no screenshot from the desktop game";
   // The monster's body in the lower middle, between the two upgrade buttons.
-  EXPECT_GT(Count(*shot, Px(290), Px(930), Px(430), Px(1130), MonsterGreen), 3000) << "monster";
+  EXPECT_GT(CountPixels(*shot, Px(290), Px(930), Px(430), Px(1130), MonsterGreen), 3000) << "monster";
   // The girl's dress above it, at the door.
-  EXPECT_GT(Count(*shot, Px(320), Px(780), Px(400), Px(890), DressPink), 400) << "girl";
+  EXPECT_GT(CountPixels(*shot, Px(320), Px(780), Px(400), Px(890), DressPink), 400) << "girl";
   // Seen from behind, the monster still shows its eyes on top of its head, and the girl her
   // hair and its yellow bows.
-  EXPECT_GT(Count(*shot, Px(290), Px(930), Px(430), Px(1000), White), 60) << "the monster's eyes";
-  EXPECT_GT(Count(*shot, Px(320), Px(720), Px(400), Px(800), HairBrown), 60) << "the girl's hair";
-  EXPECT_GT(Count(*shot, Px(300), Px(720), Px(420), Px(800), BowYellow), 6) << "the girl's bows";
+  EXPECT_GT(CountPixels(*shot, Px(290), Px(930), Px(430), Px(1000), White), 60) << "the monster's eyes";
+  EXPECT_GT(CountPixels(*shot, Px(320), Px(720), Px(400), Px(800), HairBrown), 60) << "the girl's hair";
+  EXPECT_GT(CountPixels(*shot, Px(300), Px(720), Px(420), Px(800), BowYellow), 6) << "the girl's bows";
 }
 
 // Where the pixels of one colour lie in a picture: how many, their middle and their extent.

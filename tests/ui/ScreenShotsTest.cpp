@@ -25,6 +25,7 @@
 #include "src/ui/MainUI.h"
 #include "src/ui/SucceedUI.h"
 #include "tests/common/Pixels.h"
+#include "tests/common/WindowShots.h"
 #include "tests/ui/ScreensFixture.h"
 
 namespace {
@@ -50,11 +51,7 @@ TEST(GameScreenShotsInXvfb, WriteThePictures) {
   screens_test::BootedGame g;
   ASSERT_TRUE(g.ok);
   g.world->GetSystem<engine::DrawListSystem>().collect = true;
-  auto shoot = [&](const char* name) {
-    g.Frames(2);
-    platform->Present();
-    EXPECT_TRUE(platform->Screenshot((fs::path(dir) / (std::string(name) + ".png")).string())) << name;
-  };
+  auto shoot = [&](const char* name) { testing_support::WriteFrame(*g.world, *platform, dir, name); };
   auto until = [&](const std::function<bool()>& done) {
     for (int i = 0; i < 600 && !done(); ++i) g.Frames(1);
     return done();

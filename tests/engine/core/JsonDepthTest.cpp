@@ -14,22 +14,12 @@
 #include "engine/net/JsonMap.h"
 #include "engine/platform/InputScript.h"
 #include "engine/ui/Sprite.h"
+#include "tests/common/DeepJson.h"
 
 namespace {
 
-// `levels` objects, each the only element of its parent's `key` list: 2 * levels deep.
-std::string Nested(int levels, const std::string& key = "children") {
-  std::string s;
-  for (int i = 0; i < levels; ++i) s += "{\"name\":\"n\",\"" + key + "\":[";
-  for (int i = 0; i < levels; ++i) s += "]}";
-  return s;
-}
-
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
+using testing_support::Nested;
+using testing_support::Repeat;
 
 TEST(JsonDepth, TheFirstContainerPastTheLimitIsNamedByItsPointer) {
   struct Row {

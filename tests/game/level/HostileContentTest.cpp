@@ -12,21 +12,12 @@
 #include "src/game/tools/ContentCheck.h"
 #include "src/game/tools/EditingScene.h"
 #include "tests/common/TestWorld.h"
+#include "tests/common/DeepJson.h"
 
 namespace {
 
-std::string Nested(int levels, const std::string& key) {
-  std::string s;
-  for (int i = 0; i < levels; ++i) s += "{\"name\":\"n\",\"" + key + "\":[";
-  for (int i = 0; i < levels; ++i) s += "]}";
-  return s;
-}
-
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
+using testing_support::Nested;
+using testing_support::Repeat;
 
 const std::string kDeepAt = ": nested deeper than 64 levels";
 

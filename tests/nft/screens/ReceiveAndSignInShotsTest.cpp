@@ -12,19 +12,16 @@
 
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
-#include "engine/net/CredentialStore.h"
 #include "engine/platform/sdl/SdlPlatform.h"
-#include "engine/render/DrawList.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
-#include "src/game/GameMain.h"
 #include "src/nft/api/NFTServer.h"
 #include "src/nft/screens/NFT_ForgetWallet.h"
 #include "src/nft/screens/NFT_Receive.h"
 #include "src/nft/screens/NFT_SignIn.h"
 #include "src/nft/screens/QrPicture.h"
-#include "tests/common/BootedGame.h"
 #include "tests/common/Pixels.h"
+#include "tests/common/WindowShots.h"
 #include "tests/nft/screens/ScreensFixture.h"
 
 namespace nft_calendar_shots {
@@ -63,17 +60,9 @@ TEST(NftCalendarShotsInXvfb, WriteThePictures) {
   service.Reply("tasks:records", FakeService::Ok(R"({"count":0,"list":[]})"));
   service.Reply("tasks:do", FakeService::Ok("[]"));
 
-  engine::CredentialStore::SetBackend(engine::CredentialStore::Backend::File);
-  GameConfig c;
-  c.resources = {content.path()};
-  c.nft = false;  // the screens are opened by hand over the HUD
-  testing_support::BootedGame g(c);
-  ASSERT_TRUE(g.ok);
-  g.world->GetSystem<engine::DrawListSystem>().collect = true;
-  auto step = [&](const std::function<bool()>& done, float seconds) {
-    return net_test::StepUntil(*g.world, done, static_cast<int>(seconds * 60));
-  };
-  ASSERT_TRUE(step([] { return GameMain::HasInstance() && GameMain::Instance()->mainUI(); }, 10));
+  testing_support::HudInWindow game(*platform, content.path(), dir);
+  ASSERT_TRUE(game.ready);
+  auto step = [&](const std::function<bool()>& done, float seconds) { return game.Step(done, seconds); };
   NFT::API::User::EmailLoginData login;
   login.token = FakeService::kToken;
   NFT::NFTServer::Instance()->SetLoginData(login);
@@ -82,11 +71,7 @@ TEST(NftCalendarShotsInXvfb, WriteThePictures) {
   wallet.data.emplace();
   wallet.data->walletAddress = kAddress;
   NFT::NFTServer::Instance()->SetWalletData(wallet);
-  auto shoot = [&](const char* name) {
-    g.Frames(2);
-    platform->Present();
-    EXPECT_TRUE(platform->Screenshot((fs::path(dir) / (std::string(name) + ".png")).string())) << name;
-  };
+  auto shoot = [&](const char* name) { game.Shoot(name); };
 
   auto* receive = NFT::NFTScreenBase::Open<NFT::NFT_Receive>();
   ASSERT_TRUE(receive);
@@ -114,7 +99,6 @@ TEST(NftCalendarShotsInXvfb, WriteThePictures) {
   shoot(kNames[4]);
   EXPECT_FALSE(forgotten);
   ask->Close();
-  engine::CredentialStore::SetBackend(engine::CredentialStore::Backend::Auto);
 }
 
 fs::path ShotsDir() {

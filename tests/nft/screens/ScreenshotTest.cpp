@@ -11,14 +11,11 @@
 
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
-#include "engine/net/CredentialStore.h"
 #include "engine/platform/sdl/SdlPlatform.h"
-#include "engine/render/DrawList.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
-#include "src/game/GameMain.h"
 #include "src/nft/api/NFTServer.h"
 #include "src/nft/screens/NFT_HipposDetails.h"
 #include "src/nft/screens/NFT_HipposImage.h"
@@ -31,8 +28,8 @@
 #include "src/nft/screens/NFT_Gift.h"
 #include "src/nft/screens/NFT_HipposCard.h"
 #include "src/nft/screens/NFT_Renew.h"
-#include "tests/common/BootedGame.h"
 #include "tests/common/Pixels.h"
+#include "tests/common/WindowShots.h"
 #include "tests/nft/screens/ScreensFixture.h"
 
 namespace nft_screens_test {
@@ -100,25 +97,13 @@ TEST(NftScreenShotsInXvfb, WriteThePictures) {
   service.Reply("assets:balance", FakeService::Ok(R"([{"assetsType":"VXT","balance":"48250"}])"));
   service.Reply("assets:exchangeRate", FakeService::Ok(R"("0.25")"));
 
-  engine::CredentialStore::SetBackend(engine::CredentialStore::Backend::File);
-  GameConfig c;
-  c.resources = {content.path()};
-  c.nft = false;  // no start-up check: the screens are opened by hand over the HUD
-  testing_support::BootedGame g(c);
-  ASSERT_TRUE(g.ok);
-  g.world->GetSystem<engine::DrawListSystem>().collect = true;
-  auto step = [&](const std::function<bool()>& done, float seconds) {
-    return net_test::StepUntil(*g.world, done, static_cast<int>(seconds * 60));
-  };
-  ASSERT_TRUE(step([] { return GameMain::HasInstance() && GameMain::Instance()->mainUI(); }, 10));
+  testing_support::HudInWindow game(*platform, content.path(), dir);
+  ASSERT_TRUE(game.ready);
+  auto step = [&](const std::function<bool()>& done, float seconds) { return game.Step(done, seconds); };
   NFT::API::User::EmailLoginData login;
   login.token = FakeService::kToken;
   NFT::NFTServer::Instance()->SetLoginData(login);
-  auto shoot = [&](const char* name) {
-    g.Frames(2);
-    platform->Present();
-    EXPECT_TRUE(platform->Screenshot((fs::path(dir) / (std::string(name) + ".png")).string())) << name;
-  };
+  auto shoot = [&](const char* name) { game.Shoot(name); };
 
   auto* list = NFT::NFTScreenBase::Open<NFT::NFT_HipposList>();
   ASSERT_TRUE(list);
@@ -159,7 +144,6 @@ TEST(NftScreenShotsInXvfb, WriteThePictures) {
   ASSERT_TRUE(renew);
   ASSERT_TRUE(step([&] { return renew->Hippo->TokenText->text == "#101"; }, 5));
   shoot(kShots[5]);
-  engine::CredentialStore::SetBackend(engine::CredentialStore::Backend::Auto);
 }
 
 fs::path BuildDir() {
