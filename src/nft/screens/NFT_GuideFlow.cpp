@@ -26,14 +26,14 @@ void NFT_GuideFlow::Refresh() {
   if (!ButtonTemplate) return;
   // Buttons of an earlier Show stay.
   const std::string path = parts::TemplateOf(ButtonTemplate->gameObject());
-  for (const auto &entry : GuideFlowConfig::Instance().GameList) {
-    engine::GameObject *copy = parts::Spawn(path, ButtonsRoot.get());
+  for (const auto& entry : GuideFlowConfig::Instance().GameList) {
+    engine::GameObject* copy = parts::Spawn(path, ButtonsRoot.get());
     if (!copy) return;
-    if (auto *image = copy->GetComponent<engine::Image>()) image->SetSprite("GUIDEFLOWConfig/" + entry.icon);
-    if (engine::Transform *name = copy->transform().Find("NameBack/Name"))
-      if (auto *text = name->gameObject().GetComponent<engine::Text>()) text->SetText(entry.name);
+    if (auto* image = copy->GetComponent<engine::Image>()) image->SetSprite("GUIDEFLOWConfig/" + entry.icon);
+    if (engine::Transform* name = copy->transform().Find("NameBack/Name"))
+      if (auto* text = name->gameObject().GetComponent<engine::Text>()) text->SetText(entry.name);
     const std::string url = entry.url;
-    if (auto *button = copy->GetComponent<engine::Button>())
+    if (auto* button = copy->GetComponent<engine::Button>())
       button->onClick.AddListener([url] { engine::Device::OpenURL(url); });
   }
 }

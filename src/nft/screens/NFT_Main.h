@@ -28,7 +28,7 @@ class NFT_Main : public NFTScreenBase {
   std::vector<engine::Ref<engine::GameObject>> Parts;  // what the hub shows when logged in
 
   // The hub made last, or none.
-  static NFT_Main *Instance() { return _instance.get(); }
+  static NFT_Main* Instance() { return _instance.get(); }
 
   void Awake() override;
   void Update() override;
@@ -43,7 +43,7 @@ class NFT_Main : public NFTScreenBase {
 
   // The dollar text of a balance list's first "VXT" entry ("0.000"), none
   // without one.
-  static std::optional<std::string> VxtDollars(const std::vector<API::Withdraw::WithdrawAssetsBalanceData> &entries);
+  static std::optional<std::string> VxtDollars(const std::vector<API::Withdraw::WithdrawAssetsBalanceData>& entries);
 
  protected:
   void WireButtons() override;

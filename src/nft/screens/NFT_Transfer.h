@@ -24,7 +24,7 @@ class NFT_Transfer : public NFTScreenBase {
 
   // What a typed amount becomes: places beyond USDC's six are cut, a number above `available`
   // becomes `available`; anything else stays as typed.
-  static std::string Capped(const std::string &typed, const std::string &available);
+  static std::string Capped(const std::string& typed, const std::string& available);
   void OnTranferBtn();
 
  protected:

@@ -38,7 +38,7 @@ ENGINE_REGISTER_COMPONENT(NFT_User, NFTScreenBase) {
 
 namespace {
 bool EmailBound() {
-  const auto &login = NFTServer::Instance()->LoginData();
+  const auto& login = NFTServer::Instance()->LoginData();
   return login && !login->email.empty();
 }
 }  // namespace
@@ -53,18 +53,18 @@ void NFT_User::WireButtons() {
 }
 
 void NFT_User::Refresh() {
-  const auto &login = NFTServer::Instance()->LoginData();
+  const auto& login = NFTServer::Instance()->LoginData();
   parts::SetText(UserNameText, login ? login->userName : "");
   parts::SetShown(HeadIcon, false);
   parts::LoadAvatar(*this, HeadIcon, nullptr);
 }
 
 void NFT_User::Update() {
-  const auto &login = NFTServer::Instance()->LoginData();
-  engine::Text *text = EmailText.get();
+  const auto& login = NFTServer::Instance()->LoginData();
+  engine::Text* text = EmailText.get();
   if (!login || !text) return;
   if (login->email.empty()) {
-    const NFTTips::Tips *tip = NFTTips::Instance().Find(1004);
+    const NFTTips::Tips* tip = NFTTips::Instance().Find(1004);
     text->color = engine::Color(0, 0, 1, 1);
     text->SetText(tip ? tip->context : "");
   } else {
@@ -87,8 +87,8 @@ void NFT_User::OnChangeNameBtn() {
 void NFT_User::MoveAsideScreens() {
   // Every NFT screen of the old login goes, this one included; the hub hides.
   Changes::Tell(Change::LoggedOut);
-  std::vector<engine::Transform *> screens = UIRoot::Instance()->transform().children();
-  for (engine::Transform *t : screens)
+  std::vector<engine::Transform*> screens = UIRoot::Instance()->transform().children();
+  for (engine::Transform* t : screens)
     if (t->gameObject().GetComponent<NFTScreenBase>()) engine::Destroy(&t->gameObject());
 }
 
