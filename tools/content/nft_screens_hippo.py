@@ -86,7 +86,7 @@ def hippo_image():
 def stat(name, caption, colour, y, x=0, w=230):
     cw = w * 0.55
     return node(name + "Row", rect((0.5, 0.5), (x, y), (w, 44)), children=[
-        label("Caption", caption, 22, pos=(-(w - cw) / 2, 0), box=(cw, 40), color=colour, align=3),
+        label("Caption", caption, ui.BODY_MIN, pos=(-(w - cw) / 2, 0), box=(cw, 40), color=colour, align=3),
         label(name, "0", 28, pos=(cw / 2, 0), box=(w - cw, 44), align=5),
     ])
 

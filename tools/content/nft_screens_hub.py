@@ -174,8 +174,7 @@ def bind_email():
                                     "TimingText": "TimingText", "TitelText": "TitelText"}, [
         panel(660, 700, 0),
         label("TitelText", "BIND E-MAIL", 50, pos=(0, 270), box=(480, 80), color=s.GOLD),
-        label("Body", "A code is mailed to you: type it below.", 26, pos=(0, 190), box=(580, 50), color=INK,
-              bold=False),
+        s.body("Body", "A code is mailed to you: type it below.", pos=(0, 190), box=(580, 50), color=INK),
         input_field("EmailInput", "Your e-mail", (0, 90), w=580),
         input_field("CodeInput", "Code", (-100, -40), w=380),
         caption_button("SendCodeBtn", "SEND", 180, 90, s.BLUE, (200, -40), 34),
@@ -192,8 +191,8 @@ def email_tips():
         panel(620, 520, 0),
         label("Title", "E-MAIL", 50, pos=(0, 180), box=(460, 80), color=s.GOLD),
         node("TitelText", rect((0.5, 0.5), (0, 40), (540, 160)),
-             # A tip of a few lines: drawn wrapped at the minimum size, which reads well.
-             [s.text("", 30, INK, False, 4, **s.shrink(30, 20))]),
+             # A tip of a few lines: drawn wrapped at the minimum size, which still reads well.
+             [s.text("", 30, INK, False, 4, **s.shrink(30, s.BODY_MIN))]),
         caption_button("LoginBtn", "BIND NOW", 340, 100, s.GREEN, (0, -160), 40),
         close_button((270, 220)),
     ])
@@ -261,12 +260,12 @@ def blance():
             scroll("Hippos", 640, 200, (0, -18), "Distributed/HipposArea/Hippos", horizontal=True)]),
         row_pattern("UI/NFT_HipposPreviewItem"),
         # Each row's captions at one size, one that its longest caption fits.
-        caption_button("TransferBtn", "SEND", 210, 90, s.GREEN, (-215, -350), 26),
-        caption_button("ReceiveBtn", "RECEIVE", 210, 90, s.BLUE, (0, -350), 26),
-        caption_button("TradeBtn", "TRADE", 210, 90, s.ORANGE, (215, -350), 26),
-        caption_button("CopySecretBtn", "COPY KEY", 210, 64, "#5A5F7A", (-215, -450), 23),
-        caption_button("SettingBtn", "SETTINGS", 210, 64, "#5A5F7A", (0, -450), 23),
-        caption_button("HelpBtn", "HELP", 210, 64, s.PURPLE, (215, -450), 23),
+        caption_button("TransferBtn", "SEND", 214, 90, s.GREEN, (-220, -350), 26),
+        caption_button("ReceiveBtn", "RECEIVE", 214, 90, s.BLUE, (0, -350), 26),
+        caption_button("TradeBtn", "TRADE", 214, 90, s.ORANGE, (220, -350), 26),
+        caption_button("CopySecretBtn", "COPY KEY", 214, 64, "#5A5F7A", (-220, -450), 24),
+        caption_button("SettingBtn", "SETTINGS", 214, 64, "#5A5F7A", (0, -450), 24),
+        caption_button("HelpBtn", "HELP", 214, 64, s.PURPLE, (220, -450), 24),
     ], active=False)
     fields = {
         "Centralization": "Centralization", "Distributed": "Distributed",

@@ -100,7 +100,7 @@ def open_screen():
         ]),
         label("Title", "CHASE RUN", 72, pos=(0, 380), box=(680, 110), color=s.WHITE),
         label("Sub", "PLAY · OWN · EARN", 34, pos=(0, -110), box=(600, 60), color="#FFFFFFC0"),
-        label("Loading", "Connecting to the NFT service…", 28, pos=(0, -420), box=(640, 50), color="#FFFFFF90"),
+        s.body("Loading", "Connecting to the NFT service…", pos=(0, -420), box=(640, 50), size=28, color="#FFFFFF90"),
     ])
 
 
@@ -110,7 +110,7 @@ def notice(name, title, body, btn, caption, color):
         node("Ribbon", rect((0.5, 0.5), (0, 280), (480, 100)),
              [image(s.roundbox(480, 100, color, radius=46, border=6, border_color=s.WHITE))],
              [label("Txt", title, 44, box=(460, 96))]),
-        label("Body", body, 32, pos=(0, 90), box=(560, 200), color="#FFFFFFE0"),
+        s.body("Body", body, pos=(0, 90), box=(560, 200), size=30, color="#FFFFFFE0"),
         caption_button(btn, caption, 360, 110, color, (0, -120)),
     ], shade="#05060DEE")
 
@@ -123,12 +123,12 @@ def wallet_create():
         node("Icon", rect((0.5, 0.5), (0, 250), (150, 150)), [image(s.circle(150, TEAL, 6, s.WHITE))],
              [label("Txt", "◆", 80, box=(150, 150), color=s.WHITE)]),
         label("Title", "YOUR WALLET", 54, pos=(0, 130), box=(600, 80), color=s.GOLD),
-        label("Body", "A wallet keeps your hippos and VXT.\nCreate one now, or import yours.", 28, pos=(0, 40),
-              box=(580, 100), color="#FFFFFFD0", bold=False),
+        s.body("Body", "A wallet keeps your hippos and VXT.\nCreate one now, or import yours.", pos=(0, 40),
+               box=(580, 100), size=28, color="#FFFFFFD0"),
         caption_button("RegisterBtn", "CREATE WALLET", 460, 110, s.GREEN, (0, -90), 40),
         caption_button("LoginBtn", "I HAVE A WALLET", 460, 90, s.BLUE, (0, -220), 34),
         # The way on when the service cannot make a wallet now: the game without the NFT layer.
-        caption_button("LaterBtn", "PLAY WITHOUT A WALLET", 400, 64, "#5A5F7A", (0, -320), 26),
+        caption_button("LaterBtn", "PLAY WITHOUT A WALLET", 524, 64, "#5A5F7A", (0, -320), 26),
     ])
 
 
@@ -145,8 +145,8 @@ def wallet_login():
     return screen("NFT_WalletLogin", {"WordsInput": "WordsInput", "ImportBtn": "ImportBtn", "SkipBtn": "SkipBtn"}, [
         panel(660, 720, 20),
         label("Title", "IMPORT WALLET", 54, pos=(0, 300), box=(600, 80), color=s.GOLD),
-        label("Body", "Your recovery phrase, words split by spaces.", 26, pos=(0, 200), box=(600, 50),
-              color="#FFFFFFC0", bold=False),
+        s.body("Body", "Your recovery phrase, words split by spaces.", pos=(0, 200), box=(600, 50),
+               color="#FFFFFFC0"),
         words,
         caption_button("ImportBtn", "IMPORT", 400, 110, s.GREEN, (0, -170), 42),
         caption_button("SkipBtn", "BACK", 260, 80, "#5A5F7A", (0, -290), 32),
@@ -161,14 +161,14 @@ def wallet_register():
         label("Title", "WALLET CREATED", 52, pos=(0, 410), box=(620, 80), color=s.GOLD),
         label("AdressLabel", "ADDRESS", 30, pos=(-200, 324), box=(220, 50), color="#FFFFFFC0"),
         copy_button("AdressCopyBtn", (215, 324)),
-    ] + field_box("AdressText", 250, 80, "", 20, best_fit=False) + [
-        label("SecretLabel", "RECOVERY PHRASE", 30, pos=(-150, 164), box=(320, 50), color="#FFFFFFC0"),
+    ] + field_box("AdressText", 250, 80, "", s.BODY_MIN, best_fit=False) + [
+        label("SecretLabel", "RECOVERY PHRASE", 30, pos=(-110, 164), box=(400, 50), color="#FFFFFFC0"),
         copy_button("SecretCopyBtn", (215, 164)),
     ] + field_box("SecretText", 20, 220, "", 24, secret=True) + [
-        label("Warn", "Write the words down and keep them safe.\nAnyone with them owns the wallet.", 24,
-              pos=(0, -150), box=(600, 80), color=s.ORANGE, bold=False),
+        s.body("Warn", "Write the words down and keep them safe.\nAnyone with them owns the wallet.",
+               pos=(0, -150), box=(600, 80), size=s.BODY_MIN, color=s.ORANGE),
         caption_button("CompleteBtn", "DONE, START PLAYING", 500, 110, s.GREEN, (0, -270), 36),
-        caption_button("LoginBtn", "IMPORT ANOTHER WALLET", 420, 76, s.BLUE, (0, -390), 28),
+        caption_button("LoginBtn", "IMPORT ANOTHER WALLET", 540, 76, s.BLUE, (0, -390), 28),
     ])
 
 
@@ -182,8 +182,8 @@ def backup():
         x, y = -200 + col * 200, 200 - row * 90
         words.append(node("Word%d" % (i + 1), rect((0.5, 0.5), (x, y), (180, 70)),
                           [image(s.roundbox(180, 70, "#11142AE0", radius=16, border=3, border_color="#FFFFFF40"))],
-                          [label("Num", str(i + 1), 20, pos=(-70, 20), box=(36, 26), color="#FFFFFF80"),
-                           node("Text", rect((0.5, 0.5), (18, -8), (140, 44)),
+                          [label("Num", str(i + 1), s.BODY_MIN, pos=(-62, 0), box=(48, 44), color="#FFFFFF80"),
+                           node("Text", rect((0.5, 0.5), (24, 0), (120, 50)),
                                 [text("", 26, bold=False, **s.shrink(26, 12), secret=True)])]))
     return screen("NFT_Backup", {"Texts": ["Words/Word%d/Text" % (i + 1) for i in range(WORD_LABELS)],
                                  "CopyBtn": "CopyBtn", "CloseBtn": "CloseBtn"}, [
@@ -199,8 +199,8 @@ def backup_confirm():
     return screen("NFT_BackupConfirm", {"ViewBtn": "ViewBtn", "CloseBtn": "CloseBtn"}, [
         panel(620, 480, 0),
         label("Title", "SHOW YOUR PHRASE?", 44, pos=(0, 160), box=(440, 70), color=s.GOLD),
-        label("Body", "Make sure nobody can see your screen.", 28, pos=(0, 50), box=(560, 60), color="#FFFFFFD0",
-              bold=False),
+        s.body("Body", "Make sure nobody can see your screen.", pos=(0, 50), box=(560, 60), size=28,
+               color="#FFFFFFD0"),
         caption_button("ViewBtn", "SHOW", 300, 100, s.ORANGE, (0, -100), 40),
         close_button((270, 200)),
     ])
@@ -230,7 +230,7 @@ def export_key():
     return screen("NFT_ExportPrivateKey", {"KeyText": "KeyText", "CopyBtn": "CopyBtn", "CloseBtn": "CloseBtn"}, [
         panel(660, 620, 0),
         label("Title", "PRIVATE KEY", 50, pos=(0, 220), box=(480, 80), color=s.GOLD),
-    ] + field_box("KeyText", 60, 150, "", 20, secret=True, best_fit=False) + [
+    ] + field_box("KeyText", 60, 150, "", s.BODY_MIN, secret=True, best_fit=False) + [
         label("Warn", "Never share this key.", 26, pos=(0, -60), box=(560, 50), color=s.ORANGE, bold=False),
         caption_button("CopyBtn", "COPY", 300, 100, s.BLUE, (0, -180), 40),
         close_button((290, 270)),
@@ -252,8 +252,8 @@ def question_mark_tips():
         label("TitelText", "", 46, pos=(0, 200), box=(480, 70), color=s.GOLD, **s.shrink(46, 20)),
         node("ContextText", rect((0.5, 0.5), (0, 40), (580, 220)),
              # Best fit does not wrap: a tip longer than a line is drawn at the minimum size and
-             # wrapped, so the minimum is one that reads well.
-             [text("", 28, color="#FFFFFFE0", bold=False, **s.shrink(28, 20))]),
+             # wrapped, so the minimum is the body text's.
+             [text("", 28, color="#FFFFFFE0", bold=False, **s.shrink(28, s.BODY_MIN))]),
         caption_button("FuncBtn", "JOIN US", 320, 96, s.PURPLE, (0, -180), 38),
         close_button((280, 240)),
     ])

@@ -111,6 +111,21 @@ def text(value, size, color=WHITE, bold=True, align=4, **extra):
     return c
 
 
+# A pop-up's body text (every text of it but a button's caption) is drawn at BODY_MIN units or
+# more: 18 screen pixels on the smallest screen (540 x 960); content-check reports any smaller.
+BODY = 26
+BODY_MIN = 24
+
+
+def body(name, value, pos=(0, 0), box=(560, 80), size=BODY, color=WHITE, bold=False, align=4, anchor=(0.5, 0.5),
+         active=True, **extra):
+    """A pop-up's body text at one size, wrapped at spaces to its box's width (best fit would not
+    wrap, it would shrink the text to one line); the box is made tall enough for its lines."""
+    if size < BODY_MIN:
+        raise ValueError("body text %r at %d units, under %d" % (value, size, BODY_MIN))
+    return node(name, rect(anchor, pos, box), [text(value, size, color, bold, align, **extra)], active=active)
+
+
 def label(name, value, size, pos=(0, 0), box=(300, 80), color=WHITE, anchor=(0.5, 0.5), active=True, **extra):
     return node(name, rect(anchor, pos, box), [text(value, size, color, **extra)], active=active)
 
