@@ -4,7 +4,8 @@
 // (after best fit), and two siblings must not overlap unless one of them says it means to
 // (IntendedOverlap). Deactivated objects are laid out and checked like active ones: each of
 // them shows at some point, beside the siblings that stay. Buttons in one row share one caption
-// size. A screen that shows under an ad view keeps its controls out of the view's area.
+// size. A screen that shows under an ad view keeps its controls out of the view's area. The
+// body text of a pop-up reads at the smallest size the game is drawn at.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -177,6 +178,23 @@ bool MeansToOverlap(const Names& names, const GameObject& parent, const GameObje
   return false;
 }
 
+// Pop-ups: screens that open over the game, a root over the whole canvas whose own graphic
+// catches the pointer (the shade that keeps taps from what lies under it). Their body text is
+// every text they show, titles and button captions too, in placed templates (rows, cards) as
+// well; it is drawn at this many screen pixels or more on the smallest screen.
+constexpr float kBodyTextPixels = 18;
+const std::pair<int, int> kBodyTextScreen = {540, 960};
+
+bool IsPopUp(const GameObject& root) {
+  auto* rt = dynamic_cast<const RectTransform*>(&root.transform());
+  if (!rt || rt->anchorMin() != engine::Vector2{0, 0} || rt->anchorMax() != engine::Vector2{1, 1} ||
+      std::fabs(rt->sizeDelta().x) > 0.5f || std::fabs(rt->sizeDelta().y) > 0.5f)
+    return false;
+  for (const auto& c : root.components())
+    if (auto* g = dynamic_cast<const engine::Graphic*>(c.get()); g && c->enabled() && g->raycastTarget) return true;
+  return false;
+}
+
 struct Finding {
   std::string file, what;
   std::string key;  // the same finding at another size: the message's measured part may differ
@@ -184,18 +202,21 @@ struct Finding {
 
 class LayoutWalk {
  public:
+  // `bodyText`: whether the body texts' size is checked (a pop-up, on the smallest screen).
   LayoutWalk(std::string file, std::string size, const engine::Template& t, const GameObject& root, float canvasScale,
-             std::vector<Finding>& out)
+             bool bodyText, std::vector<Finding>& out)
       : m_file(std::move(file)),
         m_size(std::move(size)),
         m_template(t),
         m_names(t, root),
         m_root(root),
         m_scale(canvasScale),
+        m_bodyText(bodyText),
         m_out(out) {}
 
   // The object made of `node`, which the template made in the order of its nodes.
   void Visit(const GameObject& go, int node) {
+    if (node == 0) CheckBodyTexts(go);
     // A template placed inside this one is checked in its own file; here only where it sits.
     if (node != 0 && m_template.nodes()[static_cast<size_t>(node)].refRoot == node) return;
     CheckText(go);
@@ -215,11 +236,36 @@ class LayoutWalk {
     for (const std::string& s : texts) {
       text->SetText(s);
       CheckText(t->gameObject());
+      CheckBodySize(t->gameObject());
     }
     text->SetText(before);
   }
 
  private:
+  // Every body text under `go`, placed templates included: a row or a card shows at the size
+  // of the pop-up it is placed in.
+  void CheckBodyTexts(const GameObject& go) {
+    if (!m_bodyText) return;
+    CheckBodySize(go);
+    for (size_t i = 0; i < go.childCount(); ++i) CheckBodyTexts(go.child(i));
+  }
+
+  // A body text as drawn with its text (an empty one, filled at run time, at its largest size).
+  void CheckBodySize(const GameObject& go) {
+    auto* text = go.GetComponent<engine::Text>();
+    auto* rt = dynamic_cast<const RectTransform*>(&go.transform());
+    if (!m_bodyText || !text || !rt || !text->enabled()) return;
+    float px = text->DrawnPixelSize(ScreenScale(*rt));
+    if (px >= kBodyTextPixels) return;
+    std::string shown = text->text.empty() ? "(empty, filled in at run time)" : "\"" + Escaped(text->text) + "\"";
+    std::string key = m_names.Path(go, m_root) + ": body text " + shown + " is drawn under " + Num(kBodyTextPixels) +
+                      " px";
+    std::string what = key + ": " + Num(px) + " px at " + m_size + " (size " + std::to_string(text->fontSize);
+    if (text->resizeTextForBestFit)
+      what += ", best fit " + std::to_string(text->resizeTextMinSize) + ".." + std::to_string(text->resizeTextMaxSize);
+    m_out.push_back({m_file, what + ")", key});
+  }
+
   void CheckText(const GameObject& go) {
     auto* text = go.GetComponent<engine::Text>();
     auto* rt = dynamic_cast<const RectTransform*>(&go.transform());
@@ -328,6 +374,7 @@ class LayoutWalk {
   Names m_names;
   const GameObject& m_root;
   float m_scale;
+  bool m_bodyText;
   std::vector<Finding>& m_out;
 };
 
@@ -463,8 +510,9 @@ void ContentCheck::CheckLayouts() {
       LayOut(*go);
       LayOut(*go);  // groups inside fitted boxes settle on the second pass, as over two frames
       std::vector<Finding> out;
+      const bool bodyText = std::pair{w, h} == kBodyTextScreen && IsPopUp(*go);
       LayoutWalk walk(FileOf(path, engine::ResourceExtensions(engine::ResourceKind::Template)), size, *t, *go,
-                      canvas->scaleFactor(), out);
+                      canvas->scaleFactor(), bodyText, out);
       walk.Visit(*go, 0);
       for (const FilledText& f : filled)
         if (f.templatePath == path) walk.CheckFilled(f.object, f.texts);

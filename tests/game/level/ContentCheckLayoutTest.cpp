@@ -145,6 +145,29 @@ TEST(ContentCheckLayoutTest, ButtonsInOneRowWithCaptionsOfTwoSizesAreReported) {
       << found[0];
 }
 
+// Every text of a pop-up (a screen over the whole canvas whose shade takes the taps) is drawn
+// at 18 px or more at 540x960: a sentence, a best-fit label shrunk by its text, an empty label
+// at its own size, a button's caption and a row placed in the pop-up are reported; a title, a
+// text at exactly 18 px, the placed row's own file and the HUD (no shade) are not.
+TEST(ContentCheckLayoutTest, PopUpTextUnder18PixelsOnTheSmallestScreenIsReported) {
+  ContentCheck check((ProjectRoot() / "tests/fixtures/bodytext").string());
+  check.RunLayout();
+  EXPECT_TRUE(check.problems().empty());
+  const std::string at = "at 540x960: PopUpUI/";
+  EXPECT_EQ(FindingsOf(check, "UI/PopUpUI.prefab.json"),
+            (std::vector<std::string>{
+                at + "Small: body text \"Drawn at 15 px on the smallest screen.\" is drawn under 18 px: 15 px at "
+                     "540x960 (size 20)",
+                at + "Shrunk: body text \"Best fit shrinks this one\" is drawn under 18 px: 15 px at 540x960 (size "
+                     "30, best fit 14..30)",
+                at + "Filled: body text (empty, filled in at run time) is drawn under 18 px: 15 px at 540x960 (size "
+                     "20)",
+                at + "OkBtn/Txt: body text \"OK\" is drawn under 18 px: 17 px at 540x960 (size 22)",
+                at + "RowItem/Amount: body text \"12 VXT\" is drawn under 18 px: 15 px at 540x960 (size 20)",
+            }));
+  EXPECT_EQ(check.layoutFindings().size(), 5u);
+}
+
 // The check builds the screens without waking their components (which would log, open
 // services, make singletons), inside a world a caller already has, and leaves that world, the
 // screen size and the resource roots as they were.
