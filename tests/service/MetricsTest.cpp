@@ -1,12 +1,21 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "tests/service/ServiceHarness.h"
 
 using namespace service_test;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -22,7 +31,8 @@ struct Scrape {
 };
 
 Scrape Parse(const std::string& text) {
-  static const std::regex sample(R"(([a-zA-Z_:][a-zA-Z0-9_:]*)(\{([a-zA-Z_][a-zA-Z0-9_]*="([^"\\]|\\.)*",?)*\})? (-?[0-9.eE+-]+|\+Inf|NaN))");
+  static const std::regex sample(
+      R"(([a-zA-Z_:][a-zA-Z0-9_:]*)(\{([a-zA-Z_][a-zA-Z0-9_]*="([^"\\]|\\.)*",?)*\})? (-?[0-9.eE+-]+|\+Inf|NaN))");
   static const std::regex type(R"(# TYPE ([a-zA-Z_:][a-zA-Z0-9_:]*) (counter|gauge|histogram|summary|untyped))");
   Scrape s;
   std::istringstream in(text);
@@ -50,6 +60,22 @@ Scrape Fetch(Harness& h) {
   return r ? Parse(r->body) : Scrape{};
 }
 
+// A loopback port that was free a moment ago and has no listener now: connections are refused.
+int ClosedLoopbackPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  int port = -1;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    port = ntohs(a.sin_port);
+  close(fd);
+  return port;
+}
+
 }  // namespace
 
 TEST(Metrics, CountRequestsByPathWordAndCodeWithoutPlayerData) {
@@ -58,8 +84,8 @@ TEST(Metrics, CountRequestsByPathWordAndCodeWithoutPlayerData) {
   std::string token = h.NewPlayer(nullptr, &address);
   Scrape before = Fetch(h);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(h.Get("wallet:balance", {}, token).ok());
-  h.Get("wallet:balance");  // no token: 401
-  h.Get("no:such" + address);   // an unknown word, holding player data
+  h.Get("wallet:balance");     // no token: 401
+  h.Get("no:such" + address);  // an unknown word, holding player data
   Scrape after = Fetch(h);
 
   const std::string ok = R"(nft_requests_total{word="wallet:balance",code="200"})";
@@ -92,6 +118,65 @@ TEST(Metrics, HealthAndReadinessAnswer) {
     ASSERT_TRUE(r) << path;
     EXPECT_EQ(r->status, 200) << path;
   }
+}
+
+// Readiness with settlement on a chain: a chain node on loopback that answers (a JSON-RPC stub
+// for the block height), one that answers only errors, and none at all (a port nobody listens
+// on). The process stays healthy throughout; it is ready only while the chain answers.
+TEST(Metrics, ReadinessFollowsTheSettlementChain) {
+  httplib::Server node;
+  std::atomic<bool> answering{true};
+  node.Post("/", [&](const httplib::Request& req, httplib::Response& res) {
+    json call = json::parse(req.body, nullptr, false);
+    json reply = {{"jsonrpc", "2.0"}, {"id", call.is_object() ? call.value("id", json(0)) : json(0)}};
+    if (answering && call.is_object() && call.value("method", "") == "eth_blockNumber")
+      reply["result"] = "0x10";
+    else
+      reply["error"] = {{"code", -32000}, {"message", "not here"}};
+    res.set_content(reply.dump(), "application/json");
+  });
+  const int nodePort = node.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(nodePort, 0);
+  std::thread serving([&] { node.listen_after_bind(); });
+  const int closedPort = ClosedLoopbackPort();
+  ASSERT_GT(closedPort, 0);
+
+  struct Case {
+    const char* what;
+    int port;
+    bool answering;
+    int ready;
+    const char* body;
+  } cases[] = {
+      {"a chain that answers", nodePort, true, 200, "ready\n"},
+      {"a chain that answers only errors", nodePort, false, 503, "the chain does not answer\n"},
+      {"no chain at the address", closedPort, true, 503, "the chain does not answer\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    answering = c.answering;
+    fs::path dir = TempDir("readyz");
+    {
+      std::ofstream contracts(dir / "contracts.json");
+      contracts << R"({"usdc":"0x1000000000000000000000000000000000000001",)"
+                << R"("hippo":"0x2000000000000000000000000000000000000002"})";
+    }
+    nftservice::ServiceOptions opt;
+    opt.dataDir = dir;
+    opt.chain.mode = nftservice::settle::ChainOptions::Mode::External;
+    opt.chain.url = "http://127.0.0.1:" + std::to_string(c.port);
+    opt.chain.contractsFile = dir / "contracts.json";
+    Harness h(opt);
+    auto ready = h.Raw("/readyz");
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(ready->status, c.ready);
+    EXPECT_EQ(ready->body, c.body);
+    auto healthy = h.Raw("/healthz");
+    ASSERT_TRUE(healthy);
+    EXPECT_EQ(healthy->status, 200);
+  }
+  node.stop();
+  serving.join();
 }
 
 TEST(Metrics, CountRateLimitRefusals) {
