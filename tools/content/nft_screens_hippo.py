@@ -299,7 +299,8 @@ def potion(colour, pos):
 def buy_stamina():
     return node("NFT_BuyStamina", rect(stretch=True), [
         image(color=DIM, raycast=True), {"type": "NFT_BuyStamina", "BuyBtn": "Panel/BuyBtn", "CloseBtn": "Panel/CloseBtn"}], [
-        panel("Panel", 620, 700, pos=(0, 60), children=[
+        # Over the MREC: the earnings screen opens it.
+        panel("Panel", 620, 700, pos=(0, ui.over_mrec(700)), children=[
             label("Title", "STAMINA POTION", 44, pos=(0, 280), box=(480, 64), color=GREEN),
             potion(GREEN, (0, 90)),
             label("Body", "Fills your hippo's stamina\nso that every win earns again.", 28, pos=(0, -100),
@@ -315,13 +316,14 @@ def renew():
         image(color=DIM, raycast=True),
         {"type": "NFT_Renew", "RenewBtn": "Panel/RenewBtn", "CloseBtn": "Panel/CloseBtn", "Hippo": "Panel/Hippo",
          "BodyText": "Panel/Body"}], [
-        panel("Panel", 620, 760, pos=(0, 60), children=[
+        # Over the MREC: the earnings screen opens it.
+        panel("Panel", 620, 760, pos=(0, ui.over_mrec(760)), children=[
             label("Title", "HEALTH POTION", 44, pos=(0, 310), box=(480, 64), color=PINK),
             nested("UI/NFT_HipposCard", name="Hippo", rect=rect((0.5, 0.5), (0, 150), (460, 220))),
             potion(PINK, (0, -75)),
             label("Body", "Restores the health of the hippo in use.", 24, pos=(0, -212), box=(560, 60), color=SOFT),
             button("RenewBtn", 320, 100, PINK, "RENEW", 46, pos=(0, -300)),
-            close_button((290, 360)),
+            close_button((290, 340)),
         ]),
     ], active=False)
 

@@ -129,15 +129,9 @@ def main_ui():
 
 # ---- win and fail ----------------------------------------------------------------------
 
-# The result screens share the screen with the MREC ad, 600 x 500 at the bottom centre (its top
-# 780 units under the screen's top edge), and with the HUD's top bar (down to 116): everything
-# on them lies between the two, so that the ad covers none of it.
-MREC_TOP = 780
-
-
-def from_top(y):
-    """The centred anchored y of a point `y` units under the top edge of the 1280-unit screen."""
-    return 640 - y
+# The result screens share the screen with the MREC ad (ui.MREC_TOP) and with the HUD's top bar
+# (down to 116): everything on them lies between the two, so that the ad covers none of it.
+MREC_TOP, from_top = ui.MREC_TOP, ui.from_top
 
 
 def ribbon(y, w, h, colour, caption, ink):

@@ -65,6 +65,22 @@ def panel_box(w, h, color=PANEL):
 DIAMOND = sprite("diamond", size=[64, 64], shape="roundbox", color=CYAN, radius=8, border=6, borderColor="#E8FDFF")
 
 
+# The MREC ad, 600 x 500 at the bottom centre, shows from a level's end to the next level: over
+# the result screens and the NFT screens opened from the earnings screen. Its top edge lies
+# 780 units under the top edge of a 1280-unit screen.
+MREC_TOP = 780
+
+
+def from_top(y):
+    """The centred anchored y of a point `y` units under the top edge of the 1280-unit screen."""
+    return 640 - y
+
+
+def over_mrec(h):
+    """The centred anchored y of a panel `h` high that stands on the MREC's top edge."""
+    return from_top(MREC_TOP - h / 2.0)
+
+
 def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None, stretch=False):
     if stretch:
         return {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
