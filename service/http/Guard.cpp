@@ -55,12 +55,18 @@ std::string PeerAddress(int fd, int* port = nullptr, bool local = false) {
 // being read, so a peer that trickles bytes cannot hold the connection past it.
 class GuardedStream : public httplib::Stream {
  public:
-  GuardedStream(int fd, SSL* ssl, const GuardLimits& limits) : m_fd(fd), m_ssl(ssl), m_limits(limits), m_meter(limits) {}
+  GuardedStream(int fd, SSL* ssl, const GuardLimits& limits, std::string peer)
+      : m_fd(fd), m_ssl(ssl), m_limits(limits), m_meter(limits), m_peer(std::move(peer)) {
+    // The reader asks for both addresses on every request: looked up once.
+    PeerAddress(fd, &m_peerPort);
+    m_local = PeerAddress(fd, &m_localPort, true);
+  }
 
   // Waits up to the idle time for the next request; false when none comes.
   bool NextRequest() {
     m_meter.BeginRequest();
-    if (m_at < m_buf.size() || SSL_pending(m_ssl) > 0) return Arm(), true;
+    if (!Flush()) return false;
+    if (is_readable()) return Arm(), true;
     if (!WaitFor(m_fd, POLLIN, Clock::now() + std::chrono::milliseconds(m_limits.idleMs))) return false;
     Arm();
     return true;
@@ -68,7 +74,8 @@ class GuardedStream : public httplib::Stream {
   bool over() const { return m_meter.over(); }
   bool failed() const { return m_failed; }
 
-  bool is_readable() const override { return m_at < m_buf.size() || SSL_pending(m_ssl) > 0; }
+  // With read-ahead a pipelined request may sit in OpenSSL's buffer, unseen by SSL_pending.
+  bool is_readable() const override { return m_at < m_buf.size() || SSL_has_pending(m_ssl) == 1; }
   bool is_writable() const override { return !m_failed; }
 
   ssize_t read(char* ptr, size_t size) override {
@@ -91,15 +98,34 @@ class GuardedStream : public httplib::Stream {
     return static_cast<ssize_t>(n);
   }
 
+  // The reader writes a reply's head and body apart: gathered here, they leave as one TLS
+  // record and one segment (the client wakes once, not twice).
   ssize_t write(const char* ptr, size_t size) override {
     if (m_failed) return -1;
-    ssize_t n = RawWrite(ptr, size);
-    if (n < 0) m_failed = true;
-    return n;
+    m_out.append(ptr, size);
+    if (m_out.size() >= kOutBytes && !Flush()) return -1;
+    return static_cast<ssize_t>(size);
   }
 
-  void get_remote_ip_and_port(std::string& ip, int& port) const override { ip = PeerAddress(m_fd, &port); }
-  void get_local_ip_and_port(std::string& ip, int& port) const override { ip = PeerAddress(m_fd, &port, true); }
+  // Sends what was gathered; false when the peer does not take it.
+  bool Flush() {
+    if (m_failed) return false;
+    if (m_out.empty()) return true;
+    const bool sent = RawWrite(m_out.data(), m_out.size()) >= 0;
+    m_out.clear();
+    if (m_out.capacity() > 2 * kOutBytes) m_out.shrink_to_fit();
+    if (!sent) m_failed = true;
+    return sent;
+  }
+
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    ip = m_peer;
+    port = m_peerPort;
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    ip = m_local;
+    port = m_localPort;
+  }
   socket_t socket() const override { return m_fd; }
 
  private:
@@ -109,6 +135,8 @@ class GuardedStream : public httplib::Stream {
   }
 
   bool Fill() {
+    // A reply may be waited for (100 Continue) before the peer sends more.
+    if (!Flush()) return false;
     m_buf.resize(16 * 1024);
     m_at = 0;
     for (;;) {
@@ -143,11 +171,15 @@ class GuardedStream : public httplib::Stream {
     return static_cast<ssize_t>(done);
   }
 
+  static constexpr size_t kOutBytes = 16 * 1024;  // one full TLS record
+
   int m_fd;
   SSL* m_ssl;
   const GuardLimits& m_limits;
   HeadMeter m_meter;
-  std::string m_buf;
+  std::string m_peer, m_local;
+  int m_peerPort = 0, m_localPort = 0;
+  std::string m_buf, m_out;
   size_t m_at = 0;
   Clock::time_point m_deadline = Clock::now();
   bool m_bodyArmed = false, m_failed = false;
@@ -230,6 +262,8 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
   SSL* ssl = SSL_new(ssl_context());
   bool ok = false;
   if (ssl && SSL_set_fd(ssl, sock) == 1) {
+    // A record's header and body in one read() rather than two.
+    SSL_set_read_ahead(ssl, 1);
     const auto deadline = Clock::now() + std::chrono::milliseconds(m_limits.handshakeMs);
     bool shook = false;
     for (;;) {
@@ -243,13 +277,13 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
       if (!want || !WaitFor(sock, want, deadline)) break;
     }
     if (shook) {
-      GuardedStream stream(sock, ssl, m_limits);
+      GuardedStream stream(sock, ssl, m_limits, peer);
       size_t served = 0;
       while (is_running() && stream.NextRequest()) {
         bool closed = false;
         const bool last = ++served >= m_limits.keepAliveRequests;
         ok = process_request(stream, last, closed, [](httplib::Request&) {});
-        if (!ok || closed || last || stream.failed()) break;
+        if (!stream.Flush() || !ok || closed || last) break;
       }
       if (stream.over()) {
         // Lets the 431 reach the peer before the unread rest of its head resets the line.
