@@ -296,33 +296,47 @@ def potion(colour, pos):
     ])
 
 
+# The potion screens open over the earnings screen, whose MREC stays up: their panel stands on
+# its top edge.
+POTION_PANEL_H = 740
+
+
+def potion_texts(colour, body, body_y, price_pos, price_box, price_align=4):
+    """The price, what the potion restores and the cool-down the screen counts down."""
+    return [
+        label("Price", "Price: ...", 34, pos=price_pos, box=price_box, color=GOLD, align=price_align,
+              resizeTextMinSize=24),
+        ui.body("Body", body, pos=(0, body_y), box=(560, 96), color=SOFT),
+        label("CoolDown", "", 30, pos=(0, body_y - 82), box=(560, 48), color=colour, resizeTextMinSize=24),
+    ]
+
+
+def potion_refs(name, button_name):
+    return {"type": name, button_name: "Panel/" + button_name, "CloseBtn": "Panel/CloseBtn",
+            "BodyText": "Panel/Body", "PriceText": "Panel/Price", "CoolDownText": "Panel/CoolDown"}
+
+
 def buy_stamina():
-    return node("NFT_BuyStamina", rect(stretch=True), [
-        image(color=DIM, raycast=True), {"type": "NFT_BuyStamina", "BuyBtn": "Panel/BuyBtn", "CloseBtn": "Panel/CloseBtn"}], [
-        # Over the MREC: the earnings screen opens it.
-        panel("Panel", 620, 700, pos=(0, ui.over_mrec(700)), children=[
-            label("Title", "STAMINA POTION", 44, pos=(0, 280), box=(480, 64), color=GREEN),
-            potion(GREEN, (0, 90)),
-            label("Body", "Fills your hippo's stamina\nso that every win earns again.", 28, pos=(0, -100),
-                  box=(560, 90), color=SOFT),
-            button("BuyBtn", 320, 100, GREEN, "BUY", 46, pos=(0, -240)),
-            close_button((290, 330)),
+    return node("NFT_BuyStamina", rect(stretch=True), [image(color=DIM, raycast=True), potion_refs("NFT_BuyStamina", "BuyBtn")], [
+        panel("Panel", 620, POTION_PANEL_H, pos=(0, ui.over_mrec(POTION_PANEL_H)), children=[
+            label("Title", "STAMINA POTION", 44, pos=(0, 310), box=(460, 64), color=GREEN),
+            potion(GREEN, (-150, 150)),
+        ] + potion_texts(CYAN, "Refills the stamina of the hippo in use\nto full.", -30, (100, 150), (300, 60),
+                         price_align=3) + [
+            button("BuyBtn", 320, 100, GREEN, "BUY", 46, pos=(0, -260)),
+            close_button((290, 340)),
         ]),
     ], active=False)
 
 
 def renew():
     return node("NFT_Renew", rect(stretch=True), [
-        image(color=DIM, raycast=True),
-        {"type": "NFT_Renew", "RenewBtn": "Panel/RenewBtn", "CloseBtn": "Panel/CloseBtn", "Hippo": "Panel/Hippo",
-         "BodyText": "Panel/Body"}], [
-        # Over the MREC: the earnings screen opens it.
-        panel("Panel", 620, 760, pos=(0, ui.over_mrec(760)), children=[
-            label("Title", "HEALTH POTION", 44, pos=(0, 310), box=(480, 64), color=PINK),
-            nested("UI/NFT_HipposCard", name="Hippo", rect=rect((0.5, 0.5), (0, 150), (460, 220))),
-            potion(PINK, (0, -75)),
-            label("Body", "Restores the health of the hippo in use.", 24, pos=(0, -212), box=(560, 60), color=SOFT),
-            button("RenewBtn", 320, 100, PINK, "RENEW", 46, pos=(0, -300)),
+        image(color=DIM, raycast=True), dict(potion_refs("NFT_Renew", "RenewBtn"), Hippo="Panel/Hippo")], [
+        panel("Panel", 620, POTION_PANEL_H, pos=(0, ui.over_mrec(POTION_PANEL_H)), children=[
+            label("Title", "HEALTH POTION", 44, pos=(0, 310), box=(460, 64), color=PINK),
+            nested("UI/NFT_HipposCard", name="Hippo", rect=rect((0.5, 0.5), (0, 160), (460, 220))),
+        ] + potion_texts(PINK, "Restores the health of the hippo in use.", -75, (0, 20), (460, 52)) + [
+            button("RenewBtn", 320, 100, PINK, "RENEW", 46, pos=(0, -260)),
             close_button((290, 340)),
         ]),
     ], active=False)

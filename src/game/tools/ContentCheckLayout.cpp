@@ -396,7 +396,9 @@ struct AdView {
 const std::vector<AdView>& AdViews() {
   static const std::vector<AdView> v = {
       {"Banner", "banner", {"UI/"}},
-      {"Mrec", "MREC", {"UI/SucceedUI", "UI/FailUI", "UI/LotteryUI", "UI/NFT_Result"}},
+      // The potions open over the earnings screen, and its MREC stays up.
+      {"Mrec", "MREC",
+       {"UI/SucceedUI", "UI/FailUI", "UI/LotteryUI", "UI/NFT_Result", "UI/NFT_BuyStamina", "UI/NFT_Renew"}},
   };
   return v;
 }

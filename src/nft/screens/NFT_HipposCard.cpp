@@ -61,9 +61,7 @@ void NFT_HipposCard::ShowHippoInUse(engine::Ref<NFT_HipposCard> card, engine::Co
               if (!r || !r->success || !r->data) return;
               for (auto& h : *r->data)
                 if (h.ID() == usedid) {
-                  NFT_HipposCard* c = card.get();
-                  if (!c) return;
-                  c->SetData(h);
+                  if (NFT_HipposCard* c = card.get()) c->SetData(h);
                   if (shown) shown(h);
                   return;
                 }

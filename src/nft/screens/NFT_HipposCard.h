@@ -29,9 +29,9 @@ class NFT_HipposCard : public engine::Component {
 
   void Awake() override;
   void SetData(API::NFTS::NFTSData& hippo);
-  // Fills `card` with the owned hippo in use: the id is asked on `idHost` (none: the service
-  // client), the list on `listHost`; without such a hippo the card stays as it is. `shown`
-  // (if any) gets the hippo put on the card.
+  // Fills `card` (if any) with the owned hippo in use: the id is asked on `idHost` (none: the
+  // service client), the list on `listHost`; without such a hippo the card stays as it is.
+  // `shown` (if any) gets the hippo in use.
   static void ShowHippoInUse(engine::Ref<NFT_HipposCard> card, engine::Component* idHost, engine::Component& listHost,
                              std::function<void(API::NFTS::NFTSData&)> shown = nullptr);
 };

@@ -8,20 +8,24 @@
 namespace NFT {
 
 ENGINE_REGISTER_COMPONENT(NFT_Renew, PotionPurchase) {
-  fields.Add("RenewBtn", &NFT_Renew::RenewBtn);
-  fields.Add("Hippo", &NFT_Renew::Hippo);
-  fields.Add("BodyText", &NFT_Renew::BodyText);
+  fields.Add("RenewBtn", &NFT_Renew::RenewBtn).Add("Hippo", &NFT_Renew::Hippo);
 }
 
-std::string NFT_Renew::Body(const std::string& hippoName) {
-  return "Restores the health of " + hippoName + ",\nthe hippo in use.";
+std::string NFT_Renew::Body(const std::string& hippoName, std::optional<long long> healthDays) {
+  if (!healthDays) return "Restores the health of " + hippoName + ", the hippo in use.";
+  return "Restores the health of " + hippoName + ", the hippo in use: its " + std::to_string(*healthDays) +
+         (*healthDays == 1 ? " day" : " days") + " of health start again.";
 }
 
 void NFT_Renew::Refresh() {
   PotionPurchase::Refresh();
   engine::Ref<NFT_Renew> self(this);
   NFT_HipposCard::ShowHippoInUse(Hippo, this, *this, [self](API::NFTS::NFTSData& h) {
-    if (NFT_Renew* me = self.get()) parts::SetText(me->BodyText, Body(h.name.value_or("Hippo") + " " + h.IDName()));
+    NFT_Renew* me = self.get();
+    if (!me) return;
+    const auto& props = h.HipposProperties();
+    parts::SetText(me->BodyText, Body(h.name.value_or("Hippo") + " " + h.IDName(),
+                                      props ? std::optional<long long>(props->health) : std::nullopt));
   });
 }
 

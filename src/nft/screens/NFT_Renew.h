@@ -1,10 +1,6 @@
 #pragma once
 #include "src/nft/screens/PotionPurchase.h"
 
-namespace engine {
-class Text;
-}
-
 namespace NFT {
 
 class NFT_HipposCard;
@@ -17,10 +13,9 @@ class NFT_Renew : public PotionPurchase {
   static constexpr const char* kProduct = "Potion Of Health";
   engine::Ref<engine::Button> RenewBtn;
   engine::Ref<NFT_HipposCard> Hippo;
-  engine::Ref<engine::Text> BodyText;
 
-  // The body for the hippo in use of that name.
-  static std::string Body(const std::string& hippoName);
+  // The body for the hippo in use of that name and its health in days (none: not known).
+  static std::string Body(const std::string& hippoName, std::optional<long long> healthDays);
 
   const char* productName() const override { return kProduct; }
 

@@ -246,8 +246,68 @@ TEST_F(Earnings, TheHealthPotionShowsTheHippoInUse) {
   ASSERT_TRUE(s);
   ASSERT_TRUE(StepUntil([&] { return TextOf(s->Hippo->TokenText.get()) == "#2"; }));
   EXPECT_EQ(TextOf(s->Hippo->HealthText.get()), "30");
-  EXPECT_EQ(TextOf(s->BodyText.get()), NFT::NFT_Renew::Body("Hippo 2 #2"));
+  EXPECT_EQ(TextOf(s->BodyText.get()), NFT::NFT_Renew::Body("Hippo 2 #2", 30));
   EXPECT_NE(TextOf(s->BodyText.get()).find("#2"), std::string::npos);
+}
+
+// What each potion screen shows from the service's replies: the price as the product list sends
+// it, what the potion does for the hippo in use, and the cool-down the list reports.
+TEST_F(Earnings, ThePotionScreensShowThePriceWhatThePotionRestoresAndTheCoolDownLeft) {
+  const struct {
+    const char* name;
+    bool health;
+    const char* coolDown;
+    int64_t stamina;  // now; the hippo's full stamina is 10
+    std::string price, body, left;
+  } cases[] = {
+      {"stamina, none", false, R"({"unit":"","duration":0})", 3, "Price: 500 VXT",
+       "Refills the stamina of Hippo 1 #1, the hippo in use, from 3 to 10.", "Ready to use"},
+      {"stamina cooling, at full", false, R"({"unit":"second","duration":1781})", 10, "Price: 500 VXT",
+       "Hippo 1 #1, the hippo in use, has full stamina (10): no potion is needed now.", "Ready in 29:41"},
+      {"health cooling", true, R"({"unit":"hour","duration":2})", 3, "Price: 2000 VXT",
+       "Restores the health of Hippo 1 #1, the hippo in use: its 30 days of health start again.", "Ready in 2:00:00"},
+      {"health, unit not known", true, R"({"unit":"fortnight","duration":1})", 3, "Price: 2000 VXT",
+       NFT::NFT_Renew::Body("Hippo 1 #1", 30), "Cooling down"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string product = std::string(R"({"productId":"p","price":")") + (c.health ? "2000" : "500") +
+                          R"(","currency":"VXT","productName":")" +
+                          (c.health ? NFT::NFT_Renew::kProduct : NFT::NFT_BuyStamina::kProduct) +
+                          R"(","coolDownTime":)" + c.coolDown + "}";
+    service.Reply("product:list", FakeService::Ok("[" + product + "]"));
+    service.Reply("game:getUsingHippo", FakeService::Ok(R"("1")"));
+    service.Reply("nfts:myHippos", FakeService::Ok(HippoList({{.id = 1, .health = 30, .stamina = 10}})));
+    service.Reply("game:stamina", FakeService::Ok(std::to_string(c.stamina)));
+    NFT::PotionPurchase* s = nullptr;
+    if (c.health)
+      s = Open<NFT::NFT_Renew>();
+    else
+      s = Open<NFT::NFT_BuyStamina>();
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(StepUntil([&] { return s->productData().has_value(); }));
+    Settle();
+    EXPECT_EQ(TextOf(s->PriceText.get()), c.price);
+    EXPECT_EQ(TextOf(s->BodyText.get()), c.body);
+    EXPECT_EQ(TextOf(s->CoolDownText.get()), c.left);
+    s->Close();
+    Settle();
+  }
+}
+
+// The cool-down counts down on screen in whole seconds and says when the potion is ready.
+TEST_F(Earnings, ThePotionCoolDownCountsDownLiveAndSaysReadyAtZero) {
+  service.Reply("product:list", FakeService::Ok(Products(R"({"unit":"second","duration":3})")));
+  auto* s = Open<NFT::NFT_BuyStamina>();
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(StepUntil([&] { return s->productData().has_value(); }));
+  EXPECT_EQ(TextOf(s->CoolDownText.get()), "Ready in 0:03");
+  Seconds(1.5f);
+  EXPECT_EQ(TextOf(s->CoolDownText.get()), "Ready in 0:02");
+  Seconds(1.0f);
+  EXPECT_EQ(TextOf(s->CoolDownText.get()), "Ready in 0:01");
+  Seconds(0.6f);
+  EXPECT_EQ(TextOf(s->CoolDownText.get()), "Ready to use");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // writes its frame; the outer one then looks at the pictures.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@
 #include "src/nft/screens/NFT_Gift.h"
 #include "src/nft/screens/NFT_HipposCard.h"
 #include "src/nft/screens/NFT_Renew.h"
+#include "src/nft/screens/NFT_BuyStamina.h"
 #include "tests/common/Pixels.h"
 #include "tests/common/WindowShots.h"
 #include "tests/nft/screens/ScreensFixture.h"
@@ -38,7 +40,8 @@ namespace {
 namespace fs = std::filesystem;
 constexpr const char* kShotsEnv = "CHASERUN_NFT_SHOTS";
 const char* kShots[] = {"nft_hippo_list", "nft_hippo_details", "nft_earnings",
-                        "nft_exchange",   "nft_gift",          "nft_health_potion"};
+                        "nft_exchange",   "nft_gift",          "nft_health_potion",
+                        "nft_stamina_potion"};
 
 std::string FileText(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -96,6 +99,10 @@ TEST(NftScreenShotsInXvfb, WriteThePictures) {
   service.Reply("game:earnedCalculation", FakeService::Ok("1250"));
   service.Reply("assets:balance", FakeService::Ok(R"([{"assetsType":"VXT","balance":"48250"}])"));
   service.Reply("assets:exchangeRate", FakeService::Ok(R"("0.25")"));
+  service.Reply("product:list", FakeService::Ok(R"([{"productId":"1","productName":"Potion Of Stamina","price":"500",)"
+                                                R"("currency":"VXT","coolDownTime":{"unit":"second","duration":1781}},)"
+                                                R"({"productId":"2","productName":"Potion Of Health","price":"2000",)"
+                                                R"("currency":"VXT","coolDownTime":{"unit":"","duration":0}}])"));
 
   testing_support::HudInWindow game(*platform, content.path(), dir);
   ASSERT_TRUE(game.ready);
@@ -142,8 +149,18 @@ TEST(NftScreenShotsInXvfb, WriteThePictures) {
 
   auto* renew = NFT::NFTScreenBase::Open<NFT::NFT_Renew>();
   ASSERT_TRUE(renew);
-  ASSERT_TRUE(step([&] { return renew->Hippo->TokenText->text == "#101"; }, 5));
+  ASSERT_TRUE(step([&] { return renew->Hippo->TokenText->text == "#101" && renew->productData(); }, 5));
+  EXPECT_EQ(renew->PriceText->text, "Price: 2000 VXT");
+  EXPECT_EQ(renew->CoolDownText->text, "Ready to use");
   shoot(kShots[5]);
+  renew->Close();
+
+  auto* stamina = NFT::NFTScreenBase::Open<NFT::NFT_BuyStamina>();
+  ASSERT_TRUE(stamina);
+  ASSERT_TRUE(step([&] { return stamina->BodyText->text.find("from 64 to 100.") != std::string::npos; }, 5));
+  EXPECT_EQ(stamina->PriceText->text, "Price: 500 VXT");
+  EXPECT_EQ(stamina->CoolDownText->text, "Ready in 29:41");
+  shoot(kShots[6]);
 }
 
 fs::path BuildDir() {
@@ -155,6 +172,10 @@ fs::path BuildDir() {
 using testing_support::CountPixels;
 bool Gold(engine::Color c) { return c.r > 0.9f && c.g > 0.7f && c.b < 0.4f; }
 bool White(engine::Color c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; }
+bool Cyan(engine::Color c) { return c.r < 0.45f && c.g > 0.75f && c.b > 0.85f; }
+bool Green(engine::Color c) {
+  return std::abs(c.r - 0.18f) < 0.09f && std::abs(c.g - 0.8f) < 0.09f && std::abs(c.b - 0.44f) < 0.09f;
+}
 // The window is 540 x 960 for the 720 x 1280 reference layout.
 int Px(float units) { return static_cast<int>(units * 0.75f); }
 
@@ -176,6 +197,12 @@ TEST(NftScreenShots, TheListTheDetailsTheEarningsAndTheExchangeAsAPlayerSeesThem
   // The gift and the health potion show the card of the hippo in use: its gold picture frame.
   EXPECT_GT(CountPixels(*shots[4], Px(150), Px(420), Px(360), Px(640), Gold), 1000) << "gift card";
   EXPECT_GT(CountPixels(*shots[5], Px(150), Px(320), Px(360), Px(540), Gold), 1000) << "potion card";
+  // The stamina potion: the gold price beside the bottle, the cyan cool-down under the body, and
+  // BUY whole above the MREC's top (780 units).
+  EXPECT_GT(CountPixels(*shots[6], Px(310), Px(230), Px(610), Px(290), Gold), 300) << "price";
+  EXPECT_GT(CountPixels(*shots[6], Px(80), Px(498), Px(640), Px(546), Cyan), 300) << "cool-down";
+  EXPECT_GT(CountPixels(*shots[6], Px(215), Px(632), Px(505), Px(640), Green), Px(290) * Px(8) * 9 / 10) << "BUY's top";
+  EXPECT_GT(CountPixels(*shots[6], Px(215), Px(702), Px(505), Px(710), Green), Px(290) * Px(8) * 9 / 10) << "BUY's foot";
 }
 
 }  // namespace
