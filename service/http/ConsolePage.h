@@ -2,11 +2,11 @@
 // The console page's files, built into the program from service/http/console/.
 #include <string_view>
 
+#include "service/EmbeddedFiles.h"
+
 namespace nftservice::admin {
 
-struct PageFile {
-  std::string_view name, type, body;
-};
+using PageFile = EmbeddedFile;
 const PageFile* FindPageFile(std::string_view name);  // null when there is none
 
 }  // namespace nftservice::admin

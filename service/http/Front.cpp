@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include "service/http/Envelope.h"
+#include "service/http/GuidePages.h"
 #include "service/http/Observe.h"
 #include "service/http/PictureFiles.h"
 #include "service/http/WebFiles.h"
@@ -57,6 +58,13 @@ void Front::HandlePicture(const httplib::Request& req, httplib::Response& res) {
   if (!ServePicture(m_pictures, *m_ctx.db, req.matches[1], res)) NotFound(res);
 }
 
+void Front::HandleGuide(const httplib::Request& req, httplib::Response& res) {
+  if (!m_limiter.Allow(req.remote_addr)) return SendJson(res, 429, Envelope(false, "429", "Too many requests"));
+  std::string rel = req.matches[1];
+  if (rel.empty()) return res.set_redirect("/guide/");  // the pages' relative links need the slash
+  if (!ServeGuidePage(rel.substr(1), res)) NotFound(res);
+}
+
 // A minted hippo's token metadata, which the collection's token URI points at.
 void Front::HandleHippoMetadata(const httplib::Request& req, httplib::Response& res) {
   if (!m_limiter.Allow(req.remote_addr)) return SendJson(res, 429, Envelope(false, "429", "Too many requests"));
@@ -90,6 +98,7 @@ void Front::Install(httplib::Server& server) {
   server.Get(R"(/api/v1/(.+))", [this](Req q, Res r) { Observed(m_ctx, q.matches[1], r, [&] { HandleApi(q, r, false); }); });
   server.Post(R"(/api/v1/(.+))", [this](Req q, Res r) { Observed(m_ctx, q.matches[1], r, [&] { HandleApi(q, r, true); }); });
   server.Get(R"(/pictures/(.*))", [this](Req q, Res r) { Observed(m_ctx, "pictures", r, [&] { HandlePicture(q, r); }); });
+  server.Get(R"(/guide(/.*)?)", [this](Req q, Res r) { Observed(m_ctx, "guide", r, [&] { HandleGuide(q, r); }); });
   server.Get(R"(/community/(linktree|telegram|twitter|discord))", [this](Req q, Res r) {
     Observed(m_ctx, "community", r, [&] {
       r.set_content("<!doctype html><title>chaserun</title><p>The " + std::string(q.matches[1]) +

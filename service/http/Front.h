@@ -1,6 +1,6 @@
 #pragma once
 // The HTTP front: the path words (rate limit, token, dispatch, envelope), the pictures, the
-// community pages and the web files, installed on any httplib server (the HTTPS one, or the
+// guide and community pages and the web files, installed on any httplib server (the HTTPS one, or the
 // in-memory one).
 #include <filesystem>
 #include <string>
@@ -28,6 +28,7 @@ class Front {
  private:
   void HandleApi(const httplib::Request& req, httplib::Response& res, bool post);
   void HandlePicture(const httplib::Request& req, httplib::Response& res);
+  void HandleGuide(const httplib::Request& req, httplib::Response& res);
   void HandlePlay(const httplib::Request& req, httplib::Response& res);
   void HandleHippoMetadata(const httplib::Request& req, httplib::Response& res);
 

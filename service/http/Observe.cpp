@@ -18,7 +18,8 @@ namespace nftservice {
 std::vector<std::string> MetricWords() {
   std::vector<std::string> words;
   for (const Route& r : Routes()) words.emplace_back(r.word);
-  for (const char* area : {"pictures", "community", "play", "nft", "healthz", "readyz", "metrics", "admin", "admin_api"})
+  for (const char* area :
+       {"pictures", "guide", "community", "play", "nft", "healthz", "readyz", "metrics", "admin", "admin_api"})
     words.emplace_back(area);
   return words;
 }

@@ -316,6 +316,31 @@ TEST_F(NftClientTest, AKeyThatCannotBeReadSendsNothingAndCallsBackWithNone) {
   EXPECT_FALSE(StoredRecord());
 }
 
+// The guide's links are pages of the service the client is set up for, whatever its address.
+TEST_F(NftClientTest, ALinkThatStartsWithASlashGoesToTheConfiguredServiceAndOthersStayAsTheyAre) {
+  struct Case {
+    const char* base;
+    const char* link;
+    const char* opened;
+  } cases[] = {
+      {"https://127.0.0.1:4433/api/v1/", "/guide/wallet", "https://127.0.0.1:4433/guide/wallet"},
+      {"https://nft.example.org/api/v1/", "/guide/phrase", "https://nft.example.org/guide/phrase"},
+      {"https://[::1]:8443/api/v1/", "/guide/", "https://[::1]:8443/guide/"},
+      {"https://nft.example.org", "/guide/hippos", "https://nft.example.org/guide/hippos"},
+      {"https://127.0.0.1:4433/api/v1/", "https://t.me/chaserun", "https://t.me/chaserun"},
+      // Not a page of the service: left for the opener, which refuses what is not a web address.
+      {"https://127.0.0.1:4433/api/v1/", "//elsewhere.example/x", "//elsewhere.example/x"},
+      {"https://127.0.0.1:4433/api/v1/", "guide/wallet", "guide/wallet"},
+      {"", "/guide/wallet", "/guide/wallet"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.base) + " " + c.link);
+    nft_test::WriteConfig(content, c.base, Keys().xml());
+    UseRoots({content.path(), engine::Resources::DefaultRoot()});
+    EXPECT_EQ(NFT::NFTConfig::ServiceLink(c.link), c.opened);
+  }
+}
+
 TEST(NftTimezoneTest, TheOffsetIsTheZonesStandardTime) {
   struct Case {
     const char* zone;
@@ -407,7 +432,7 @@ TEST_F(NftClientTest, AtALevelStartAnOldTokenIsRenewedAndAKeptWalletWithoutALogi
     const char* name;
     long long refreshTime;  // of the login held; 0: none held
     bool walletKept;
-    const char* sent;  // the one request made, "" for none
+    const char* sent;   // the one request made, "" for none
     const char* token;  // held afterwards, "" for none
   } cases[] = {
       {"a login before its refresh time", now + 3600 * 1000, true, "", "tok-old"},

@@ -72,6 +72,7 @@ class FakeService {
   static Response Failed(const std::string& msg);
 
   std::string BaseUrl() const { return m_server.Url("/api/v1/"); }
+  std::string Url(const std::string& path) const { return m_server.Url(path); }  // a page beside the API
   std::vector<Request> requests() const { return m_server.requests(); }
   std::vector<Request> requests(const std::string& word) const;
   int count(const std::string& word) const { return static_cast<int>(requests(word).size()); }

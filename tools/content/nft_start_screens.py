@@ -284,10 +284,13 @@ TIPS = [
     (1004, "E-MAIL", "No e-mail yet: tap here to bind one"),
 ]
 
+# The guide's pages are the NFT service's own (/guide/NAME): a link that starts with "/" goes to
+# the service the game is set up for.
 GUIDES = [
-    ("How to play", "guide_play", "https://guide.chaserun.invalid/play", s.GREEN),
-    ("Hippos", "guide_hippo", "https://guide.chaserun.invalid/hippos", s.PURPLE),
-    ("Earning VXT", "guide_vxt", "https://guide.chaserun.invalid/earn", s.GOLD),
+    ("Wallet", "guide_wallet", "/guide/wallet", s.BLUE),
+    ("Phrase", "guide_phrase", "/guide/phrase", s.ORANGE),
+    ("Hippos", "guide_hippo", "/guide/hippos", s.PURPLE),
+    ("Withdraw", "guide_withdraw", "/guide/withdraw", s.GREEN),
 ]
 
 
@@ -318,6 +321,7 @@ def main():
         write_json("GUIDEFLOWConfig/%s.sprite.json" % icon, {"size": [120, 120], "shape": "roundbox",
                                                               "color": color, "radius": 28, "border": 6,
                                                               "borderColor": "#FFFFFF"}, compact=True)
+    writing.prune(os.path.join(RES, "GUIDEFLOWConfig"), ".sprite.json")
     write_json("GUIDEFLOWConfig/GuideFlowConfig.json",
                {"GameList": [{"name": n, "icon": i, "url": u} for n, i, u, _ in GUIDES]})
     write_json("NFT_Tips.json", {"TipsList": [{"id": i, "titel": t, "context": c} for i, t, c in TIPS]})

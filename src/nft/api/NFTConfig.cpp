@@ -76,6 +76,14 @@ void NFTConfig::SetTestFlag(std::function<bool()> source) { TestFlagSource() = s
 
 std::string NFTConfig::RootUrl() { return TestFlag() ? Instance().TestUrl : Instance().ProductionUrl; }
 
+std::string NFTConfig::ServiceLink(const std::string& link) {
+  if (!link.starts_with("/") || link.starts_with("//")) return link;
+  const std::string root = RootUrl();
+  const size_t scheme = root.find("://");
+  if (scheme == std::string::npos) return link;  // no service: the opener refuses the bare path
+  return root.substr(0, root.find('/', scheme + 3)) + link;
+}
+
 int NFTConfig::Id() {
   if (TestFlag()) return kTestId;
   return kIsIOS ? Instance().IOS_id : Instance().Android_id;

@@ -42,6 +42,9 @@ class NFTConfig {
   static void SetTestFlag(std::function<bool()> source);
   // Follow the test flag each time they are read.
   static std::string RootUrl();
+  // A link of the content: one that starts with "/" is a page of the service the client talks
+  // to (RootUrl()'s scheme, host and port, then the link); anything else is kept as it is.
+  static std::string ServiceLink(const std::string& link);
   static int Id();
   static std::string RSAKey();
 };

@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "src/nft/api/NFTConfig.h"
 #include "src/nft/api/NFTTips.h"
 #include "src/nft/screens/ScreenParts.h"
 
@@ -32,9 +33,9 @@ void NFT_GuideFlow::Refresh() {
     if (auto* image = copy->GetComponent<engine::Image>()) image->SetSprite("GUIDEFLOWConfig/" + entry.icon);
     if (engine::Transform* name = copy->transform().Find("NameBack/Name"))
       if (auto* text = name->gameObject().GetComponent<engine::Text>()) text->SetText(entry.name);
-    const std::string url = entry.url;
+    const std::string link = entry.url;
     if (auto* button = copy->GetComponent<engine::Button>())
-      button->onClick.AddListener([url] { engine::Device::OpenURL(url); });
+      button->onClick.AddListener([link] { engine::Device::OpenURL(NFTConfig::ServiceLink(link)); });
   }
 }
 

@@ -1,4 +1,5 @@
-// The guide shows a labelled button for each entry of its config, and a button opens its page.
+// The guide shows a labelled button for each entry of its config, and each button opens its
+// page on the service the client is set up for.
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
@@ -30,9 +31,15 @@ TEST_F(NftScreens, TheGuideShowsEachEntryByNameAndItsButtonOpensItsPage) {
     ASSERT_TRUE(name);
     EXPECT_EQ(TextOf(name->gameObject().GetComponent<engine::Text>()), guides[i].name);
   }
-  buttons.back()->GetComponent<engine::Button>()->Press();
-  ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], guides.back().url);
+  // Each opens its page on the service the client talks to.
+  for (size_t i = 0; i < guides.size(); ++i) {
+    SCOPED_TRACE(guides[i].name);
+    ASSERT_EQ(guides[i].url.rfind("/guide/", 0), 0u);
+    opened.clear();
+    buttons[i]->GetComponent<engine::Button>()->Press();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], service.Url(guides[i].url));
+  }
 }
 
 }  // namespace
