@@ -64,8 +64,9 @@ TEST(NftWholeGameScreens, TheWalletTheHubTheBalanceAndTheCalendar) {
        }},
       {"whole_balance", false, R"([{"at":8.0,"tap":"MainUI/NFT_Main/CoinBtn"}])", 9.5,
        [](const engine::Texture& t) {
-         EXPECT_GT(CountPixels(t, 40, 420, 500, 640, Panel), 50000) << "the balance panel";
-         EXPECT_GT(CountPixels(t, 60, 240, 500, 400, White), 1000) << "the asset rows";
+         // Over the MREC's top edge (585 px): the earnings screen opens it while the ad is up.
+         EXPECT_GT(CountPixels(t, 40, 360, 500, 580, Panel), 50000) << "the balance panel";
+         EXPECT_GT(CountPixels(t, 60, 130, 500, 290, White), 1000) << "the asset rows";
        }},
       {"whole_calendar", false, R"([{"at":8.0,"tap":"MainUI/NFT_Main/SignInBtn"}])", 9.5,
        [](const engine::Texture& t) {
@@ -97,10 +98,6 @@ TEST(NftWholeGameScreens, TheWalletTheHubTheBalanceAndTheCalendar) {
 }
 
 bool Orange(engine::Color c) { return c.r > 0.9f && c.g > 0.45f && c.g < 0.65f && c.b < 0.35f; }
-// The test MREC's slate, over the dimmed game.
-bool Slate(engine::Color c) {
-  return std::abs(c.r - 0.18f) < 0.06f && std::abs(c.g - 0.22f) < 0.06f && std::abs(c.b - 0.28f) < 0.06f;
-}
 
 // The game time of the first level change in an events file, or a negative one.
 double NextLevelAt(const fs::path& events) {
@@ -141,7 +138,7 @@ TEST(NftWholeGameScreens, TheEarningsScreenShowsContinueWholeOverTheMrec) {
   // CONTINUE (360 x 84 units, 678..762 under the top) whole, its caption on it; the MREC from 780.
   EXPECT_GT(CountPixels(*t, 135, 508, 405, 572, Orange), 9000) << "the CONTINUE button";
   EXPECT_GT(CountPixels(*t, 160, 520, 380, 560, White), 1000) << "its caption";
-  EXPECT_GT(CountPixels(*t, 45, 590, 495, 960, Slate), 100000) << "the MREC";
+  EXPECT_GT(CountPixels(*t, 45, 590, 495, 960, testing_support::MrecSlate), 100000) << "the MREC";
   EXPECT_LT(CountPixels(*t, 135, 586, 405, 960, Orange), 50) << "nothing of the button under the MREC";
 }
 

@@ -112,11 +112,13 @@ def hippo_card():
 
 
 def hippo_preview_item():
-    return node("NFT_HipposPreviewItem", rect((0.5, 0.5), (0, 0), (160, 200)), [
-        image(roundbox(160, 200, "#3A3F70", radius=28, border=4, border_color="#FFFFFF50"), raycast=True),
+    # A tile of the wallet's strip, which keeps over the MREC.
+    # Wide enough for "Hippo 101" at 24 units.
+    return node("NFT_HipposPreviewItem", rect((0.5, 0.5), (0, 0), (156, 140)), [
+        image(roundbox(156, 140, "#3A3F70", radius=24, border=4, border_color="#FFFFFF50"), raycast=True),
         {"type": "NFT_HipposPreviewItem", "Icon": "Icon", "NameText": "NameText"}], [
-        node("Icon", rect((0.5, 1), (0, -72), (128, 128)), [image(color="#FFFFFF00", preserveAspect=True)]),
-        label("NameText", "", 24, pos=(0, 26), box=(148, 40), anchor=(0.5, 0)),
+        node("Icon", rect((0.5, 1), (0, -54), (96, 96)), [image(color="#FFFFFF00", preserveAspect=True)]),
+        label("NameText", "", 24, pos=(0, 20), box=(148, 32), anchor=(0.5, 0)),
     ])
 
 

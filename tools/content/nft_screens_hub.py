@@ -211,22 +211,23 @@ def setting():
 # ---- balances, transfer, receive -----------------------------------------------------------
 
 def asset_item():
-    return node("NFT_AssetItem", rect((0.5, 1), (0, 0), (600, 110)), [
-        image(s.roundbox(600, 110, "#3A3F70", radius=28, border=3, border_color="#FFFFFF40")),
+    # 90 high, so that the wallet's page keeps two rows in sight over the MREC.
+    return node("NFT_AssetItem", rect((0.5, 1), (0, 0), (600, 90)), [
+        image(s.roundbox(600, 90, "#3A3F70", radius=26, border=3, border_color="#FFFFFF40")),
         {"type": "NFT_AssetItem", "Icon": "Icon", "NameText": "NameText", "FreeText": "FreeText",
          "toUsdText": "toUsdText"},
-        {"type": "LayoutElement", "preferredWidth": 600, "preferredHeight": 110}], [
-        node("Icon", rect((0, 0.5), (60, 0), (80, 80)), [image(preserveAspect=True)]),
-        fit_label("NameText", "", 34, pos=(190, 0), box=(160, 60), anchor=(0, 0.5), align=3),
-        fit_label("FreeText", "0", 34, pos=(-150, 18), box=(280, 50), anchor=(1, 0.5), align=5),
-        fit_label("toUsdText", "≈$0", 24, pos=(-150, -26), box=(280, 36), anchor=(1, 0.5), align=5,
+        {"type": "LayoutElement", "preferredWidth": 600, "preferredHeight": 90}], [
+        node("Icon", rect((0, 0.5), (52, 0), (68, 68)), [image(preserveAspect=True)]),
+        fit_label("NameText", "", 34, pos=(176, 0), box=(160, 56), anchor=(0, 0.5), align=3),
+        fit_label("FreeText", "0", 32, pos=(-150, 16), box=(280, 42), anchor=(1, 0.5), align=5),
+        fit_label("toUsdText", "≈$0", 24, pos=(-150, -24), box=(280, 32), anchor=(1, 0.5), align=5,
                   color="#FFFFFFA0", bold=False),
     ])
 
 
-def tab(name, caption, x, color):
+def tab(name, caption, x, y, color):
     # The two tabs share one caption size, one that "SPENDING" fits.
-    return caption_button(name, caption, 250, 80, color, (x, 470), 28)
+    return caption_button(name, caption, 240, 64, color, (x, y), 27)
 
 
 def help_button(name, pos):
@@ -234,38 +235,46 @@ def help_button(name, pos):
 
 
 def blance():
+    # The earnings screen opens the wallet while the MREC is up, so the panel stands on the ad's
+    # top edge and everything on it lies above the ad; y is from the panel's centre.
+    h = 760
+    at = s.over_mrec(h)
+
+    def y(v):
+        return at + v
+
     # The two tabs' pages, shown in turn.
     spending = node("Centralization", rect(stretch=True), [overlaps("Distributed")], children=[
-        label("Title", "SPENDING", 40, pos=(-60, 380), box=(360, 60), color=s.GOLD, align=3),
-        help_button("SpendingHelpBtn", (260, 380)),
-        scroll("AssetsList", 640, 560, (0, 60), "Centralization/AssetsList"),
+        label("Title", "SPENDING", 40, pos=(-60, y(268)), box=(360, 56), color=s.GOLD, align=3),
+        help_button("SpendingHelpBtn", (260, y(262))),
+        scroll("AssetsList", 640, 400, (0, y(28)), "Centralization/AssetsList"),
         row_pattern("UI/NFT_AssetItem"),
-        caption_button("SpendingTransferBtn", "WITHDRAW", 290, 96, s.GREEN, (-160, -290), 34),
-        caption_button("ExchangeBNBBtn", "EXCHANGE", 290, 96, s.ORANGE, (160, -290), 34),
+        caption_button("SpendingTransferBtn", "WITHDRAW", 290, 90, s.GREEN, (-160, y(-300)), 34),
+        caption_button("ExchangeBNBBtn", "EXCHANGE", 290, 90, s.ORANGE, (160, y(-300)), 34),
     ])
     wallet = node("Distributed", rect(stretch=True), children=[
-        label("Caption", "WALLET TOTAL", 28, pos=(-40, 390), box=(360, 44), color=INK, align=3),
-        help_button("WalletHelpBtn", (260, 390)),
-        node("Total", rect((0.5, 0.5), (-40, 330), (480, 70)), children=[
-            label("Dollar", "$", 50, pos=(-210, 0), box=(60, 70), color=s.GREEN),
-            fit_label("BlanceText", "0", 54, pos=(30, 0), box=(420, 70), align=3)]),
-        node("Address", rect((0.5, 0.5), (0, 250), (600, 64)),
-             [image(s.roundbox(600, 64, FIELD, radius=20, border=3, border_color="#FFFFFF40"))], [
-                 fit_label("AdressText", "", 28, pos=(-60, 0), box=(440, 56), bold=False),
-                 caption_button("CopyAdressBtn", "COPY", 120, 52, s.BLUE, (230, 0), 26)]),
-        scroll("WalletList", 640, 250, (0, 80), "Distributed/WalletList"),
+        label("Caption", "TOTAL", 28, pos=(-235, y(268)), box=(150, 56), color=INK, align=3),
+        node("Total", rect((0.5, 0.5), (20, y(268)), (360, 56)), children=[
+            label("Dollar", "$", 40, pos=(-160, 0), box=(40, 56), color=s.GREEN),
+            fit_label("BlanceText", "0", 44, pos=(30, 0), box=(300, 56), align=3)]),
+        help_button("WalletHelpBtn", (260, y(262))),
+        node("Address", rect((0.5, 0.5), (0, y(200)), (600, 60)),
+             [image(s.roundbox(600, 60, FIELD, radius=20, border=3, border_color="#FFFFFF40"))], [
+                 fit_label("AdressText", "", 28, pos=(-60, 0), box=(440, 52), bold=False),
+                 caption_button("CopyAdressBtn", "COPY", 120, 48, s.BLUE, (230, 0), 26)]),
+        scroll("WalletList", 640, 212, (0, y(56)), "Distributed/WalletList"),
         row_pattern("UI/NFT_AssetItem"),
-        node("HipposArea", rect((0.5, 0.5), (0, -170), (640, 230)), children=[
-            label("Caption", "MY HIPPOS", 26, pos=(0, 100), box=(400, 36), color=INK),
-            scroll("Hippos", 640, 200, (0, -18), "Distributed/HipposArea/Hippos", horizontal=True)]),
+        node("HipposArea", rect((0.5, 0.5), (0, y(-147)), (640, 190)), children=[
+            label("Caption", "MY HIPPOS", 24, pos=(0, 80), box=(400, 30), color=INK),
+            scroll("Hippos", 640, 160, (0, -15), "Distributed/HipposArea/Hippos", horizontal=True)]),
         row_pattern("UI/NFT_HipposPreviewItem"),
         # Each row's captions at one size, one that its longest caption fits.
-        caption_button("TransferBtn", "SEND", 214, 90, s.GREEN, (-220, -350), 26),
-        caption_button("ReceiveBtn", "RECEIVE", 214, 90, s.BLUE, (0, -350), 26),
-        caption_button("TradeBtn", "TRADE", 214, 90, s.ORANGE, (220, -350), 26),
-        caption_button("CopySecretBtn", "COPY KEY", 214, 64, "#5A5F7A", (-220, -450), 24),
-        caption_button("SettingBtn", "SETTINGS", 214, 64, "#5A5F7A", (0, -450), 24),
-        caption_button("HelpBtn", "HELP", 214, 64, s.PURPLE, (220, -450), 24),
+        caption_button("TransferBtn", "SEND", 214, 60, s.GREEN, (-220, y(-280)), 26),
+        caption_button("ReceiveBtn", "RECEIVE", 214, 60, s.BLUE, (0, y(-280)), 26),
+        caption_button("TradeBtn", "TRADE", 214, 60, s.ORANGE, (220, y(-280)), 26),
+        caption_button("CopySecretBtn", "COPY KEY", 214, 50, "#5A5F7A", (-220, y(-340)), 24),
+        caption_button("SettingBtn", "SETTINGS", 214, 50, "#5A5F7A", (0, y(-340)), 24),
+        caption_button("HelpBtn", "HELP", 214, 50, s.PURPLE, (220, y(-340)), 24),
     ], active=False)
     fields = {
         "Centralization": "Centralization", "Distributed": "Distributed",
@@ -281,11 +290,11 @@ def blance():
         "CopySecretBtn": "Distributed/CopySecretBtn", "ReceiveBtn": "Distributed/ReceiveBtn",
         "SettingBtn": "Distributed/SettingBtn", "CloseBtn": "CloseBtn"}
     return screen("NFT_Blance", fields, [
-        panel(680, 1100, -20),
-        tab("SpendingBtn", "SPENDING", -135, s.ORANGE),
-        tab("WalletBtn", "WALLET", 135, s.BLUE),
+        panel(680, h, at),
+        tab("SpendingBtn", "SPENDING", -125, y(334), s.ORANGE),
+        tab("WalletBtn", "WALLET", 125, y(334), s.BLUE),
         spending, wallet,
-        close_button((300, 550)),
+        close_button((292, y(336))),
     ], shade="#0B0D1AE8")
 
 

@@ -1,5 +1,6 @@
-// Pictures of the hippo list, the details, the earnings with a counted amount and the exchange,
-// drawn by the desktop renderer in a virtual display. The outer test runs this program again
+// Pictures of the hippo list, the details, the earnings with a counted amount, the wallet opened
+// from the earnings under the MREC and the exchange, drawn by the desktop renderer in a virtual
+// display. The outer test runs this program again
 // under xvfb-run for the inner one, which boots the game, opens each screen over the HUD and
 // writes its frame; the outer one then looks at the pictures.
 #include <gtest/gtest.h>
@@ -30,6 +31,8 @@
 #include "src/nft/screens/NFT_HipposCard.h"
 #include "src/nft/screens/NFT_Renew.h"
 #include "src/nft/screens/NFT_BuyStamina.h"
+#include "src/nft/screens/NFT_Blance.h"
+#include "src/services/Ads.h"
 #include "tests/common/Pixels.h"
 #include "tests/common/WindowShots.h"
 #include "tests/nft/screens/ScreensFixture.h"
@@ -39,9 +42,9 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr const char* kShotsEnv = "CHASERUN_NFT_SHOTS";
-const char* kShots[] = {"nft_hippo_list", "nft_hippo_details", "nft_earnings",
-                        "nft_exchange",   "nft_gift",          "nft_health_potion",
-                        "nft_stamina_potion"};
+const char* kShots[] = {"nft_hippo_list",     "nft_hippo_details", "nft_earnings",
+                        "nft_exchange",       "nft_gift",          "nft_health_potion",
+                        "nft_stamina_potion", "nft_spending_mrec", "nft_wallet_mrec"};
 
 std::string FileText(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -97,12 +100,14 @@ TEST(NftScreenShotsInXvfb, WriteThePictures) {
   service.Reply("nfts:myHippos", FakeService::Ok(HippoList(hippos)));
   service.Reply("game:stamina", FakeService::Ok("64"));
   service.Reply("game:earnedCalculation", FakeService::Ok("1250"));
-  service.Reply("assets:balance", FakeService::Ok(R"([{"assetsType":"VXT","balance":"48250"}])"));
+  service.Reply("assets:balance", FakeService::Ok(R"([{"assetsType":"VXT","balance":"48250","free":"48250"}])"));
   service.Reply("assets:exchangeRate", FakeService::Ok(R"("0.25")"));
   service.Reply("product:list", FakeService::Ok(R"([{"productId":"1","productName":"Potion Of Stamina","price":"500",)"
                                                 R"("currency":"VXT","coolDownTime":{"unit":"second","duration":1781}},)"
                                                 R"({"productId":"2","productName":"Potion Of Health","price":"2000",)"
                                                 R"("currency":"VXT","coolDownTime":{"unit":"","duration":0}}])"));
+  service.Reply("wallet:balance", FakeService::Ok(R"([{"asset":"USDC","balance":"2.5","toUsd":"2.5"},)"
+                                                  R"({"asset":"VXT","balance":"40000","toUsd":"4"}])"));
 
   testing_support::HudInWindow game(*platform, content.path(), dir);
   ASSERT_TRUE(game.ready);
@@ -110,6 +115,11 @@ TEST(NftScreenShotsInXvfb, WriteThePictures) {
   NFT::API::User::EmailLoginData login;
   login.token = FakeService::kToken;
   NFT::NFTServer::Instance()->SetLoginData(login);
+  NFT::NFTServer::WalletRecord record;
+  record.success = true;
+  record.data.emplace();
+  record.data->walletAddress = FakeService::kAddress;
+  NFT::NFTServer::Instance()->SetWalletData(record);
   auto shoot = [&](const char* name) { game.Shoot(name); };
 
   auto* list = NFT::NFTScreenBase::Open<NFT::NFT_HipposList>();
@@ -132,6 +142,21 @@ TEST(NftScreenShotsInXvfb, WriteThePictures) {
   ASSERT_TRUE(step([&] { return result->RewardText->text == "1250"; }, 5));
   step([] { return false; }, 0.2f);
   shoot(kShots[2]);
+
+  // The wallet from the earnings, while the MREC that a level's end shows is up: both pages.
+  MrecAD::Instance()->Show();
+  result->WithdrawBtn->Press();
+  auto* wallet = NFT::NFTScreenBase::Find<NFT::NFT_Blance>();
+  ASSERT_TRUE(wallet);
+  ASSERT_TRUE(step([&] { return wallet->AssetsListRoot->children().size() == 1; }, 5));
+  shoot(kShots[7]);
+  wallet->WalletBtn->Press();
+  ASSERT_TRUE(step([&] { return wallet->WalletListRoot->children().size() == 2 &&
+                                wallet->HipposRoot->children().size() == hippos.size(); }, 5));
+  step([] { return false; }, 0.2f);
+  shoot(kShots[8]);
+  wallet->Close();
+  MrecAD::Instance()->Destroy();
   result->SkipBtn->Press();
 
   auto* trade = NFT::NFTScreenBase::Open<NFT::NFT_Trade>();
@@ -176,6 +201,8 @@ bool Cyan(engine::Color c) { return c.r < 0.45f && c.g > 0.75f && c.b > 0.85f; }
 bool Green(engine::Color c) {
   return std::abs(c.r - 0.18f) < 0.09f && std::abs(c.g - 0.8f) < 0.09f && std::abs(c.b - 0.44f) < 0.09f;
 }
+bool Purple(engine::Color c) { return c.r > 0.45f && c.r < 0.7f && c.g < 0.5f && c.b > 0.9f; }
+bool Bright(engine::Color c) { return Green(c) || Purple(c) || Gold(c); }
 // The window is 540 x 960 for the 720 x 1280 reference layout.
 int Px(float units) { return static_cast<int>(units * 0.75f); }
 
@@ -196,13 +223,22 @@ TEST(NftScreenShots, TheListTheDetailsTheEarningsAndTheExchangeAsAPlayerSeesThem
   EXPECT_GT(CountPixels(*shots[3], Px(100), Px(250), Px(620), Px(900), White), 1500) << "exchange texts";
   // The gift and the health potion show the card of the hippo in use: its gold picture frame.
   EXPECT_GT(CountPixels(*shots[4], Px(150), Px(420), Px(360), Px(640), Gold), 1000) << "gift card";
-  EXPECT_GT(CountPixels(*shots[5], Px(150), Px(320), Px(360), Px(540), Gold), 1000) << "potion card";
+  EXPECT_GT(CountPixels(*shots[5], Px(150), Px(160), Px(330), Px(340), Gold), 1000) << "potion card";
   // The stamina potion: the gold price beside the bottle, the cyan cool-down under the body, and
   // BUY whole above the MREC's top (780 units).
   EXPECT_GT(CountPixels(*shots[6], Px(310), Px(230), Px(610), Px(290), Gold), 300) << "price";
   EXPECT_GT(CountPixels(*shots[6], Px(80), Px(498), Px(640), Px(546), Cyan), 300) << "cool-down";
   EXPECT_GT(CountPixels(*shots[6], Px(215), Px(632), Px(505), Px(640), Green), Px(290) * Px(8) * 9 / 10) << "BUY's top";
   EXPECT_GT(CountPixels(*shots[6], Px(215), Px(702), Px(505), Px(710), Green), Px(290) * Px(8) * 9 / 10) << "BUY's foot";
+  // The wallet opened from the earnings keeps its buttons over the MREC (from 780 units under
+  // the top): WITHDRAW on the spending page, SEND and HELP on the wallet's; none of it under the ad.
+  EXPECT_GT(CountPixels(*shots[7], Px(60), Px(660), Px(340), Px(740), Green), 8000) << "WITHDRAW";
+  EXPECT_GT(CountPixels(*shots[8], Px(40), Px(655), Px(250), Px(705), Green), 3000) << "SEND";
+  EXPECT_GT(CountPixels(*shots[8], Px(478), Px(720), Px(682), Px(760), Purple), 3000) << "HELP";
+  for (int i : {7, 8}) {
+    EXPECT_GT(CountPixels(*shots[i], Px(70), Px(800), Px(650), Px(1280), testing_support::MrecSlate), 100000) << i;
+    EXPECT_LT(CountPixels(*shots[i], Px(60), Px(785), Px(660), Px(1280), Bright), 3000) << "under the MREC " << i;
+  }
 }
 
 }  // namespace
