@@ -380,8 +380,9 @@ class LayoutWalk {
 
 // The ad views, where the test ad network's template puts them, and the screens that show
 // while each is up: the banner through a level (any screen, the HUD's hub opens the NFT ones),
-// the MREC from a level's end to the next level. No control of such a screen may lie under
-// the view.
+// the MREC from a level's end to the next level (the result screens, and the wallet, stamina
+// and health screens that the earnings screen opens). No control of such a screen may lie
+// under the view.
 const char* const kAdTemplate = "UtilityUI/TestAdUI";
 struct AdView {
   const char* object;  // in the ad template
@@ -396,9 +397,10 @@ struct AdView {
 const std::vector<AdView>& AdViews() {
   static const std::vector<AdView> v = {
       {"Banner", "banner", {"UI/"}},
-      // The potions open over the earnings screen, and its MREC stays up.
-      {"Mrec", "MREC",
-       {"UI/SucceedUI", "UI/FailUI", "UI/LotteryUI", "UI/NFT_Result", "UI/NFT_BuyStamina", "UI/NFT_Renew"}},
+      {"Mrec",
+       "MREC",
+       {"UI/SucceedUI", "UI/FailUI", "UI/LotteryUI", "UI/NFT_Result", "UI/NFT_Blance", "UI/NFT_BuyStamina",
+        "UI/NFT_Renew"}},
   };
   return v;
 }

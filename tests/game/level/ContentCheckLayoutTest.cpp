@@ -111,8 +111,9 @@ TEST(ContentCheckLayoutTest, TheWholeCheckFailsOnALayoutFinding) {
       << run.output;
 }
 
-// A control under an ad view: the banner over any screen, the MREC over a level's end (a
-// switched-off button too, not the one just over it, nor a tap area around the whole view).
+// A control under an ad view: the banner over any screen, the MREC over a level's end and the
+// wallet the earnings screen opens (a switched-off button too, not the one just over it, nor a
+// tap area around the whole view).
 TEST(ContentCheckLayoutTest, ControlsUnderTheAdViewsAreReportedWhereTheAdsShow) {
   ContentCheck check((ProjectRoot() / "tests/fixtures/adareas").string());
   check.RunLayout();
@@ -120,6 +121,7 @@ TEST(ContentCheckLayoutTest, ControlsUnderTheAdViewsAreReportedWhereTheAdsShow) 
   const std::pair<const char*, const char*> expected[] = {
       {"UI/SucceedUI.prefab.json", "SucceedUI/ContinueBtn lies under the MREC ad [60,0 600x500]: [180,395 360x110]"},
       {"UI/OtherUI.prefab.json", "OtherUI/LowBtn lies under the banner ad [40,0 640x100]: [60,20 200x80]"},
+      {"UI/NFT_Blance.prefab.json", "NFT_Blance/SendBtn lies under the MREC ad [60,0 600x500]: [260,260 200x80]"},
   };
   for (auto [file, what] : expected) {
     auto found = FindingsOf(check, file);
