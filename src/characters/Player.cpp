@@ -37,6 +37,7 @@
 #include "src/game/GameLevelMgr.h"
 #include "src/game/RunState.h"
 #include "src/game/GameMain.h"
+#include "src/game/Skins.h"
 #include "src/services/SoundMgr.h"
 #include "src/ui/MainUI.h"
 #include "src/ui/SuckUI.h"
@@ -159,6 +160,7 @@ void Player::Init() {
       child->gameObject().SetActive(true);
     }
   }
+  WearSkin();
 
   if (auto* rig = m_CameraFollow.get()) rig->m_target = nullptr;
 
@@ -349,6 +351,10 @@ void Player::SetFormsDrawn(bool on) {
     r->gameObject().GetComponentsInChildren<engine::MeshRenderer>(renderers, true);
     for (auto* each : renderers) each->SetEnabled(on);
   }
+}
+
+void Player::WearSkin() {
+  if (auto* a = m_animator.get()) Skins::Paint(a->transform(), Skins::Worn());
 }
 
 void Player::ChangeSkin(std::string_view skinName) {

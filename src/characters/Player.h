@@ -120,6 +120,9 @@ class Player : public engine::Component {
   static void ResetAllTriggers(engine::Animator& animator);
   void UpdateAvatar(bool ani);
 
+  // The shop's skin worn (the saved one) on every body; a level's start puts it on.
+  void WearSkin();
+  // An animal met on the road: the monster runs as it for a while.
   void ChangeSkin(std::string_view skinName);
   void SkinReset();
   void AddEffectChangeGO();

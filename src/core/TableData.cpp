@@ -32,6 +32,12 @@ void LevelTable::Map(engine::JsonMapper<LevelTable>& m) {
 
 void ParamTable::Map(engine::JsonMapper<ParamTable>& m) { m("ID", IdOf<ParamTable>())("Value", &ParamTable::Value); }
 
+void SkinPaint::Map(engine::JsonMapper<SkinPaint>& m) { m("Path", &SkinPaint::Path)("Color", &SkinPaint::Color); }
+
+void SkinTable::Map(engine::JsonMapper<SkinTable>& m) {
+  m("ID", IdOf<SkinTable>())("Name", &SkinTable::Name)("Price", &SkinTable::Price)("Paint", &SkinTable::Paint);
+}
+
 // Row by row and field by field, so that one bad value costs only itself: the field keeps its
 // default and the error names the table, the row and the field.
 template <class T>
@@ -75,12 +81,14 @@ bool TableDataReader<T>::DeserializeObject(const std::string& content) {
 
 template class TableDataReader<LevelTable>;
 template class TableDataReader<ParamTable>;
+template class TableDataReader<SkinTable>;
 
 TableDataHelper::TableDataHelper() { Register(); }
 
 void TableDataHelper::Register() {
   RegisterReader(std::make_unique<TableDataReader<LevelTable>>("LevelTable"));
   RegisterReader(std::make_unique<TableDataReader<ParamTable>>("ParamTable"));
+  RegisterReader(std::make_unique<TableDataReader<SkinTable>>("SkinTable"));
 }
 
 void TableDataHelper::RegisterReader(std::unique_ptr<ITableDataReader> reader) {

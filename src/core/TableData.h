@@ -31,6 +31,22 @@ struct ParamTable : TableDataBase {
   static void Map(engine::JsonMapper<ParamTable>& m);
 };
 
+// One renderer of the monster's bodies and the colour a skin gives it; the path is below the
+// model ("GR_Banshee_01/ArmL").
+struct SkinPaint {
+  std::string Path;
+  std::string Color;
+  static void Map(engine::JsonMapper<SkinPaint>& m);
+};
+
+// A skin of the shop: ID 1 is the one every player owns; the others cost `Price` diamonds.
+struct SkinTable : TableDataBase {
+  std::string Name;
+  int Price = 0;
+  std::vector<SkinPaint> Paint;
+  static void Map(engine::JsonMapper<SkinTable>& m);
+};
+
 // Root object of every table file.
 template <class T>
 struct TableList {

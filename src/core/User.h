@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/net/JsonMap.h"
 #include "src/core/MonoSingleton.h"
@@ -15,9 +16,13 @@ struct GameData {
   int AddReward = 0;
   int money = 0;
   int level = 1;
+  // The skins of the shop the player has unlocked (1, the first, always), and the one worn.
+  std::vector<int> skins{1};
+  int skin = 1;
   static void Map(engine::JsonMapper<GameData>& m) {
     m("OpenSound", &GameData::OpenSound)("OpenShake", &GameData::OpenShake)("AddSpeed", &GameData::AddSpeed)(
-        "AddReward", &GameData::AddReward)("money", &GameData::money)("level", &GameData::level);
+        "AddReward", &GameData::AddReward)("money", &GameData::money)("level", &GameData::level)(
+        "skins", &GameData::skins)("skin", &GameData::skin);
   }
 };
 
@@ -27,8 +32,9 @@ class User : public MonoSingleton<User> {
  public:
   void Awake() override;
   GameData& Data() { return _data; }
-  // Reads the stored record; values the game cannot use (a level below 1, negative money) are
-  // repaired, logged and saved at once.
+  // Reads the stored record field by field; a field of the wrong type keeps its default, and
+  // values the game cannot use (a level below 1, negative money, a worn skin not unlocked) are
+  // repaired; either is logged and saved at once, the old text kept under BackupKey().
   void load();
   void save();
   void Clear();

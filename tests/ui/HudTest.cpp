@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "engine/animation/Animator.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/Device.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UISystem.h"
+#include "src/core/TableData.h"
 #include "src/core/User.h"
+#include "src/characters/Player.h"
+#include "src/game/GameLevelMgr.h"
+#include "src/game/Skins.h"
 #include "src/game/GameMain.h"
 #include "src/ui/MainUI.h"
 #include "src/ui/SpriteArray.h"
@@ -141,22 +148,128 @@ TEST(HudTest, TheSettingsPanelShowsTheSavedSwitchesAndFlipsThem) {
   EXPECT_FALSE(g.Shown("MainUI/SettingUI"));
 }
 
-TEST(HudTest, TheSkinShopOpensWithTheMoneyGreysTheUnlockWhenShortAndCloses) {
-  for (int money : {4, 5}) {
-    SCOPED_TRACE(money);
+// The shop opens on the skin worn; a tap on a locked card shows its price on UNLOCK, which
+// spends it, unlocks the skin and wears it; short of diamonds the button is grey and disabled,
+// the screen says how many are missing and nothing is spent; an owned card is worn at a tap;
+// the video unlocks for nothing. What changed is saved, and the monster wears it.
+TEST(HudTest, TheSkinShopUnlocksWithDiamondsOrAVideoWearsOwnedSkinsAndSaves) {
+  struct Case {
+    const char* what;
+    int card;
+    int moneyOverPrice;  // the diamonds held, against the card's price
+    std::vector<int> owned0;
+    const char* tap;  // after the card, or none
+    bool unlockEnabled;
+    const char* missing;  // the note under the cards, or none
+    int moneySpent;
+    std::vector<int> ownedAfter;
+    int wornAfter;
+  };
+  const Case cases[] = {
+      {"exactly the price unlocks and wears", 2, 0, {1}, "ShopUI/Btn1", true, nullptr, -1, {1, 2}, 2},
+      {"plenty unlocks the dearest", 6, 700, {1}, "ShopUI/Btn1", true, nullptr, -1, {1, 6}, 6},
+      {"one diamond short says so and spends nothing", 3, -1, {1}, "ShopUI/Btn1", false, "1 MORE", 0, {1}, 1},
+      {"none at all", 4, -200, {1}, "ShopUI/Btn1", false, "200 MORE", 0, {1}, 1},
+      {"an owned skin is worn at a tap, for nothing", 5, -300, {1, 5}, nullptr, true, nullptr, 0, {1, 5}, 5},
+      {"the video unlocks without diamonds", 4, -200, {1}, "ShopUI/Btn2", false, "200 MORE", 0, {1, 4}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     BootedGame g;
-    User::Instance()->Data().money = money;
+    const SkinTable* row = Skins::Find(c.card);
+    ASSERT_TRUE(row);
+    GameData& d = User::Instance()->Data();
+    const int money0 = row->Price + c.moneyOverPrice;
+    d.money = money0;
+    d.skins = c.owned0;
+    User::Instance()->save();
+    g.hud().Init(GameMain::Instance()->maxLevel());
     ASSERT_TRUE(g.Tap("MainUI/Game/RightCenter/SkinBtn"));
     ASSERT_TRUE(g.Shown("ShopUI"));
-    EXPECT_EQ(g.TextAt("ShopUI/Money/Txt"), std::to_string(money));
-    auto* btn1 = engine::UISystem::FindByPath("ShopUI/Btn1")->GetComponent<engine::Button>();
-    auto* img = btn1->gameObject().GetComponent<engine::Image>();
-    EXPECT_EQ(btn1->interactable, money >= 5);
-    EXPECT_EQ(img->grey, money < 5);
-    g.Frames(1);
+    EXPECT_EQ(g.TextAt("ShopUI/Money/Txt"), std::to_string(money0));
+    // The worn skin is chosen as the shop opens: no price, it says so.
+    EXPECT_FALSE(g.Shown("ShopUI/Btn1"));
+    EXPECT_EQ(g.TextAt("ShopUI/CostMax"), "CLASSIC IN USE");
+    const std::string card = "ShopUI/Scroll/Content/Pillar_" + std::to_string(c.card);
+    EXPECT_EQ(g.TextAt("ShopUI/Scroll/Content/Pillar_1/Pillar/Txt"), "IN USE");
+    ASSERT_TRUE(g.Tap(card));
+    const bool locked = c.owned0.size() == 1;
+    EXPECT_EQ(g.Shown("ShopUI/Btn1"), locked);
+    EXPECT_EQ(g.Shown("ShopUI/Btn2"), locked);
+    if (locked) {
+      EXPECT_EQ(g.TextAt(card + "/Pillar/Txt"), std::to_string(row->Price) + " \u25C6");
+      EXPECT_EQ(g.TextAt("ShopUI/Btn1/Cost/Txt"), std::to_string(row->Price));
+      auto* btn1 = engine::UISystem::FindByPath("ShopUI/Btn1")->GetComponent<engine::Button>();
+      EXPECT_EQ(btn1->interactable, c.unlockEnabled);
+      EXPECT_EQ(btn1->gameObject().GetComponent<engine::Image>()->grey, !c.unlockEnabled);
+      EXPECT_EQ(g.Shown("ShopUI/Convert"), c.missing != nullptr);
+      if (c.missing) {
+        EXPECT_EQ(g.TextAt("ShopUI/Convert/Text2"), c.missing);
+      }
+    }
+    if (c.tap) {
+      g.Tap(c.tap);  // a disabled button takes no tap
+      g.Seconds(1.5f);  // a video runs its course
+    }
+    const int spent = c.moneySpent < 0 ? row->Price : c.moneySpent;
+    EXPECT_EQ(d.money, money0 - spent);
+    EXPECT_EQ(d.skins, c.ownedAfter);
+    EXPECT_EQ(d.skin, c.wornAfter);
+    EXPECT_EQ(g.TextAt("ShopUI/Money/Txt"), std::to_string(money0 - spent));
+    EXPECT_EQ(g.TextAt("MainUI/Game/Top/Diamond/Txt"), std::to_string(money0 - spent));
+    if (c.wornAfter == c.card) {
+      EXPECT_FALSE(g.Shown("ShopUI/Btn1"));
+      EXPECT_EQ(g.TextAt("ShopUI/CostMax"), row->Name + " IN USE");
+      EXPECT_EQ(g.TextAt(card + "/Pillar/Txt"), "IN USE");
+      EXPECT_EQ(g.TextAt("ShopUI/Scroll/Content/Pillar_1/Pillar/Txt"), "OWNED");
+    }
+    // What the saved data holds now is what a fresh load reads.
+    d = GameData{};
+    User::Instance()->load();
+    EXPECT_EQ(d.money, money0 - spent);
+    EXPECT_EQ(d.skins, c.ownedAfter);
+    EXPECT_EQ(d.skin, c.wornAfter);
     ASSERT_TRUE(g.Tap("ShopUI/CloseBtn"));
     EXPECT_FALSE(g.Shown("ShopUI"));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The colour the monster's form-1 body is drawn in.
+engine::Color BodyColour() {
+  Player* p = GameLevelMgr::Instance()->Own.get();
+  engine::Transform* body = p && p->animator() ? p->animator()->transform().Find("GR_Banshee_01") : nullptr;
+  auto* r = body ? body->gameObject().GetComponent<engine::MeshRenderer>() : nullptr;
+  return r ? r->GetPropertyColor("_Color", r->sharedMaterial()->color) : engine::Color::clear();
+}
+
+engine::Color SkinBodyColour(int id) {
+  for (const SkinPaint& p : Skins::Find(id)->Paint)
+    if (p.Path == "GR_Banshee_01") return *engine::Color::Parse(p.Color);
+  return engine::Color::clear();
+}
+
+TEST(HudTest, TheMonsterWearsTheSkinChosenInTheShopAndAtEveryLevelStart) {
+  BootedGame g;
+  ASSERT_NE(SkinBodyColour(1), SkinBodyColour(3));
+  EXPECT_EQ(BodyColour(), SkinBodyColour(1));
+  User::Instance()->Data().skins = {1, 3};
+  ASSERT_TRUE(g.Tap("MainUI/Game/RightCenter/SkinBtn"));
+  ASSERT_TRUE(g.Tap("ShopUI/Scroll/Content/Pillar_3"));
+  EXPECT_EQ(BodyColour(), SkinBodyColour(3)) << "at once, behind the shop";
+  // A level's start puts on the saved skin, whatever the body showed before.
+  GameLevelMgr::Instance()->Own->animator()->transform().Find("GR_Banshee_01")->gameObject()
+      .GetComponent<engine::MeshRenderer>()->SetPropertyColor("_Color", engine::Color::white());
+  GameLevelMgr::Instance()->Own->Init();
+  EXPECT_EQ(BodyColour(), SkinBodyColour(3));
+  // A worn skin the table does not know is worn as the first one.
+  User::Instance()->Data().skins = {1, 3, 77};
+  User::Instance()->Data().skin = 77;
+  GameLevelMgr::Instance()->Own->Init();
+  EXPECT_EQ(BodyColour(), SkinBodyColour(1));
 }
 
 }  // namespace

@@ -75,6 +75,8 @@ TEST(GameScreenShotsInXvfb, WriteThePictures) {
 
   ASSERT_TRUE(g.Tap("MainUI/Game/RightCenter/SkinBtn"));
   ASSERT_TRUE(until([&] { return g.Shown("ShopUI"); }));
+  // A locked skin chosen with no diamonds: its price, the video offer and what is missing.
+  ASSERT_TRUE(g.Tap("ShopUI/Scroll/Content/Pillar_3"));
   g.Seconds(0.5f);
   shoot(kShots[2]);
   ASSERT_TRUE(g.Tap("ShopUI/CloseBtn"));
@@ -174,12 +176,27 @@ TEST(GameScreenShots, TheResultScreensTheShopAndTheLotteryAsAPlayerSeesThem) {
     EXPECT_GT(fail.Share(170, 646, 550, 654, ButtonOrange), 0.9f) << "the button's bottom";
     EXPECT_GT(fail.Count(170, 565, 550, 635, White), 2000 * fail.scale * fail.scale) << "\"TRY AGAIN\"";
 
-    // The shop: three skins in sight, the title clear of the money pill, the video offer.
-    EXPECT_GT(shop.Share(110, 400, 190, 470, SkinPurple), 0.8f) << "the first skin";
+    // The shop: every card in sight at once, three to a row, each body in its skin's colour
+    // between the eyes and the mouth; the title clear of the money pill; the video offer and
+    // the note of what is missing above the banner.
+    const struct {
+      int r, g, b;
+    } skins[] = {{0x5B, 0x8D, 0xEF}, {0x4C, 0xC2, 0x1E}, {0xF2, 0x61, 0x1C},
+                 {0x6F, 0xD0, 0xF0}, {0xF2, 0x6D, 0xB4}, {0x54, 0x58, 0x78}};
+    for (int k = 0; k < 6; ++k) {
+      float cx = 140 + 220 * (k % 3), cy = 390 + 320 * (k / 3);
+      auto colour = [&](engine::Color c) { return Near(c, skins[k].r, skins[k].g, skins[k].b); };
+      EXPECT_GT(shop.Share(cx - 40, cy + 3, cx + 40, cy + 14, colour), 0.8f) << "the card of skin " << k + 1;
+      EXPECT_GT(shop.Count(cx - 80, cy + 140, cx + 80, cy + 180, White), 150 * shop.scale * shop.scale)
+          << "the name of skin " << k + 1;
+    }
     EXPECT_GT(shop.Count(130, 150, 590, 250, White), 3000 * shop.scale * shop.scale) << "\"SKINS\"";
     EXPECT_EQ(shop.Count(130, 150, 590, 250, [](engine::Color c) { return c.b < 0.5f; }), 0)
         << "something dark under the title";
-    EXPECT_GT(shop.Share(400, 860, 650, 870, ButtonOrange), 0.9f) << "the video button";
+    EXPECT_GT(shop.Share(390, 1022, 660, 1030, ButtonOrange), 0.9f) << "the video button's top";
+    EXPECT_GT(shop.Share(390, 1130, 660, 1138, ButtonOrange), 0.9f) << "the video button's bottom";
+    EXPECT_EQ(shop.Count(60, 1015, 330, 1145, ButtonGreen), 0) << "UNLOCK is not grey";
+    EXPECT_GT(shop.Count(100, 940, 620, 990, White), 800 * shop.scale * shop.scale) << "\"YOU NEED ... MORE\"";
 
     // The lottery: the needle stands up at first and ends short of the "x5" badge (none of its
     // red edge on the badge, which shows its green and its white text); each badge in its place.

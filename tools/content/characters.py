@@ -4,6 +4,7 @@ import math
 import os
 
 from lib import objects, writing
+from lib.skins import SKINS
 
 OUT = writing.resource("Player")
 
@@ -107,8 +108,10 @@ def spikes(colour, count, y0, y1, z, size):
     return out
 
 
-def form(i):
-    colour, s, kind = FORMS[i - 1]
+def form(i, colour=None):
+    """Form i in its own colour, or in `colour` (a skin's)."""
+    own, s, kind = FORMS[i - 1]
+    colour = colour or own
     dark, light = shade(colour, 0.65), shade(colour, 1.35)
     mesh, body_scale = "capsule", (s, s * 0.9, s)
     if kind == "blob":
@@ -478,7 +481,40 @@ def follower_controller():
                             {"from": "Attack", "to": "Walk", "exitTime": 1.0}]}
 
 
+def painted(tree, path=""):
+    """The mesh colours of a tree of nodes, by path."""
+    here = path + tree["name"]
+    out = {}
+    for c in tree.get("components", []):
+        if "mesh" in c:
+            out[here] = c["color"]
+    for child in tree.get("children", []):
+        names = [k["name"] for k in tree["children"]]
+        if names.count(child["name"]) > 1:
+            raise ValueError("two children named %s under %s: a skin could not tell them apart" % (child["name"], here))
+        out.update(painted(child, here + "/"))
+    return out
+
+
+def skin_table():
+    """Each skin's colour for every renderer of the bodies that some skin paints (paths below
+    the model, "GR_Banshee_01/ArmL"), so that wearing any skin sets all of them."""
+    own = {}
+    for i in range(1, 6):
+        own.update(painted(form(i)))
+    colours = {}
+    for sid, _, _, palette in SKINS:
+        colours[sid] = {}
+        for i in range(1, 6):
+            colours[sid].update(painted(form(i, palette[i - 1])))
+    paths = sorted(p for p in own if any(colours[sid][p] != own[p] for sid in colours))
+    rows = [{"ID": sid, "Name": name, "Price": price, "Paint": [{"Path": p, "Color": colours[sid][p]} for p in paths]}
+            for sid, name, price, _ in SKINS]
+    return {"tables": rows}
+
+
 def main():
+    writing.write_json(writing.resource("Cfg", "SkinTable.json"), skin_table())
     write("player_1.prefab.json", player())
     write("player_1.controller.json", monster_controller())
     write("girl.prefab.json", girl())

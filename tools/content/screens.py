@@ -5,6 +5,7 @@ their shape. Run from the repository root: python3 tools/content/screens.py"""
 import math
 
 from lib import ui, writing
+from lib.skins import SKINS
 from lib.ui import (BLUE, CYAN, DARK, DIAMOND, GOLD, GREEN, LAYERS, ORANGE, PINK, PURPLE, RED, WHITE,  # noqa: F401
                     button, circle, fit, fit_label, gem, image, label, nested, node, overlaps, rect, roundbox,
                     sprite, text)
@@ -321,35 +322,52 @@ def fly_gold_item():
 
 # ---- the skin shop ---------------------------------------------------------------------
 
-def pillar(name, title, colour):
-    return nested("UI/SourcePillar", name=name, children=[
-        node("Skin", rect((0.5, 0.5), (0, 50), (112, 112)), [image(circle(112, colour)), overlaps("Icon")]),
-        fit_label("Name", title, 30, pos=(0, -115), box=(184, 44), smallest=18)])
+CARD_W, CARD_H, CARD_GAP = 200, 300, 20
+COLUMNS = 3
 
 
-def source_pillar():
-    # The whole pillar takes the tap; the selection frame goes round it, and the gold stand lies
-    # in the white one and shows when the skin is chosen.
-    return node("SourcePillar", rect((0, 1), (0, 0), (200, 300)), [
-        {"type": "SourcePillar", "SelectGo": "SelectGo", "Txt": "Pillar/Txt", "Icon": "Icon", "Pillar": "Pillar",
-         "Btn": ".", "PillarSelect": "Pillar/PillarSelect"},
-        image(color="#FFFFFF01", raycast=True), {"type": "Button"}], [
+def monster_face(colour):
+    """The card's picture: the monster's round body in the skin's colour, eyes looking up."""
+    def eye(name, x):
+        return node(name, rect((0.5, 0.5), (x, 18), (36, 36)), [image(circle(36, WHITE))], [
+            node("Pupil", rect((0.5, 0.5), (0, 5), (18, 18)), [image(circle(18, DARK))])])
+    return node("Skin", rect((0.5, 0.5), (0, 50), (112, 112)), [image(circle(112, colour)), LAYERS, overlaps("Icon")], [
+        eye("EyeL", -22), eye("EyeR", 22),
+        node("Mouth", rect((0.5, 0.5), (0, -24), (44, 14)), [image(roundbox(44, 14, "#3A0F1E", radius=7))])])
+
+
+def source_pillar(sid, name, colour, title, at):
+    """A card: the whole card takes the tap; the selection frame goes round it, and the gold
+    stand lies in the white one and shows when the skin is chosen. The stand says the price,
+    OWNED or IN USE. `at` is the card's path in the screen that holds it (references start at
+    the screen's root)."""
+    kids = [
         node("SelectGo", rect((0.5, 0.5), (0, 0), (196, 296)),
              [image(roundbox(196, 296, "#FFFFFF00", radius=30, border=6, border_color=GOLD)), overlaps()], active=False),
         node("Icon", rect((0.5, 0.5), (0, 50), (130, 130)), [image(circle(130, WHITE, 6, WHITE))]),
         node("Pillar", rect((0.5, 0.5), (0, -60), (170, 50)), [image(roundbox(170, 50, "#FFFFFFB0", radius=25)), LAYERS], [
             node("PillarSelect", rect(stretch=True), [image(roundbox(170, 50, GOLD, radius=25))]),
             fit_label("Txt", "", 30, box=(150, 44), smallest=16, color=DARK)]),
-    ])
+        monster_face(colour),
+        fit_label("Name", title, 30, pos=(0, -115), box=(184, 44), smallest=18),
+    ]
+    return node(name, rect((0, 1), (0, 0), (CARD_W, CARD_H)), [
+        {"type": "SourcePillar", "SelectGo": at + "SelectGo", "Txt": at + "Pillar/Txt", "Icon": at + "Icon",
+         "Pillar": at + "Pillar", "Btn": at.rstrip("/") or ".", "PillarSelect": at + "Pillar/PillarSelect",
+         "skin": sid},
+        image(color="#FFFFFF01", raycast=True), {"type": "Button"}], kids)
 
 
 def shop_ui():
-    pillars = [pillar("Pillar_%d" % (i + 1), t, c) for i, (t, c) in
-               enumerate([("MONSTER", PURPLE), ("LAVA", ORANGE), ("SLIME", GREEN), ("ICE", CYAN)])]
-    # Four pillars of 200 with 20 between and 20 at each end: the strip scrolls inside the view.
-    strip = 4 * 200 + 3 * 20 + 2 * 20
-    # From the top: the money pill and the close button, the title under them, the pillars, what
-    # a skin costs, and the two ways to get one; the banner ad keeps the bottom 100 units.
+    # One card per skin, the colour of its middle body on the picture.
+    cards = [source_pillar(sid, "Pillar_%d" % sid, palette[2], title, "Scroll/Content/Pillar_%d/" % sid)
+             for sid, title, _, palette in SKINS]
+    rows = (len(cards) + COLUMNS - 1) // COLUMNS
+    grid_w = COLUMNS * CARD_W + (COLUMNS - 1) * CARD_GAP + 2 * CARD_GAP
+    grid_h = rows * CARD_H + (rows - 1) * CARD_GAP + 2 * 10
+    # From the top: the money pill and the close button, the title under them, every card at
+    # once in a grid, what is missing when the diamonds are short, and the two ways to get a
+    # skin (or the one in use); the banner ad keeps the bottom 100 units.
     return node("ShopUI", rect(stretch=True), [
         image(sprite("shop_bg", size=[8, 256], shape="gradient", color="#5B4BFF", to="#FF6FB5"), raycast=True),
         {"type": "ShopUI", "CloseBtn": "CloseBtn", "Btn1": "Btn1", "Btn2": "Btn2", "sourcePillar": "Scroll/Content/Pillar_1",
@@ -360,26 +378,26 @@ def shop_ui():
         node("Money", rect((0, 1), (150, -70), (230, 72)), [image(roundbox(230, 72, "#00000070", radius=36))], [
             gem("Icon", 44, pos=(-80, 0)), fit_label("Txt", "0", 44, pos=(30, 0), box=(146, 66), align=3, smallest=22)]),
         button("CloseBtn", 92, 92, RED, pos=(-70, -70), anchor=(1, 1), children=[label("X", "✕", 48, box=(92, 92))]),
-        node("Scroll", rect((0.5, 0.5), (0, from_top(490)), (660, 340)), [
-            image(roundbox(660, 340, "#00000040", radius=40), raycast=True), {"type": "Mask"},
-            {"type": "ScrollRect", "content": "Scroll/Content", "horizontal": True, "vertical": False}], [
-            node("Content", rect((0, 1), (0, 0), (strip, 320), pivot=(0, 1)), [
-                {"type": "HorizontalLayoutGroup", "spacing": 20, "padding": [20, 20, 10, 10],
-                 "childForceExpandWidth": False, "childForceExpandHeight": False}], pillars)]),
-        # "1 skin", the diamond, "= 5": the words close up to the diamond from either side.
-        node("Convert", rect((0.5, 0.5), (0, from_top(740)), (520, 60)), children=[
-            fit_label("Text1", "1 skin", 36, pos=(-146, 0), box=(200, 60), align=5),
+        node("Scroll", rect((0.5, 0.5), (0, from_top(280 + grid_h / 2)), (grid_w, grid_h)), [
+            image(roundbox(grid_w, grid_h, "#00000040", radius=40), raycast=True), {"type": "Mask"},
+            {"type": "ScrollRect", "content": "Scroll/Content", "horizontal": False, "vertical": True}], [
+            node("Content", rect((0, 1), (0, 0), (grid_w, grid_h), pivot=(0, 1)), [
+                {"type": "GridLayoutGroup", "cellSize": [CARD_W, CARD_H], "spacing": [CARD_GAP, CARD_GAP],
+                 "padding": [CARD_GAP, CARD_GAP, 10, 10], "constraint": 1, "constraintCount": COLUMNS}], cards)]),
+        # "YOU NEED", the diamond, "40 MORE": the words close up to the diamond from either side.
+        node("Convert", rect((0.5, 0.5), (0, from_top(965)), (520, 60)), children=[
+            fit_label("Text1", "YOU NEED", 36, pos=(-146, 0), box=(200, 60), align=5),
             node("Icon", rect((0.5, 0.5), (0, 0), (44, 44)), [image(DIAMOND)], rotation=45),
-            fit_label("Text2", "= 5", 36, pos=(146, 0), box=(200, 60), align=3)]),
-        button("Btn1", 300, 130, GREEN, pos=(-165, from_top(900)), children=[
+            fit_label("Text2", "0 MORE", 36, pos=(146, 0), box=(200, 60), align=3)], active=False),
+        button("Btn1", 300, 130, GREEN, pos=(-165, from_top(1080)), children=[
             fit_label("Txt", "UNLOCK", 44, pos=(0, 24), box=(260, 56)),
             node("Cost", rect((0.5, 0.5), (0, -30), (200, 50)), children=[
                 gem("Icon", 32, pos=(-34, 0)), fit_label("Txt", "5", 38, pos=(44, 0), box=(88, 48), align=3)])]),
-        button("Btn2", 300, 130, ORANGE, pos=(165, from_top(900)), children=[
+        button("Btn2", 300, 130, ORANGE, pos=(165, from_top(1080)), children=[
             fit_label("Txt", "▶ VIDEO", 44, box=(260, 100))]),
-        # Takes the buttons' place once every skin is unlocked.
-        node("CostMax", rect((0.5, 0.5), (0, from_top(900)), (640, 80)),
-             [text("ALL UNLOCKED", 44, GOLD, **fit(44)), overlaps("Btn1", "Btn2")], active=False),
+        # Takes the buttons' place when the skin chosen is the one in use.
+        node("CostMax", rect((0.5, 0.5), (0, from_top(1080)), (640, 80)),
+             [text("CLASSIC IN USE", 44, GOLD, **fit(44)), overlaps("Btn1", "Btn2")], active=False),
     ], active=False)
 
 
@@ -388,7 +406,6 @@ def main():
     write("SuckUI", suck_ui())
     write("ShopUI", shop_ui())
     write("FlyGoldItem", fly_gold_item())
-    write("SourcePillar", source_pillar())
     write("SucceedUI", succeed_ui())
     write("FailUI", fail_ui())
     write("LotteryUI", lottery_ui())

@@ -4,8 +4,9 @@
 // (after best fit), and two siblings must not overlap unless one of them says it means to
 // (IntendedOverlap). Deactivated objects are laid out and checked like active ones: each of
 // them shows at some point, beside the siblings that stay. Buttons in one row share one caption
-// size. A screen that shows under an ad view keeps its controls out of the view's area. The
-// body text of a pop-up reads at the smallest size the game is drawn at.
+// size. A screen that shows under an ad view keeps its controls out of the view's area, and
+// every control of a screen lies on it and inside the masks above it. The body text of a
+// pop-up reads at the smallest size the game is drawn at.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
 #include "src/game/tools/ContentCheck.h"
+#include "src/core/TableData.h"
 #include "src/nft/api/NFTTips.h"
 #include "src/ui/ImageText.h"
 
@@ -439,6 +441,41 @@ void ControlsUnderAd(const GameObject& go, const Names& names, const GameObject&
     ControlsUnderAd(go.child(i), names, root, view, area, canvasScale, out);
 }
 
+// Every control of a screen (switched off or not) that does not lie wholly on the screen, or
+// inside each mask above it (a scroll view's window), by more than a pixel: a player cannot
+// see all of it, nor may reach it. Where a switched-off placed template lies says nothing: it
+// is what a list copies its rows from, and its holder places the copies.
+void ControlsOffScreen(const GameObject& go, int node, const engine::Template& t, const Names& names,
+                       const GameObject& root, const Rect& screen, std::vector<std::pair<const GameObject*, Rect>>& masks,
+                       float canvasScale, std::vector<Finding>& out) {
+  auto* rt = dynamic_cast<const RectTransform*>(&go.transform());
+  const auto& self = t.nodes()[static_cast<size_t>(node)];
+  if (!rt || (node != 0 && self.refRoot == node && !self.active)) return;
+  Rect r = CanvasRect(*rt, canvasScale);
+  auto outside = [&](const Rect& a) {
+    return r.xMin() < a.xMin() - 1 || r.yMin() < a.yMin() - 1 || r.xMax() > a.xMax() + 1 || r.yMax() > a.yMax() + 1;
+  };
+  if (go.GetComponent<engine::Selectable>()) {
+    if (outside(screen)) {
+      std::string key = names.Path(go, root) + " lies off the screen";
+      out.push_back({"", key + " " + Show(screen) + ": " + Show(r), key});
+    } else {
+      for (const auto& [mask, area] : masks)
+        if (outside(area)) {
+          std::string key = names.Path(go, root) + " is cut off by the mask of " + names.Path(*mask, root);
+          out.push_back({"", key + " " + Show(area) + ": " + Show(r), key});
+          break;
+        }
+    }
+  }
+  auto* mask = go.GetComponent<engine::Mask>();
+  if (mask && mask->enabled()) masks.emplace_back(&go, r);
+  const auto& kids = names.children(node);
+  for (size_t i = 0; i < go.childCount() && i < kids.size(); ++i)
+    ControlsOffScreen(go.child(i), kids[i], t, names, root, screen, masks, canvasScale, out);
+  if (mask && mask->enabled()) masks.pop_back();
+}
+
 }  // namespace
 
 std::vector<ContentCheck::FilledText> ContentCheck::FilledTexts() {
@@ -449,6 +486,21 @@ std::vector<ContentCheck::FilledText> ContentCheck::FilledTexts() {
       FilledText names{"UI/NFT_GuideFlowButton", "NameBack/Name", {}};
       for (const auto& g : list->GameList) names.texts.push_back(g.name);
       out.push_back(std::move(names));
+    }
+  // The skin shop's cards and lines, with each skin's name and price.
+  if (auto skins = engine::Resources::LoadText("Cfg/SkinTable"))
+    if (auto table = engine::JsonMap::Read<TableList<SkinTable>>(skins->text)) {
+      FilledText inUse{"UI/ShopUI", "CostMax", {}}, cost{"UI/ShopUI", "Btn1/Cost/Txt", {}},
+          missing{"UI/ShopUI", "Convert/Text2", {}};
+      for (const SkinTable& row : table->tables) {
+        const std::string price = std::to_string(row.Price);
+        out.push_back({"UI/ShopUI", "Scroll/Content/Pillar_" + std::to_string(row.ID) + "/Pillar/Txt",
+                       {"IN USE", "OWNED", price + " \u25C6"}});
+        inUse.texts.push_back(row.Name + " IN USE");
+        cost.texts.push_back(price);
+        missing.texts.push_back(price + " MORE");
+      }
+      for (FilledText* f : {&inUse, &cost, &missing}) out.push_back(std::move(*f));
     }
   auto text = engine::Resources::LoadText(NFT::NFTTips::kResource);
   auto tips = text ? engine::JsonMap::Read<NFT::NFTTips>(text->text) : std::nullopt;
@@ -508,6 +560,7 @@ void ContentCheck::CheckLayouts() {
     for (auto& [path, t] : screens)
       if (path == kAdTemplate) adTemplate = t.get();
     const std::map<std::string, Rect> adAreas = AdAreas(adTemplate, holder->transform(), canvas->scaleFactor());
+    const Rect screen = CanvasRect(hrt, canvas->scaleFactor());
     for (auto& [path, t] : screens) {
       GameObject* go = t->Instantiate(&holder->transform());
       if (!go) continue;
@@ -520,6 +573,15 @@ void ContentCheck::CheckLayouts() {
       walk.Visit(*go, 0);
       for (const FilledText& f : filled)
         if (f.templatePath == path) walk.CheckFilled(f.object, f.texts);
+      // Only screens (a root over the whole canvas): a part's template is placed by its holder.
+      if (auto* rootRect = dynamic_cast<const RectTransform*>(&go->transform());
+          rootRect && std::fabs(CanvasRect(*rootRect, canvas->scaleFactor()).width - screen.width) <= 1 &&
+          std::fabs(CanvasRect(*rootRect, canvas->scaleFactor()).height - screen.height) <= 1) {
+        const size_t first = out.size();
+        std::vector<std::pair<const GameObject*, Rect>> masks;
+        ControlsOffScreen(*go, 0, *t, Names(*t, *go), *go, screen, masks, canvas->scaleFactor(), out);
+        for (size_t i = first; i < out.size(); ++i) out[i].file = walk.file();
+      }
       for (const AdView& v : AdViews()) {
         auto area = adAreas.find(v.object);
         if (area == adAreas.end() || !v.Over(path)) continue;

@@ -199,7 +199,7 @@ TEST(TableDataTest, AFieldOfTheWrongTypeKeepsItsDefaultAndTheRestOfTheTableLoads
 
 TEST(SavedDataTest, DefaultsWriteExactlyTheStoredLayout) {
   EXPECT_EQ(engine::JsonMap::Write(GameData{}),
-            R"({"OpenSound":true,"OpenShake":true,"AddSpeed":0,"AddReward":0,"money":0,"level":1})");
+            R"({"OpenSound":true,"OpenShake":true,"AddSpeed":0,"AddReward":0,"money":0,"level":1,"skins":[1],"skin":1})");
 }
 
 TEST(SavedDataTest, LoadSaveClearAndUnreadableText) {

@@ -88,6 +88,50 @@ TEST(DamagedSave, ValuesOutsideTheirRangeAreRepairedLoggedAndSaved) {
   }
 }
 
+// One damaged field costs only itself: the others load, one line names what was changed, the
+// old text is kept when a field could not be read, and the repaired record is saved.
+TEST(DamagedSave, ADamagedFieldOrAWornSkinNotUnlockedLosesNothingElse) {
+  struct Row {
+    const char* stored;
+    const char* repaired;  // part of the saved record after the load
+    const char* logged;    // part of the one error line
+    bool kept;             // the old text is kept under the backup key
+  } rows[] = {
+      {R"({"money":"lots","level":25,"skins":[1,3],"skin":3})", R"("money":0,"level":25,"skins":[1,3],"skin":3)",
+       "money of the wrong type -> its default", true},
+      {R"({"money":40,"level":7,"skins":"all","skin":3})", R"("money":40,"level":7,"skins":[1],"skin":1)",
+       "skins of the wrong type -> its default, skin 3 (not unlocked) -> 1", true},
+      {R"({"money":40,"level":7,"skins":[1,2],"skin":[2]})", R"("money":40,"level":7,"skins":[1,2],"skin":1)",
+       "skin of the wrong type -> its default", true},
+      {R"({"money":40,"skins":[1,2],"skin":4})", R"("money":40,"level":1,"skins":[1,2],"skin":1)",
+       "skin 4 (not unlocked) -> 1", false},
+      {R"({"money":40,"skins":[2],"skin":2})", R"("money":40,"level":1,"skins":[1,2],"skin":2)",
+       "skins without 1 -> 1 added", false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.stored);
+    TempDir dir;
+    ASSERT_TRUE(StoredSettings::Open(dir.path()));
+    StoredSettings::SetString(User::Key(), r.stored);
+    {
+      engine::LogCapture log;
+      engine::World world;
+      User::Instance();
+      ASSERT_EQ(ErrorLines(log), 1);
+      for (const auto& l : log.lines())
+        if (l.level == engine::LogLevel::Error) {
+          EXPECT_NE(l.text.find(r.logged), std::string::npos) << l.text;
+        }
+    }
+    StoredSettings::Close();
+    ASSERT_TRUE(StoredSettings::Open(dir.path()));
+    EXPECT_NE(StoredSettings::GetString(User::Key()).find(r.repaired), std::string::npos)
+        << StoredSettings::GetString(User::Key());
+    EXPECT_EQ(StoredSettings::GetString(User::BackupKey(), "<none>"), r.kept ? r.stored : "<none>");
+    StoredSettings::Close();
+  }
+}
+
 TEST(DamagedSave, AUsableRecordIsNeitherLoggedNorRewritten) {
   TempDir dir;
   ASSERT_TRUE(StoredSettings::Open(dir.path()));

@@ -133,6 +133,25 @@ TEST(ContentCheckLayoutTest, ControlsUnderTheAdViewsAreReportedWhereTheAdsShow) 
   EXPECT_EQ(check.layoutFindings().size(), std::size(expected));
 }
 
+// A control must lie on the screen and inside the window of a scroll view: a card past the
+// window's edge, and a button half over the screen's, are reported at every size.
+TEST(ContentCheckLayoutTest, ControlsOffTheScreenOrCutOffByAMaskAreReported) {
+  ContentCheck check((ProjectRoot() / "tests/fixtures/offscreen").string());
+  check.RunLayout();
+  EXPECT_TRUE(check.problems().empty());
+  auto found = FindingsOf(check, "UI/CardFaults.prefab.json");
+  const char* expected[] = {
+      "CardFaults/Scroll/Content/Card_3 is cut off by the mask of CardFaults/Scroll [200,730 320x220]: "
+      "[430,740 100x200]",
+      "CardFaults/FarBtn lies off the screen [0,0 720x1280]: [660,400 120x80]",
+  };
+  ASSERT_EQ(found.size(), std::size(expected));
+  for (size_t i = 0; i < found.size(); ++i) {
+    EXPECT_NE(found[i].find(expected[i]), std::string::npos) << found[i];
+    EXPECT_EQ(found[i].rfind("at 540x960 and 720x1280", 0), 0u) << found[i];
+  }
+}
+
 // Buttons side by side write their captions at one size: best fit shrinking one of them is
 // reported; one size on both, or two heights (not one row), is not.
 TEST(ContentCheckLayoutTest, ButtonsInOneRowWithCaptionsOfTwoSizesAreReported) {
