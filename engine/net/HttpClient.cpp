@@ -153,4 +153,9 @@ void HttpClient::WaitForActivity(int timeoutMs) {
   if (auto* s = World::Current().FindSystem<HttpSystem>()) s->WaitForActivity(timeoutMs);
 }
 
+void HttpClient::WaitForReplies(int timeoutMs) {
+  if (!World::HasCurrent()) return;
+  if (auto* s = World::Current().FindSystem<HttpSystem>()) s->WaitForReplies(timeoutMs);
+}
+
 }  // namespace engine

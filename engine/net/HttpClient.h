@@ -93,6 +93,10 @@ class HttpClient {
   // Blocks for at most `timeoutMs` until a transfer has socket activity (tools and tests that
   // wait on real sockets between frames). Returns at once when nothing is in flight.
   static void WaitForActivity(int timeoutMs);
+  // Blocks until every transfer in flight has its reply or its failure (each ends by its own
+  // time-outs), for at most `timeoutMs`; delivered in the next frame as always. A run on a fixed
+  // clock calls it so that a reply lands in the same frame however long the service took.
+  static void WaitForReplies(int timeoutMs);
 };
 
 // Resumes the routine in the frame the reply arrives (or is refused).

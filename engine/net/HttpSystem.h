@@ -31,6 +31,7 @@ class HttpSystem : public System {
   void Cancel(HttpHandle handle);
   size_t inFlight() const;
   void WaitForActivity(int timeoutMs);
+  void WaitForReplies(int timeoutMs);
 
   void EarlyUpdate() override;
   SystemOrder order() const override { return SystemOrder::Http; }

@@ -1,6 +1,7 @@
 #include "engine/net/HttpTransfers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <utility>
 
@@ -117,6 +118,20 @@ void HttpTransfers::WaitForActivity(int timeoutMs) {
   Wait(std::max(0, timeoutMs));
 }
 
+void HttpTransfers::WaitForReplies(int timeoutMs) {
+  if (g_fromRecording) return;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+  for (;;) {
+    DropDeadHosts();
+    Progress();
+    if (std::all_of(m_transfers.begin(), m_transfers.end(), [](const auto& t) { return t->ready(); })) return;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return;
+    Wait(static_cast<int>(std::min<long long>(left, 100)));
+  }
+}
+
 // The system's side is the same for every backend; each backend's file makes its own
 // HttpTransfers in HttpSystem's constructor.
 HttpSystem::~HttpSystem() = default;
@@ -128,6 +143,7 @@ HttpHandle HttpSystem::Start(Component& host, HttpRequest request, Done done) {
 void HttpSystem::Cancel(HttpHandle handle) { m_transfers->Cancel(handle); }
 size_t HttpSystem::inFlight() const { return m_transfers->inFlight(); }
 void HttpSystem::WaitForActivity(int timeoutMs) { m_transfers->WaitForActivity(timeoutMs); }
+void HttpSystem::WaitForReplies(int timeoutMs) { m_transfers->WaitForReplies(timeoutMs); }
 void HttpSystem::EarlyUpdate() { m_transfers->Poll(); }
 
 void HttpSystem::SetReplyObserver(ReplyObserver observer) { g_replyObserver = std::move(observer); }

@@ -42,6 +42,9 @@ class HttpTransfers {
   void Poll();
   // Returns at once when nothing is in flight or something waits for delivery.
   void WaitForActivity(int timeoutMs);
+  // Moves the bytes until every transfer in flight has finished (or failed), for at most
+  // `timeoutMs`; delivery stays for the next poll. A replay's transfers wait for nothing.
+  void WaitForReplies(int timeoutMs);
 
  protected:
   virtual std::unique_ptr<HttpTransfer> Make() = 0;

@@ -20,6 +20,11 @@
 
 namespace engine {
 
+namespace {
+// Past every transfer's own total time-out: a frame of a fixed clock never waits longer.
+int ReplyWaitMs() { return static_cast<int>((HttpClient::settings().totalTimeoutSeconds + 5) * 1000); }
+}  // namespace
+
 int RunPlayer(const PlayerOptions& o, Platform& platform) {
   InputScript script;
   if (!o.script.empty()) {
@@ -64,8 +69,9 @@ int RunPlayer(const PlayerOptions& o, Platform& platform) {
   const bool paced = platform.headless() && o.frames < 0 && o.seconds < 0 && o.screenshot.empty() && !replay;
   const auto pacedStart = std::chrono::steady_clock::now();
   // A fixed clock races ahead of real time while a service answers in real time, so a loaded
-  // machine would see its replies frames later. While a transfer is out such a frame waits for
-  // the sockets' next event first (a stalled one costs a frame a tenth of a second).
+  // machine would see its replies frames later. Such a frame waits until the transfers out have
+  // their replies (or have failed by their own time-outs): each reply lands in the frame after
+  // its request however long the service took.
   const bool fixedClock = !replay && !paced && (platform.headless() || !o.screenshot.empty());
   // A screenshot run draws only its last half second (time for text and textures drawn on
   // first use to settle): nobody sees the frames before, and drawing each one in software was
@@ -98,7 +104,7 @@ int RunPlayer(const PlayerOptions& o, Platform& platform) {
     }
     if (paced)
       std::this_thread::sleep_until(pacedStart + std::chrono::duration<double>(static_cast<double>(frame) * o.dt));
-    if (fixedClock && HttpClient::inFlight() > 0) HttpClient::WaitForActivity(100);
+    if (fixedClock && HttpClient::inFlight() > 0) HttpClient::WaitForReplies(ReplyWaitMs());
     recorder.Frame(dt);
     world.Step(dt);
     if (Time::timeAsDouble >= drawFrom) platform.Present();

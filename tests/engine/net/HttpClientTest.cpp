@@ -5,8 +5,10 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -183,6 +185,49 @@ TEST_F(HttpClientTest, ServerThatNeverAnswersEndsAtTheTimeOut) {
   EXPECT_GE(waited, 0.25);
   ASSERT_EQ(ErrorLines(log), 1);
   EXPECT_EQ(log.lines().back().text.rfind(url + "\n", 0), 0u) << log.lines().back().text;
+}
+
+// A fixed clock's frame waits for the replies: however long the server takes, every reply
+// (and a time-out's failure) is delivered by the one frame that follows the wait.
+TEST_F(HttpClientTest, WaitingForRepliesDeliversThemAllInTheNextFrameHoweverSlowTheServer) {
+  HttpClient::settings().totalTimeoutSeconds = 0.5;
+  LoopbackServer server([](const LoopbackServer::Request& r) {
+    Response reply{200, r.target};
+    if (r.target == "/hang") reply.hang = true;
+    const int ms = r.target == "/slow" ? 300 : r.target == "/later" ? 80 : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return reply;
+  });
+  LogCapture log;
+  struct Case {
+    std::vector<std::string> paths;
+    std::vector<std::optional<std::string>> texts;
+  } cases[] = {
+      {{"/now"}, {"/now"}},
+      {{"/slow", "/now", "/later"}, {"/slow", "/now", "/later"}},
+      {{"/hang", "/later"}, {std::nullopt, "/later"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paths.front());
+    std::vector<TextReply> replies(c.paths.size());
+    for (size_t i = 0; i < c.paths.size(); ++i)
+      HttpClient::Send(*host, HttpRequest::Get(server.Url(c.paths[i])), replies[i].Callback());
+    HttpClient::WaitForReplies(10000);
+    world.Step(1.0f / 60.0f);
+    for (size_t i = 0; i < c.paths.size(); ++i) {
+      EXPECT_EQ(replies[i].calls, 1) << c.paths[i];
+      EXPECT_EQ(replies[i].text, c.texts[i]) << c.paths[i];
+    }
+    EXPECT_EQ(HttpClient::inFlight(), 0u);
+  }
+  // Bounded: a reply that is not there by the limit is left for later frames.
+  TextReply late;
+  HttpClient::Send(*host, HttpRequest::Get(server.Url("/slow")), late.Callback());
+  HttpClient::WaitForReplies(0);
+  world.Step(1.0f / 60.0f);
+  EXPECT_EQ(late.calls, 0);
+  ASSERT_TRUE(StepUntil(world, [&] { return late.calls > 0; }, 600));
+  EXPECT_EQ(late.text, "/slow");
 }
 
 TEST_F(HttpClientTest, BodyOverTheCapIsRefused) {
