@@ -367,23 +367,24 @@ def trade():
         {"type": "NFT_Trade", "FormInput": "Panel/From/FormInput", "FormBlanceText": "Panel/FormBlanceText",
          "BNBText": "Panel/To/BNBText", "RateText": "Panel/RateText", "MaxBtn": "Panel/From/MaxBtn",
          "TradeBtn": "Panel/TradeBtn", "CloseBtn": "Panel/CloseBtn"}], [
-        panel("Panel", 640, 820, pos=(0, 60), children=[
-            label("Title", "EXCHANGE", 50, pos=(0, 340), box=(480, 70), color=GOLD),
-            label("FromCaption", "FROM", 26, pos=(-200, 256), box=(200, 40), color=SOFT, align=3),
-            currency_row("From", VXT, "VXT", 180, [
+        # Opened from the wallet, also while the MREC is up over the earnings screen.
+        panel("Panel", 640, 740, pos=(0, ui.over_mrec(740)), children=[
+            label("Title", "EXCHANGE", 50, pos=(0, 315), box=(480, 70), color=GOLD),
+            label("FromCaption", "FROM", 26, pos=(-200, 246), box=(200, 40), color=SOFT, align=3),
+            currency_row("From", VXT, "VXT", 170, [
                 field,
                 button("MaxBtn", 96, 64, ORANGE, "MAX", 26, pos=(222, 0)),
             ]),
-            label("FormBlanceText", "0", 28, pos=(60, 100), box=(440, 44), color=SOFT, align=5),
+            label("FormBlanceText", "0", 28, pos=(60, 92), box=(440, 44), color=SOFT, align=5),
             node("Arrow", rect((0.5, 0.5), (0, 30), (80, 80)), [image(circle(80, BLUE, 5, WHITE))],
                  [label("Txt", "▼", 40, box=(80, 80))]),
             label("ToCaption", "TO", 26, pos=(-200, -24), box=(200, 40), color=SOFT, align=3),
             currency_row("To", USDC, "USDC", -100, [
                 label("BNBText", "0.00", 36, pos=(120, 0), box=(290, 70), align=5, **ui.shrink(36, 20)),
             ]),
-            label("RateText", "Exchange Rate Loading...", 28, pos=(0, -190), box=(560, 44), color=CYAN),
-            button("TradeBtn", 360, 110, GREEN, "EXCHANGE", 44, pos=(0, -310)),
-            close_button((300, 390)),
+            label("RateText", "Exchange Rate Loading...", 28, pos=(0, -185), box=(560, 44), color=CYAN),
+            button("TradeBtn", 360, 110, GREEN, "EXCHANGE", 44, pos=(0, -290)),
+            close_button((300, 330)),
         ]),
     ], active=False)
 

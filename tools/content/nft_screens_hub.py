@@ -199,13 +199,15 @@ def email_tips():
 
 
 def setting():
-    return screen("NFT_Setting", {"BackupBtn": "BackupBtn", "ExportBtn": "ExportBtn", "CloseBtn": "CloseBtn"}, [
+    # Opened from the wallet, also while the MREC is up over the earnings screen.
+    return screen("NFT_Setting", {"BackupBtn": "BackupBtn", "ExportBtn": "ExportBtn", "CloseBtn": "CloseBtn"},
+                  s.lifted(s.over_mrec(520), [
         panel(620, 520, 0),
         label("Title", "WALLET SETTINGS", 46, pos=(0, 180), box=(460, 80), color=s.GOLD),
         caption_button("BackupBtn", "BACK UP PHRASE", 460, 100, s.BLUE, (0, 40), 34),
         caption_button("ExportBtn", "EXPORT KEY", 460, 100, s.ORANGE, (0, -100), 34),
         close_button((270, 220)),
-    ])
+    ]))
 
 
 # ---- balances, transfer, receive -----------------------------------------------------------
@@ -299,32 +301,36 @@ def blance():
 
 
 def transfer():
-    drop = node("AssetDropDown", rect((0.5, 0.5), (0, 200), (560, 80)),
+    # Opened from the wallet, also while the MREC is up over the earnings screen.
+    drop = node("AssetDropDown", rect((0.5, 0.5), (0, 190), (560, 80)),
                 [image(s.roundbox(560, 80, FIELD, radius=20, border=3, border_color="#FFFFFF40"))], [
                     node("Icon", rect((0, 0.5), (50, 0), (56, 56)), [image("ICON/USDC", preserveAspect=True)]),
                     label("Txt", "USDC", 34, pos=(-40, 0), box=(300, 70), align=3),
                     label("Arrow", "▼", 28, pos=(240, 0), box=(50, 50), color="#FFFFFF80")])
     return screen("NFT_Transfer", {"AmountInput": "AmountInput", "AvailableText": "Available/AvailableText",
                                    "AllAmountBnt": "AllAmountBnt", "TranferBtn": "TranferBtn", "DirBtn": "DirBtn",
-                                   "CloseBtn": "CloseBtn", "AssetDropDown": "AssetDropDown"}, [
-        panel(660, 800, 0),
-        label("Title", "WITHDRAW", 52, pos=(0, 320), box=(480, 80), color=s.GOLD),
+                                   "CloseBtn": "CloseBtn", "AssetDropDown": "AssetDropDown"},
+                  s.lifted(s.over_mrec(740), [
+        panel(660, 740, 0),
+        label("Title", "WITHDRAW", 52, pos=(0, 300), box=(480, 80), color=s.GOLD),
         drop,
         input_field("AmountInput", "Amount", (-70, 80), w=420),
         caption_button("AllAmountBnt", "ALL", 130, 90, s.BLUE, (215, 80), 34),
-        node("Available", rect((0.5, 0.5), (0, -10), (560, 50)), children=[
+        node("Available", rect((0.5, 0.5), (0, -5), (560, 50)), children=[
             label("Caption", "Available:", 26, pos=(-170, 0), box=(220, 46), color=INK, bold=False, align=5),
             fit_label("AvailableText", "0", 28, pos=(70, 0), box=(240, 46), align=3),
             label("Unit", "USDC", 26, pos=(245, 0), box=(90, 46), color=INK, bold=False)]),
-        caption_button("DirBtn", "TO ANOTHER WALLET", 460, 80, "#5A5F7A", (0, -110), 28),
-        caption_button("TranferBtn", "WITHDRAW", 360, 100, s.GREEN, (0, -260), 40),
-        close_button((290, 360)),
-    ])
+        caption_button("DirBtn", "TO ANOTHER WALLET", 460, 80, "#5A5F7A", (0, -100), 28),
+        caption_button("TranferBtn", "WITHDRAW", 360, 100, s.GREEN, (0, -250), 40),
+        close_button((290, 330)),
+    ]))
 
 
 def transfer_confirm():
+    # After the withdrawal screen, also while the MREC is up over the earnings screen.
     return screen("NFT_TransferConfirm", {"TransferText": "TransferText", "FeeText": "Fee/FeeText",
-                                          "ConfirmBtn": "ConfirmBtn", "CancelBtn": "CancelBtn"}, [
+                                          "ConfirmBtn": "ConfirmBtn", "CancelBtn": "CancelBtn"},
+                  s.lifted(s.over_mrec(560), [
         panel(620, 560, 0),
         label("Title", "CONFIRM", 50, pos=(0, 200), box=(520, 80), color=s.GOLD),
         fit_label("TransferText", "", 46, pos=(0, 90), box=(540, 70)),
@@ -334,26 +340,28 @@ def transfer_confirm():
         # One caption size for the row, one that fits the longer caption.
         caption_button("CancelBtn", "CANCEL", 240, 96, "#5A5F7A", (-140, -170), 30),
         caption_button("ConfirmBtn", "CONFIRM", 240, 96, s.GREEN, (140, -170), 30),
-    ])
+    ]))
 
 
 def receive():
+    # Opened from the wallet, also while the MREC is up over the earnings screen.
     return screen("NFT_Receive", {"AddressText": "AddressText", "ReceivePic": "ReceivePic",
-                                  "CopyAddressBtn": "CopyAddressBtn", "CloseBtn": "CloseBtn"}, [
-        panel(640, 840, 0),
-        label("Title", "RECEIVE", 52, pos=(0, 340), box=(480, 80), color=s.GOLD),
-        node("PicFrame", rect((0.5, 0.5), (0, 100), (340, 340)),
-             [image(s.roundbox(340, 340, s.WHITE, radius=24)), overlaps("ReceivePic")]),
+                                  "CopyAddressBtn": "CopyAddressBtn", "CloseBtn": "CloseBtn"},
+                  s.lifted(s.over_mrec(760), [
+        panel(640, 760, 0),
+        label("Title", "RECEIVE", 52, pos=(0, 320), box=(480, 80), color=s.GOLD),
+        node("PicFrame", rect((0.5, 0.5), (0, 110), (320, 320)),
+             [image(s.roundbox(320, 320, s.WHITE, radius=24)), overlaps("ReceivePic")]),
         # The wallet's QR code, drawn by the screen.
-        node("ReceivePic", rect((0.5, 0.5), (0, 100), (300, 300)), [image(color=s.WHITE, preserveAspect=True)]),
-        node("AddressBox", rect((0.5, 0.5), (0, -140), (580, 110)),
+        node("ReceivePic", rect((0.5, 0.5), (0, 110), (280, 280)), [image(color=s.WHITE, preserveAspect=True)]),
+        node("AddressBox", rect((0.5, 0.5), (0, -115), (580, 110)),
              [image(s.roundbox(580, 110, FIELD, radius=20, border=3, border_color="#FFFFFF40")),
               overlaps("AddressText")]),
-        node("AddressText", rect((0.5, 0.5), (0, -140), (540, 96)),
-             [s.text("", 26, s.WHITE, False, 4, **s.shrink(26, 12))]),
-        caption_button("CopyAddressBtn", "COPY ADDRESS", 380, 96, s.BLUE, (0, -290), 34),
-        close_button((280, 380)),
-    ])
+        node("AddressText", rect((0.5, 0.5), (0, -115), (540, 96)),
+             [s.text("", 26, s.WHITE, False, 4, **s.shrink(26, s.BODY_MIN))]),
+        caption_button("CopyAddressBtn", "COPY ADDRESS", 380, 96, s.BLUE, (0, -265), 34),
+        close_button((280, 340)),
+    ]))
 
 
 # ---- sign-in and guide -----------------------------------------------------------------------

@@ -179,20 +179,22 @@ def backup():
     words = []
     for i in range(WORD_LABELS):
         col, row = i % 3, i // 3
-        x, y = -200 + col * 200, 200 - row * 90
-        words.append(node("Word%d" % (i + 1), rect((0.5, 0.5), (x, y), (180, 70)),
-                          [image(s.roundbox(180, 70, "#11142AE0", radius=16, border=3, border_color="#FFFFFF40"))],
-                          [label("Num", str(i + 1), s.BODY_MIN, pos=(-62, 0), box=(48, 44), color="#FFFFFF80"),
-                           node("Text", rect((0.5, 0.5), (24, 0), (120, 50)),
-                                [text("", 26, bold=False, **s.shrink(26, 12), secret=True)])]))
+        x, y = -206 + col * 206, 170 - row * 86
+        # The word's box takes the widest word of the list ("mushroom") at the full size.
+        words.append(node("Word%d" % (i + 1), rect((0.5, 0.5), (x, y), (196, 70)),
+                          [image(s.roundbox(196, 70, "#11142AE0", radius=16, border=3, border_color="#FFFFFF40"))],
+                          [label("Num", str(i + 1), s.BODY_MIN, pos=(-70, 0), box=(48, 44), color="#FFFFFF80"),
+                           node("Text", rect((0.5, 0.5), (26, 0), (140, 50)),
+                                [text("", 26, bold=False, **s.shrink(26, s.BODY_MIN), secret=True)])]))
+    # Opened from the wallet's settings, also while the MREC is up over the earnings screen.
     return screen("NFT_Backup", {"Texts": ["Words/Word%d/Text" % (i + 1) for i in range(WORD_LABELS)],
-                                 "CopyBtn": "CopyBtn", "CloseBtn": "CloseBtn"}, [
-        panel(660, 800, 0),
-        label("Title", "BACKUP PHRASE", 50, pos=(0, 330), box=(480, 80), color=s.GOLD),
+                                 "CopyBtn": "CopyBtn", "CloseBtn": "CloseBtn"}, s.lifted(s.over_mrec(740), [
+        panel(660, 740, 0),
+        label("Title", "BACKUP PHRASE", 50, pos=(0, 310), box=(480, 80), color=s.GOLD),
         node("Words", rect((0.5, 0.5), (0, 0), (620, 400)), children=words),
-        caption_button("CopyBtn", "COPY ALL", 340, 100, s.BLUE, (0, -290), 38),
-        close_button((290, 360)),
-    ])
+        caption_button("CopyBtn", "COPY ALL", 340, 100, s.BLUE, (0, -260), 38),
+        close_button((290, 330)),
+    ]))
 
 
 def backup_confirm():
@@ -227,14 +229,16 @@ def forget_wallet():
 
 
 def export_key():
-    return screen("NFT_ExportPrivateKey", {"KeyText": "KeyText", "CopyBtn": "CopyBtn", "CloseBtn": "CloseBtn"}, [
+    # Opened from the wallet's settings, also while the MREC is up over the earnings screen.
+    return screen("NFT_ExportPrivateKey", {"KeyText": "KeyText", "CopyBtn": "CopyBtn", "CloseBtn": "CloseBtn"},
+                  s.lifted(s.over_mrec(620), [
         panel(660, 620, 0),
         label("Title", "PRIVATE KEY", 50, pos=(0, 220), box=(480, 80), color=s.GOLD),
     ] + field_box("KeyText", 60, 150, "", s.BODY_MIN, secret=True, best_fit=False) + [
         label("Warn", "Never share this key.", 26, pos=(0, -60), box=(560, 50), color=s.ORANGE, bold=False),
         caption_button("CopyBtn", "COPY", 300, 100, s.BLUE, (0, -180), 40),
         close_button((290, 270)),
-    ])
+    ]))
 
 
 def copy_tips():
@@ -246,8 +250,9 @@ def copy_tips():
 
 
 def question_mark_tips():
+    # The wallet's help opens it, also while the MREC is up over the earnings screen.
     return screen("NFT_QuestionMarkTips", {"TitelText": "TitelText", "ContextText": "ContextText",
-                                           "FuncBtn": "FuncBtn", "CloseBtn": "CloseBtn"}, [
+                                           "FuncBtn": "FuncBtn", "CloseBtn": "CloseBtn"}, s.lifted(s.over_mrec(560), [
         panel(640, 560, 0),
         label("TitelText", "", 46, pos=(0, 200), box=(480, 70), color=s.GOLD, **s.shrink(46, 20)),
         node("ContextText", rect((0.5, 0.5), (0, 40), (580, 220)),
@@ -256,21 +261,22 @@ def question_mark_tips():
              [text("", 28, color="#FFFFFFE0", bold=False, **s.shrink(28, s.BODY_MIN))]),
         caption_button("FuncBtn", "JOIN US", 320, 96, s.PURPLE, (0, -180), 38),
         close_button((280, 240)),
-    ])
+    ]))
 
 
 def community():
     def link(name, caption, color, y):
         return caption_button(name, caption, 460, 100, color, (0, y), 38)
+    # The wallet's HELP opens it, also while the MREC is up over the earnings screen.
     return screen("NFT_Community", {"DiscardBtn": "DiscardBtn", "TelegramBtn": "TelegramBtn",
-                                    "TweitterBtn": "TweitterBtn", "CloseBtn": "CloseBtn"}, [
+                                    "TweitterBtn": "TweitterBtn", "CloseBtn": "CloseBtn"}, s.lifted(s.over_mrec(640), [
         panel(640, 640, 0),
         label("Title", "COMMUNITY", 52, pos=(0, 230), box=(480, 80), color=s.GOLD),
         link("DiscardBtn", "DISCORD", "#5865F2", 90),
         link("TelegramBtn", "TELEGRAM", "#2AABEE", -40),
         link("TweitterBtn", "TWITTER", "#1D9BF0", -170),
         close_button((280, 280)),
-    ])
+    ]))
 
 
 # ---- pictures and tables ---------------------------------------------------------------

@@ -81,6 +81,15 @@ def over_mrec(h):
     return from_top(MREC_TOP - h / 2.0)
 
 
+def lifted(dy, nodes):
+    """The nodes moved `dy` units up (those placed by an anchored position)."""
+    for n in nodes:
+        r = n.get("rect")
+        if r and "anchoredPosition" in r:
+            r["anchoredPosition"] = [r["anchoredPosition"][0], r["anchoredPosition"][1] + dy]
+    return nodes
+
+
 def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None, stretch=False):
     if stretch:
         return {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
