@@ -382,9 +382,9 @@ class LayoutWalk {
 
 // The ad views, where the test ad network's template puts them, and the screens that show
 // while each is up: the banner through a level (any screen, the HUD's hub opens the NFT ones),
-// the MREC from a level's end to the next level (the result screens, and the wallet, stamina
-// and health screens that the earnings screen opens). No control of such a screen may lie
-// under the view.
+// the MREC from a level's end to the next level (the result screens, the wallet, stamina and
+// health screens that the earnings screen opens, and the screens the wallet opens in turn). No
+// control of such a screen may lie under the view.
 const char* const kAdTemplate = "UtilityUI/TestAdUI";
 struct AdView {
   const char* object;  // in the ad template
@@ -399,10 +399,13 @@ struct AdView {
 const std::vector<AdView>& AdViews() {
   static const std::vector<AdView> v = {
       {"Banner", "banner", {"UI/"}},
+      // The earnings screen opens the wallet and the potions, and the wallet opens the rest.
       {"Mrec",
        "MREC",
        {"UI/SucceedUI", "UI/FailUI", "UI/LotteryUI", "UI/NFT_Result", "UI/NFT_Blance", "UI/NFT_BuyStamina",
-        "UI/NFT_Renew"}},
+        "UI/NFT_Renew", "UI/NFT_Transfer", "UI/NFT_TransferConfirm", "UI/NFT_Trade", "UI/NFT_Receive",
+        "UI/NFT_Setting", "UI/NFT_Backup", "UI/NFT_ExportPrivateKey", "UI/NFT_Community",
+        "UI/NFT_QuestionMarkTips"}},
   };
   return v;
 }
