@@ -5,6 +5,7 @@
 #include <map>
 
 #include "service/Crypto.h"
+#include "service/HippoLayers.h"
 
 namespace nftservice {
 
@@ -91,17 +92,6 @@ void MoveMoney(DbTx& tx, long long user, const std::string& account, const std::
           {user, account, asset, delta, reason, ref, now});
 }
 
-std::string RandomLayeredAvatar() {
-  std::string code;
-  char pair[3];
-  for (int i = 0; i < kAvatarLayers; ++i) {
-    std::snprintf(pair, sizeof pair, "%02x",
-                  static_cast<unsigned>(RandomBetween(kAvatarLayerRange[i][0], kAvatarLayerRange[i][1])));
-    code += pair;
-  }
-  return code;
-}
-
 HippoKind WelcomeHippo() { return {0, 0, 20, 50, 30, 10, true, false, "Mud Hippo"}; }
 
 HippoKind AdventureHippo(long long quality) {
@@ -118,7 +108,7 @@ long long AddHippo(DbTx& tx, long long user, const HippoKind& k, long long now) 
       " VALUES ($1, $2, 1, $3, 1, $4, '', $5, 0, $6, $7, $8, $9, $10, $10, $9, $11, 0, $9, $9) RETURNING id",
       {user, std::string(k.name), k.quality, k.type,
        std::string(k.type ? "Runs further for bigger finds." : "A friendly hippo that starts every player off."), k.effLo,
-       k.effHi, k.healthDays, now, k.stamina, std::string(k.layered ? RandomLayeredAvatar() : "")});
+       k.effHi, k.healthDays, now, k.stamina, std::string(k.layered ? RandomLayerCode() : "")});
   long long id = r[0].Int("id");
   tx.Exec("UPDATE hippos SET image = $1, token_id = $2 WHERE id = $3",
           {"hippo_" + std::to_string(id) + ".png", k.tokenised ? 10000 + id : 0LL, id});

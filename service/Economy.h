@@ -85,16 +85,9 @@ struct Refusal {
 void MoveMoney(DbTx& tx, long long user, const std::string& account, const std::string& asset, long long delta,
                const std::string& reason, const std::string& ref, long long now);
 
-// Layer values handed out per layer of a hippo's 26-hex `avatar`: exactly the sprites the game
-// ships under HIPPO/<layer>/<value> (0 is "none" where a layer may be empty).
-constexpr int kAvatarLayers = 13;
-constexpr int kAvatarLayerRange[kAvatarLayers][2] = {{1, 8}, {1, 6}, {1, 8}, {0, 5}, {1, 4}, {1, 8}, {1, 6},
-                                                     {0, 4}, {0, 5}, {0, 4}, {0, 7}, {0, 4}, {0, 3}};
-std::string RandomLayeredAvatar();
-
 struct HippoKind {
   long long quality, type, effLo, effHi, healthDays, stamina;
-  bool layered;    // gets a 26-hex layered avatar
+  bool layered;    // gets a layer code of its own as its `avatar` (service/HippoLayers.h)
   bool tokenised;  // gets a personalised token id and picture
   const char* name;
 };

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "service/HippoLayers.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -12,6 +15,11 @@
 #define STB_IMAGE_WRITE_STATIC
 #define STBI_WRITE_NO_STDIO
 #include <stb/stb_image_write.h>
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#include <stb/stb_image.h>
 #pragma GCC diagnostic pop
 
 namespace nftservice {
@@ -88,12 +96,38 @@ void Hippo(Canvas& c, Rgba body, Rgba belly) {
 
 }  // namespace
 
-std::string DrawHippoPng(long long id) {
-  Canvas c(256);
-  double hue = std::fmod(static_cast<double>((id * 47) % 360), 360.0);
-  c.Ellipse(128, 128, 126, 126, Hue(std::fmod(hue + 180, 360), 0.25, 0.95));
-  Hippo(c, Hue(hue, 0.45, 0.75), Hue(hue, 0.25, 0.92));
-  return c.Png();
+std::string DrawHippoPng(std::string_view code) {
+  const std::vector<std::string> files = HippoLayerFiles(code);
+  if (files.empty()) return {};
+  // Straight-alpha "over", back to front, worked out in doubles and rounded once at the end.
+  int size = 0;
+  std::vector<double> px;
+  for (const std::string& file : files) {
+    const EmbeddedFile* art = FindHippoArt(file);
+    int w = 0, h = 0, n = 0;
+    std::unique_ptr<stbi_uc, void (*)(void*)> layer(
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(art->body.data()), static_cast<int>(art->body.size()), &w,
+                              &h, &n, 4),
+        stbi_image_free);
+    if (!layer || w != h || (size && w != size)) return {};
+    if (!size) {
+      size = w;
+      px.assign(static_cast<size_t>(size) * size * 4, 0.0);
+    }
+    for (size_t i = 0; i < px.size(); i += 4) {
+      const double sa = layer.get()[i + 3] / 255.0, da = px[i + 3], oa = sa + da * (1 - sa);
+      if (oa <= 0) continue;
+      for (size_t c = 0; c < 3; ++c) px[i + c] = (layer.get()[i + c] / 255.0 * sa + px[i + c] * da * (1 - sa)) / oa;
+      px[i + 3] = oa;
+    }
+  }
+  std::vector<uint8_t> out(px.size());
+  for (size_t i = 0; i < px.size(); ++i) out[i] = static_cast<uint8_t>(std::lround(px[i] * 255));
+  std::string png;
+  stbi_write_png_to_func(
+      [](void* ctx, void* data, int n) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), n); }, &png,
+      size, size, 4, out.data(), size * 4);
+  return png;
 }
 
 std::string DrawAvatarPng(int number) {

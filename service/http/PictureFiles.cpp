@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "service/HippoLayers.h"
 #include "service/Pictures.h"
 #include "service/Pki.h"
 #include "service/Store.h"
@@ -12,6 +13,12 @@
 namespace fs = std::filesystem;
 
 namespace nftservice {
+namespace {
+
+// Pictures by layer code; no picture name reaches it (names have no "/").
+constexpr const char* kLayeredFolder = "hippos";
+
+}  // namespace
 
 void DrawFixedPictures(const fs::path& folder) {
   auto put = [&](const std::string& name, const std::function<std::string()>& draw) {
@@ -23,6 +30,12 @@ void DrawFixedPictures(const fs::path& folder) {
   put("potion_health.png", [] { return DrawPotionPng(false); });
   put("icon_vxt.png", [] { return DrawCoinPng(true); });
   put("icon_usdc.png", [] { return DrawCoinPng(false); });
+  // Hippo pictures of older versions were drawn by id, unlike the game's cards: they go.
+  fs::create_directories(folder / kLayeredFolder);
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string f = e.path().filename().string();
+    if (f.starts_with("hippo_") && f.ends_with(".png") && e.is_regular_file()) fs::remove(e.path());
+  }
 }
 
 bool ServePicture(const fs::path& folder, Store& db, const std::string& name, httplib::Response& res) {
@@ -31,11 +44,19 @@ bool ServePicture(const fs::path& folder, Store& db, const std::string& name, ht
   stem.remove_suffix(4);
   if (!MadeOf(stem, kLowerChars, 1, 48, "0123456789_")) return false;
   fs::path p = folder / name;
-  auto hippo = stem.starts_with("hippo_") ? Digits(stem.substr(6), 15) : std::nullopt;
-  if (!fs::exists(p) && hippo) {
-    long long id = *hippo;
-    if (db.Read("SELECT 1 FROM hippos WHERE id = $1", {id}).empty()) return false;
-    WriteFileAtomic(p, DrawHippoPng(id), 0644);
+  if (stem.starts_with("hippo_")) {
+    // Drawn from the hippo's layer code, once per code: the same layers its card shows.
+    auto id = Digits(stem.substr(6), 15);
+    if (!id) return false;
+    DbResult r = db.Read("SELECT avatar FROM hippos WHERE id = $1", {*id});
+    if (r.empty()) return false;
+    const std::string code = LayerCode(r[0].Str("avatar")).value_or(LayerCodeOf(*id));
+    p = folder / kLayeredFolder / (code + ".png");
+    if (!fs::exists(p)) {
+      const std::string png = DrawHippoPng(code);
+      if (png.empty()) return false;
+      WriteFileAtomic(p, png, 0644);
+    }
   }
   if (!fs::is_regular_file(p)) return false;
   res.set_content(ReadFile(p), "image/png");

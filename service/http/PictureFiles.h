@@ -1,6 +1,6 @@
 #pragma once
 // The picture folder: the pictures every player sees, drawn once, and hippo pictures drawn
-// when first asked for.
+// from their layer codes when first asked for (kept by code in its folder "hippos").
 #include <filesystem>
 #include <string>
 

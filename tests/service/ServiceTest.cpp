@@ -5,6 +5,8 @@
 
 #include "service/Crypto.h"
 #include "service/Economy.h"
+#include "service/HippoLayers.h"
+#include "service/Pictures.h"
 #include "service/Wallet.h"
 #include "tests/service/ServiceHarness.h"
 
@@ -209,10 +211,14 @@ TEST(ServiceApi, NewWalletHasAWelcomeHippoInUseWithPropertiesAndLayers) {
   std::string avatar = hippo["avatar"];
   ASSERT_EQ(avatar.size(), 26u);
   // Every layer value names a sprite the game ships.
-  for (int layer = 0; layer < nftservice::kAvatarLayers; ++layer) {
-    int v = std::stoi(avatar.substr(static_cast<size_t>(layer) * 2, 2), nullptr, 16);
-    EXPECT_TRUE(fs::exists("resources/HIPPO/" + std::to_string(layer + 1) + "/" + std::to_string(v) + ".png"))
-        << "layer " << layer + 1 << " value " << v;
+  const auto& layers = nftservice::HippoLayers();
+  ASSERT_EQ(avatar.size(), 2 * layers.size());
+  for (size_t i = 0; i < layers.size(); ++i) {
+    int v = std::stoi(avatar.substr(i * 2, 2), nullptr, 16);
+    EXPECT_GE(v, layers[i].first);
+    EXPECT_LE(v, layers[i].last);
+    EXPECT_TRUE(fs::exists("resources/HIPPO/" + std::to_string(layers[i].layer) + "/" + std::to_string(v) + ".png"))
+        << "layer " << layers[i].layer << " value " << v;
   }
   EXPECT_EQ(h.Get("game:getUsingHippo", {}, token).data(), std::to_string(hippo["id"].get<long long>()));
   EXPECT_EQ(Balance(h, token, "VXT"), "1000");
@@ -518,6 +524,29 @@ TEST(ServiceAccount, ProfileNameAndAvatarPictures) {
     EXPECT_EQ(r->status, 404) << bad;
     EXPECT_EQ(r->body.find("PRIVATE"), std::string::npos);
   }
+}
+
+// A data folder that kept hippo pictures of an older version, drawn by id and unlike the
+// game's cards, shows each hippo from its layer code after the update.
+TEST(ServicePictures, AHippoPictureKeptByAnOlderVersionGivesWayToTheOneOfItsLayerCode) {
+  fs::path dir = TempDir("old-pictures");
+  fs::create_directories(dir / "pictures");
+  std::ofstream(dir / "pictures" / "hippo_1.png", std::ios::binary) << "\x89PNG old picture drawn by id";
+  nftservice::ServiceOptions o;
+  o.dataDir = dir;
+  Harness h(o);
+  EXPECT_FALSE(fs::exists(dir / "pictures" / "hippo_1.png"));
+  std::string token = h.NewPlayer();
+  const json hippo = h.Get("nfts:myHippos", {}, token).data()[0];
+  ASSERT_EQ(hippo["id"], 1);
+  const std::string code = hippo["avatar"];
+  auto r = h.Raw("/pictures/hippo_1.png");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->body, nftservice::DrawHippoPng(code));
+  // An old file put back is not what the name answers.
+  std::ofstream(dir / "pictures" / "hippo_1.png", std::ios::binary) << "\x89PNG old picture drawn by id";
+  EXPECT_EQ(h.Raw("/pictures/hippo_1.png")->body, nftservice::DrawHippoPng(code));
 }
 
 TEST(ServiceSetup, DataFolderHoldsKeysInPrivateFilesAndAnOverlayForTheGame) {

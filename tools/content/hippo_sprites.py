@@ -7,7 +7,8 @@ A hippo picture is 13 layers stacked in order (1 at the back, 13 in front), ever
 front-facing cartoon hippo. The layer code of a hippo is 26 hexadecimal characters: the pair at
 characters 2i, 2i+1 is the value of layer i + 1 (for example "01" "0a" ...).
 
-Values per layer (LAYERS below is the one table; the service hands out only these):
+Values per layer (LAYERS below is the one table, written beside the art as
+resources/HIPPO/Layers.json; the service hands out only these and draws its pictures from them):
 
   layer  what                          values
   1      background                    1 .. 8
@@ -608,6 +609,13 @@ def main():
             draw(c, v)
             c.png(os.path.join(d, "%d.png" % v))
         writing.prune(d, ".png")
+    # The table beside the art, for everything else that reads layer codes (the NFT service
+    # draws its hippo pictures from it and from this art).
+    writing.write_json(os.path.join(RES, "HIPPO", "Layers.json"), {
+        "code": "13 hexadecimal pairs: characters 2i and 2i+1 are the value of layer i + 1, whose picture is "
+                "HIPPO/<layer>/<value>.png; layer 1 is at the back, a value without a picture draws nothing",
+        "layers": [{"layer": folder, "what": draw.__name__, "first": lo, "last": hi}
+                   for folder, lo, hi, draw in LAYERS]})
     vxt_icon().png(os.path.join(RES, "ICON", "VXT.png"))
     usdc_icon().png(os.path.join(RES, "ICON", "USDC.png"))
 

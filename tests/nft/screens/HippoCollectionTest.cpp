@@ -1,7 +1,10 @@
 // The hippo list, its items, the details screen and the picture widget.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -247,12 +250,18 @@ TEST_F(HippoPicture, CodesDecodeByHexPairsAndAMissingSpriteLeavesItsLayerClear) 
 }
 
 TEST_F(HippoPicture, EveryCodeTheServiceMayHandOutHasASpriteForEveryLayer) {
-  // The layer ranges the service draws from (the generator's table).
-  const int lo[13] = {1, 1, 1, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0};
-  const int hi[13] = {8, 6, 8, 5, 4, 8, 6, 4, 5, 4, 7, 4, 3};
-  for (int layer = 0; layer < 13; ++layer)
-    for (int v = lo[layer]; v <= hi[layer]; ++v)
+  // The layer ranges the service draws from: the table the generator writes beside the art.
+  auto text = engine::Resources::LoadText("HIPPO/Layers");
+  ASSERT_TRUE(text);
+  const nlohmann::json table = nlohmann::json::parse(text->text);
+  const nlohmann::json& layers = table.at("layers");
+  ASSERT_EQ(layers.size(), static_cast<size_t>(NFT_HipposImage::kLayers));
+  for (int layer = 0; layer < NFT_HipposImage::kLayers; ++layer) {
+    const nlohmann::json& l = layers.at(static_cast<size_t>(layer));
+    EXPECT_EQ(l.at("layer"), layer + 1);
+    for (int v = l.at("first"); v <= l.at("last").get<int>(); ++v)
       EXPECT_TRUE(engine::Sprites::Load(NFT_HipposImage::LayerPath(layer, v))) << layer + 1 << "/" << v;
+  }
 }
 
 TEST_F(HippoPicture, TheDownloadedPictureShowsInTheFirstLayerFromTheSharedAddress) {
