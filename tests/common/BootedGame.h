@@ -13,6 +13,8 @@
 #include "engine/core/World.h"
 #include "engine/platform/Device.h"
 #include "src/game/GameBoot.h"
+#include "src/nft/api/NFTConfig.h"
+#include "src/nft/api/NFTServer.h"
 #include "tests/common/TestWorld.h"
 
 namespace testing_support {
@@ -43,6 +45,9 @@ struct BootedGame {
     engine::Device::SetOffline(false);
     engine::Input::Reset();
     engine::Resources::SetRoots({engine::Resources::DefaultRoot()});
+    // The boot's switch of the NFT layer and the settings it read from the boot's roots.
+    NFT::NFTServer::SetOff(false);
+    NFT::NFTConfig::Reset();
   }
   BootedGame(const BootedGame&) = delete;
   BootedGame& operator=(const BootedGame&) = delete;
