@@ -152,6 +152,7 @@ void ContentCheck::RunAll() {
   CheckPartTemplates();
   CheckRoads();
   CheckFixedResources();
+  CheckSkins();
   CheckScreens();
   CheckLayouts();
 }

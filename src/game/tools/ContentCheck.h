@@ -38,6 +38,8 @@ class ContentCheck {
   void CheckPartTemplates();
   void CheckRoads();
   void CheckFixedResources();
+  // The skin table, when there is one: its rows, the bodies each paints, the shop's cards.
+  void CheckSkins();
   // Every template under the root: its references name objects of the right type, and a
   // screen (a root carrying the class it is named after) sets each reference its class declares.
   void CheckScreens();

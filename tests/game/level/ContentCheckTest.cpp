@@ -63,6 +63,27 @@ TEST(ContentCheckTest, EachKindOfProblemIsReportedWithItsFile) {
   for (const Case& c : cases) EXPECT_TRUE(f.Has(c.file, c.what)) << c.file << ": " << c.what << "\nfound:\n" << f.All();
 }
 
+// The skin table against the monster it paints and the shop's cards; a path that names a
+// renderer, and a card per skin, are not reported.
+TEST(ContentCheckTest, SkinsThatPaintNothingOrHaveNoCardAreReported) {
+  FixtureCheck f;
+  const std::pair<const char*, const char*> cases[] = {
+      {"Cfg/SkinTable.json", "skin 3 appears twice"},
+      {"Cfg/SkinTable.json", "has no skin 1, the one owned from the start"},
+      {"Cfg/SkinTable.json", "skin 2 (MOSS): Nowhere is no renderer below Player/player_1's Model"},
+      {"Cfg/SkinTable.json", "skin 2 (MOSS): ArmL is no renderer below Player/player_1's Model"},
+      {"Cfg/SkinTable.json", "skin 3 (RUST) has a price below 0"},
+      {"Cfg/SkinTable.json", "skin 3 (RUST): Body: not a colour: #12"},
+      {"Cfg/SkinTable.json", "skin 3 () has no name"},
+      {"UI/ShopUI.prefab.json", "card Lost shows skin 9, which Cfg/SkinTable.json does not have"},
+      {"UI/ShopUI.prefab.json", "skin 2 has 2 cards, not one"},
+      {"UI/ShopUI.prefab.json", "skin 3 has 0 cards, not one"},
+  };
+  for (auto [file, what] : cases) EXPECT_TRUE(f.Has(file, what)) << file << ": " << what << "\nfound:\n" << f.All();
+  EXPECT_FALSE(f.Has("Cfg/SkinTable.json", "Body is no renderer")) << f.All();
+  EXPECT_FALSE(f.Has("UI/ShopUI.prefab.json", "card Moss")) << f.All();
+}
+
 TEST(ContentCheckTest, SoundTemplatesAndRoadsThatAreFineAreNotReported) {
   FixtureCheck f;
   EXPECT_FALSE(f.AnyAbout("Sound/get1")) << f.All();
