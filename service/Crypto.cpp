@@ -166,14 +166,13 @@ std::string Seal(std::string_view key, std::string_view plain) {
     throw std::runtime_error("sealing failed");
   total += len;
   ct.resize(static_cast<size_t>(total));
-  return Hex(nonce + ct + std::string(reinterpret_cast<char*>(tag), 16));
+  return nonce + ct + std::string(reinterpret_cast<char*>(tag), 16);
 }
 
-std::optional<std::string> Open(std::string_view key, std::string_view sealedHex) {
-  auto raw = FromHex(sealedHex);
-  if (key.size() != 32 || !raw || raw->size() < 28) return std::nullopt;
-  std::string nonce = raw->substr(0, 12), tag = raw->substr(raw->size() - 16);
-  std::string ct = raw->substr(12, raw->size() - 28);
+std::optional<std::string> Open(std::string_view key, std::string_view sealed) {
+  if (key.size() != 32 || sealed.size() < 28) return std::nullopt;
+  std::string nonce(sealed.substr(0, 12)), tag(sealed.substr(sealed.size() - 16));
+  std::string ct(sealed.substr(12, sealed.size() - 28));
   std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
   std::string plain(ct.size() + 16, '\0');
   int len = 0, total = 0;

@@ -22,9 +22,10 @@ std::optional<std::string> FromHex(std::string_view hex);
 std::string Base64(std::string_view bytes);
 std::optional<std::string> FromBase64(std::string_view text);
 
-// AES-256-GCM with a random nonce: nonce | cipher text | tag, as hex text for the store.
+// AES-256-GCM with a random nonce: the bytes nonce | cipher text | tag (28 more than the plain
+// text). None when the key is not the one or a byte changed.
 std::string Seal(std::string_view key, std::string_view plain);
-std::optional<std::string> Open(std::string_view key, std::string_view sealedHex);
+std::optional<std::string> Open(std::string_view key, std::string_view sealed);
 
 // Compares without an early exit, for secrets.
 bool SameSecret(std::string_view a, std::string_view b);

@@ -92,6 +92,19 @@ void MoveMoney(DbTx& tx, long long user, const std::string& account, const std::
           {user, account, asset, delta, reason, ref, now});
 }
 
+void OpenBalances(DbTx& tx, long long user, long long welcomeVxt, long long now) {
+  tx.Exec(
+      "INSERT INTO balances (user_id, account, asset, amount) VALUES ($1, 'spend', 'VXT', $2),"
+      " ($1, 'spend', 'USDC', 0), ($1, 'wallet', 'VXT', 0), ($1, 'wallet', 'USDC', 0)",
+      {user, welcomeVxt});
+  tx.Exec(
+      "INSERT INTO ledger (user_id, account, asset, delta, reason, ref, time) VALUES"
+      " ($1, 'spend', 'VXT', $2, 'welcome', '', $3), ($1, 'spend', 'USDC', 0, 'welcome', '', $3),"
+      " ($1, 'wallet', 'VXT', 0, 'welcome', '', $3), ($1, 'wallet', 'USDC', 0, 'welcome', '', $3)",
+      {user, welcomeVxt, now});
+  tx.Exec("INSERT INTO welcome (user_id, remaining) VALUES ($1, $2)", {user, welcomeVxt});
+}
+
 HippoKind WelcomeHippo() { return {0, 0, 20, 50, 30, 10, true, false, "Mud Hippo"}; }
 
 HippoKind AdventureHippo(long long quality) {

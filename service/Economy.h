@@ -84,6 +84,9 @@ struct Refusal {
 // that would take the balance below zero throws Refusal{"SD060", "Not enough <asset>"}.
 void MoveMoney(DbTx& tx, long long user, const std::string& account, const std::string& asset, long long delta,
                const std::string& reason, const std::string& ref, long long now);
+// A new player's four balances (spend and wallet, VXT and USDC) and their ledger rows, the
+// welcome VXT on the spend account and counted in `welcome`; in the caller's transaction.
+void OpenBalances(DbTx& tx, long long user, long long welcomeVxt, long long now);
 
 struct HippoKind {
   long long quality, type, effLo, effHi, healthDays, stamina;

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "service/ConnectionPool.h"
+#include "service/Crypto.h"
 #include "service/Store.h"
 
 namespace nftservice {
@@ -19,23 +20,33 @@ std::vector<std::string> AsText(const DbParams& params) {
       out.push_back(std::to_string(std::get<long long>(p)));
     else if (std::holds_alternative<std::string>(p))
       out.push_back(std::get<std::string>(p));
+    else if (std::holds_alternative<DbBytes>(p))
+      out.push_back("\\x" + Hex(std::get<DbBytes>(p).bytes));  // BYTEA's text form
     else
       throw std::logic_error("store: NULL parameters are not used");
   }
   return out;
 }
 
+constexpr pqxx::oid kByteaOid = 17;
+
 DbResult Convert(const pqxx::result& r) {
   DbResult out;
   out.affected = static_cast<long long>(r.affected_rows());
   auto names = std::make_shared<std::vector<std::string>>();
-  for (pqxx::row::size_type c = 0; c < r.columns(); ++c) names->emplace_back(r.column_name(c));
+  std::vector<bool> bytes;
+  for (pqxx::row::size_type c = 0; c < r.columns(); ++c) {
+    names->emplace_back(r.column_name(c));
+    bytes.push_back(r.column_type(c) == kByteaOid);
+  }
   for (const auto& row : r) {
     DbRow d;
     d.names = names;
     for (const auto& field : row) {
       if (field.is_null())
         d.cells.emplace_back();
+      else if (bytes[static_cast<size_t>(field.num())])
+        d.cells.emplace_back(pqxx::binarystring(field).str());
       else
         d.cells.emplace_back(std::string(field.c_str(), field.size()));
     }
@@ -71,7 +82,7 @@ class PostgresStore : public Store {
       // Two processes may migrate at once: one takes the lock, the other waits.
       w.exec("SELECT pg_advisory_xact_lock(727001)");
       WorkTx tx(w);
-      Migrate(tx, migrations, "BIGSERIAL PRIMARY KEY");
+      Migrate(tx, migrations, Dialect{false, "BIGSERIAL PRIMARY KEY"});
       w.commit();
     }
     m_pool.Add(std::move(c));

@@ -55,23 +55,24 @@ void CheckSealingKey(Store& store, const std::string& key, const fs::path& keyFi
   for (int round = 0; round < 2; ++round) {
     DbResult row = store.Read("SELECT value FROM meta WHERE key = 'key_check'");
     if (!row.empty()) {
-      if (!Open(key, row[0].Str("value"))) {
+      auto check = FromHex(row[0].Str("value"));
+      if (!check || !Open(key, *check)) {
         DbResult file = store.Read("SELECT value FROM meta WHERE key = 'key_check_file'");
         refuse(file.empty() ? "" : file[0].Str("value"));
       }
       return;
     }
-    // A store from before the check row: its oldest sealed phrase must open (a value that is
-    // not even a sealed one, nonce and tag, says nothing about the key).
+    // A store from before the check row: its oldest sealed phrase must open (a value too short
+    // to be a sealed one, nonce and tag, says nothing about the key). The check row is hex text
+    // in the text table meta.
     DbResult sealed = store.Read("SELECT phrase_sealed FROM users ORDER BY id LIMIT 1");
     if (!sealed.empty()) {
       const std::string phrase = sealed[0].Str("phrase_sealed");
-      auto raw = FromHex(phrase);
-      if (raw && raw->size() >= 12 + 16 && !Open(key, phrase)) refuse("");
+      if (phrase.size() >= 12 + 16 && !Open(key, phrase)) refuse("");
     }
     // Two processes may get here together: the first row stays and both read it again.
     store.Transact([&](DbTx& tx) {
-      tx.Exec("INSERT INTO meta (key, value) VALUES ('key_check', $1) ON CONFLICT (key) DO NOTHING", {Seal(key, kCheckText)});
+      tx.Exec("INSERT INTO meta (key, value) VALUES ('key_check', $1) ON CONFLICT (key) DO NOTHING", {Hex(Seal(key, kCheckText))});
       tx.Exec("INSERT INTO meta (key, value) VALUES ('key_check_file', $1) ON CONFLICT (key) DO NOTHING",
               {fs::absolute(keyFile).lexically_normal().string()});
     });

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "service/ConnectionPool.h"
+#include "service/Crypto.h"
 #include "service/Store.h"
 
 namespace nftservice {
@@ -19,6 +20,17 @@ constexpr int kBusyMs = 10000;
 // writers of this process wait for it (tens of milliseconds).
 constexpr long long kWalCheckpointBytes = 40LL << 20;
 constexpr int kCheckpointWaitMs = 1000;
+
+// unhex(X): the bytes of hex text X, NULL when X is not hex text.
+void UnhexFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  const int n = sqlite3_value_bytes(argv[0]);
+  auto bytes = text ? FromHex(std::string_view(text, static_cast<size_t>(n))) : std::nullopt;
+  if (!bytes)
+    sqlite3_result_null(ctx);
+  else
+    sqlite3_result_blob(ctx, bytes->data(), static_cast<int>(bytes->size()), SQLITE_TRANSIENT);
+}
 
 class Connection : public DbTx {
  public:
@@ -38,6 +50,9 @@ class Connection : public DbTx {
     // A log that was reset is cut back to this size rather than kept at its largest.
     Exec("PRAGMA journal_size_limit=" + std::to_string(kWalCheckpointBytes));
     Exec("PRAGMA foreign_keys=ON");
+    // unhex() as SQLite 3.41 has it, for the step that turned hex text into bytes.
+    sqlite3_create_function(m_db, "unhex", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &UnhexFunction, nullptr,
+                            nullptr);
     m_pageSize = Exec("PRAGMA page_size")[0].Int(0, 4096);
     sqlite3_wal_hook(
         m_db,
@@ -75,6 +90,9 @@ class Connection : public DbTx {
       else if (std::holds_alternative<std::string>(params[i])) {
         const auto& s = std::get<std::string>(params[i]);
         sqlite3_bind_text(stmt, at, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+      } else if (std::holds_alternative<DbBytes>(params[i])) {
+        const auto& b = std::get<DbBytes>(params[i]).bytes;
+        sqlite3_bind_blob(stmt, at, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
       } else
         sqlite3_bind_null(stmt, at);
     }
@@ -91,8 +109,12 @@ class Connection : public DbTx {
         DbRow row;
         row.names = names;
         for (int c = 0; c < n; ++c) {
-          if (sqlite3_column_type(stmt, c) == SQLITE_NULL)
+          const int type = sqlite3_column_type(stmt, c);
+          if (type == SQLITE_NULL)
             row.cells.emplace_back();
+          else if (type == SQLITE_BLOB)
+            row.cells.emplace_back(std::string(static_cast<const char*>(sqlite3_column_blob(stmt, c)),
+                                               static_cast<size_t>(sqlite3_column_bytes(stmt, c))));
           else
             row.cells.emplace_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
                                                static_cast<size_t>(sqlite3_column_bytes(stmt, c))));
@@ -215,7 +237,7 @@ class SqliteStore : public Store {
       try {
         c.Exec("BEGIN IMMEDIATE");
         try {
-          Migrate(c, migrations, "INTEGER PRIMARY KEY");
+          Migrate(c, migrations, Dialect{true, "INTEGER PRIMARY KEY"});
           c.Exec("COMMIT");
           return;
         } catch (...) {

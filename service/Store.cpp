@@ -145,15 +145,89 @@ static std::vector<std::string> TokenExpiryIndex() {
   };
 }
 
+namespace {
+
+// The binary values a player's rows kept as hex text: the phrase index, the sealed phrase and
+// key, and the token hashes. `key` names the row in an error.
+struct HexColumn {
+  const char* table;
+  const char* column;
+  const char* key;
+  const char* what;
+};
+constexpr HexColumn kHexColumns[] = {
+    {"users", "phrase_hash", "id", "phrase index"},
+    {"users", "phrase_sealed", "id", "sealed phrase"},
+    {"users", "key_sealed", "id", "sealed key"},
+    {"tokens", "hash", "user_id", "token hash"},
+};
+
+// Refuses the upgrade, naming the first row, when a value is not hex text (an odd length or
+// another character): such a value would not come back the same as bytes.
+void CheckHexColumns(DbTx& tx) {
+  for (const HexColumn& c : kHexColumns) {
+    const std::string col = c.column;
+    DbResult bad = tx.Exec(std::string("SELECT ") + c.key + " AS row_key FROM " + c.table + " WHERE length(" + col +
+                           ") % 2 = 1 OR ltrim(lower(" + col + "), '0123456789abcdef') <> '' LIMIT 1");
+    if (!bad.empty())
+      throw std::runtime_error(std::string("the store cannot be upgraded to binary values: the ") + c.what + " of " +
+                               c.table + " row " + c.key + " " + bad[0].Str("row_key") +
+                               " is not hex text; the store is left as it was");
+  }
+}
+
+// The hex text becomes bytes. SQLite cannot change a column's type: its two tables are made
+// again (the token table keyed by its hash alone, without a row number: one B-tree less to
+// write at every login); PostgreSQL converts the columns in place.
+void HexToBytes(DbTx& tx, const Dialect& d) {
+  CheckHexColumns(tx);
+  if (!d.sqlite) {
+    tx.Exec(
+        "ALTER TABLE users ALTER COLUMN phrase_hash TYPE BYTEA USING decode(phrase_hash, 'hex'),"
+        " ALTER COLUMN phrase_sealed TYPE BYTEA USING decode(phrase_sealed, 'hex'),"
+        " ALTER COLUMN key_sealed TYPE BYTEA USING decode(key_sealed, 'hex')");
+    tx.Exec("ALTER TABLE tokens ALTER COLUMN hash TYPE BYTEA USING decode(hash, 'hex')");
+    return;
+  }
+  // The old tables' indexes go with them and are made again on the new ones.
+  const char* steps[] = {
+      "ALTER TABLE users RENAME TO users_hex",
+      "CREATE TABLE users (id INTEGER PRIMARY KEY, address TEXT NOT NULL UNIQUE, phrase_hash BLOB NOT NULL UNIQUE,"
+      " phrase_sealed BLOB NOT NULL, key_sealed BLOB NOT NULL, name TEXT NOT NULL, email TEXT UNIQUE,"
+      " avatar TEXT NOT NULL, country TEXT NOT NULL, timezone TEXT NOT NULL, gid BIGINT NOT NULL,"
+      " using_hippo BIGINT NOT NULL DEFAULT 0, last_earn BIGINT NOT NULL DEFAULT 0,"
+      " ads_removed BIGINT NOT NULL DEFAULT 0, created BIGINT NOT NULL)",
+      "INSERT INTO users (id, address, phrase_hash, phrase_sealed, key_sealed, name, email, avatar, country, timezone,"
+      " gid, using_hippo, last_earn, ads_removed, created) SELECT id, address, unhex(phrase_hash),"
+      " unhex(phrase_sealed), unhex(key_sealed), name, email, avatar, country, timezone, gid, using_hippo, last_earn,"
+      " ads_removed, created FROM users_hex",
+      "DROP TABLE users_hex",
+      "CREATE INDEX users_name ON users (name)",
+      "CREATE INDEX users_created ON users (created)",
+      "ALTER TABLE tokens RENAME TO tokens_hex",
+      "CREATE TABLE tokens (hash BLOB PRIMARY KEY, user_id BIGINT NOT NULL, created BIGINT NOT NULL,"
+      " expires BIGINT NOT NULL) WITHOUT ROWID",
+      "INSERT INTO tokens (hash, user_id, created, expires) SELECT unhex(hash), user_id, created, expires"
+      " FROM tokens_hex",
+      "DROP TABLE tokens_hex",
+      "CREATE INDEX tokens_user_expires ON tokens (user_id, expires)",
+  };
+  for (const char* s : steps) tx.Exec(s);
+}
+
+}  // namespace
+
 const std::vector<Migration>& Migrations() {
   static const std::vector<Migration> steps = {
       {1, FirstSchema()}, {2, ChainTables()}, {3, LimitTables()}, {4, ConsoleTables()}, {5, TokenExpiryIndex()},
       // An operator's printed password works for one sign-in.
-      {6, {"ALTER TABLE operators ADD COLUMN must_change BIGINT NOT NULL DEFAULT 0"}}};
+      {6, {"ALTER TABLE operators ADD COLUMN must_change BIGINT NOT NULL DEFAULT 0"}},
+      {7, {}, HexToBytes}};
   return steps;
 }
 
-void Migrate(DbTx& tx, const std::vector<Migration>& migrations, const std::string& idType) {
+void Migrate(DbTx& tx, const std::vector<Migration>& migrations, const Dialect& dialect) {
+  const std::string& idType = dialect.idType;
   tx.Exec("CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL)");
   DbResult r = tx.Exec("SELECT MAX(version) AS version FROM schema_version");
   const long long at = r.empty() ? 0 : r[0].Int("version");
@@ -162,8 +236,10 @@ void Migrate(DbTx& tx, const std::vector<Migration>& migrations, const std::stri
     throw std::runtime_error("the store's schema is version " + std::to_string(at) + ", newer than this program's " +
                              std::to_string(last) + ": run a newer nft-service");
   for (const auto& step : migrations)
-    if (step.version > at)
+    if (step.version > at) {
       for (const auto& statement : step.statements) tx.Exec(WithIdType(statement, idType));
+      if (step.run) step.run(tx, dialect);
+    }
   if (last == at) return;
   tx.Exec("DELETE FROM schema_version");
   tx.Exec("INSERT INTO schema_version (version) VALUES ($1)", {last});

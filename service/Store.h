@@ -1,7 +1,8 @@
 #pragma once
 // One store interface for the service's rules; SQLite (WAL, one file) or PostgreSQL (libpqxx)
 // behind it. Statements are written once, with $1, $2… placeholders in order of first use, and
-// every value travels as a bound parameter.
+// every value travels as a bound parameter. Binary values (hashes, sealed secrets) travel as
+// DbBytes and are kept as bytes (BLOB, BYTEA); a row's cell holds them as they are.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,7 +15,10 @@
 
 namespace nftservice {
 
-using DbValue = std::variant<std::nullptr_t, long long, std::string>;
+struct DbBytes {
+  std::string bytes;
+};
+using DbValue = std::variant<std::nullptr_t, long long, std::string, DbBytes>;
 using DbParams = std::vector<DbValue>;
 
 struct DbRow {
@@ -63,17 +67,26 @@ class Store {
   virtual std::string Kind() const = 0;
 };
 
+// What the two stores' SQL says differently.
+struct Dialect {
+  bool sqlite = true;
+  std::string idType;  // the auto-numbered key: "INTEGER PRIMARY KEY", "BIGSERIAL PRIMARY KEY"
+};
+
 // One step of the schema: its number (1, 2, … in order) and its statements, shared by both
-// stores ({ID} is the auto-numbered key of each store).
+// stores ({ID} is the auto-numbered key of each store); `run`, when set, is what the stores
+// say differently and runs after them.
 struct Migration {
   long long version;
   std::vector<std::string> statements;
+  std::function<void(DbTx&, const Dialect&)> run = {};
 };
 // The service's schema as its ordered steps; 1 is the first schema.
 const std::vector<Migration>& Migrations();
 // In the caller's transaction: records the version in `schema_version` and runs the steps past
-// it. A store made by a newer program (a version past the last step) is refused, untouched.
-void Migrate(DbTx& tx, const std::vector<Migration>& migrations, const std::string& idType);
+// it. A store made by a newer program (a version past the last step) is refused, untouched; a
+// step that fails (a row it cannot convert) throws and the caller rolls the whole upgrade back.
+void Migrate(DbTx& tx, const std::vector<Migration>& migrations, const Dialect& dialect);
 long long SchemaVersion(Store& store);
 
 // "sqlite:PATH" or a path; "postgresql://…" or "postgres://…". Opening brings the store to the

@@ -11,8 +11,9 @@
 namespace nftservice::ops {
 namespace {
 
+// Bytes: the phrase's HMAC under the service key, which finds its player without the phrase.
 std::string PhraseIndex(const Context& ctx, const std::string& phrase) {
-  return Hex(HmacSha256(ctx.sealKey, "phrase:" + phrase));
+  return HmacSha256(ctx.sealKey, "phrase:" + phrase);
 }
 
 // What a new account needs that costs time (the seed's 2048 rounds, sealing), worked out
@@ -55,15 +56,12 @@ long long CreateAccount(const Context& ctx, DbTx& tx, const NewAccount& a, const
   DbResult r = tx.Exec(
       "INSERT INTO users (address, phrase_hash, phrase_sealed, key_sealed, name, avatar, country, timezone, gid,"
       " created) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) RETURNING id",
-      {a.address, a.index, a.sealedPhrase, a.sealedKey, a.name, std::string("avatar_1.png"), country, tz, gid, now});
+      {a.address, DbBytes{a.index}, DbBytes{a.sealedPhrase}, DbBytes{a.sealedKey}, a.name,
+       std::string("avatar_1.png"), country, tz, gid, now});
   long long user = r[0].Int("id");
   long long hippo = AddHippo(tx, user, WelcomeHippo(), now);
   tx.Exec("UPDATE users SET using_hippo = $1 WHERE id = $2", {hippo, user});
-  MoveMoney(tx, user, "spend", "VXT", ctx.opt.rules.welcomeVxt, "welcome", "", now);
-  tx.Exec("INSERT INTO welcome (user_id, remaining) VALUES ($1, $2)", {user, ctx.opt.rules.welcomeVxt});
-  MoveMoney(tx, user, "spend", "USDC", 0, "welcome", "", now);
-  MoveMoney(tx, user, "wallet", "VXT", 0, "welcome", "", now);
-  MoveMoney(tx, user, "wallet", "USDC", 0, "welcome", "", now);
+  OpenBalances(tx, user, ctx.opt.rules.welcomeVxt, now);
   return user;
 }
 
@@ -92,18 +90,23 @@ bool RegistrationPayload(const json& p) {
 
 }  // namespace
 
-Login IssueToken(Context& ctx, DbTx& tx, long long user, long long now) {
-  std::string token = Hex(RandomBytes(32)), hash = Hex(Sha256(token));
+Login LoginOf(Context& ctx, long long user) {
+  UserRow u = UserRow::From(ctx.db->Read("SELECT address, name, email FROM users WHERE id = $1", {user}).rows.at(0));
+  return {user, "", u.address, u.name, u.email, 0};
+}
+
+void IssueToken(Context& ctx, DbTx& tx, Login& l, long long now, bool fresh) {
+  // The newest few live ones stay (a phone, a browser, a second device) beside the new one; a
+  // login ends the oldest and every expired one.
+  if (!fresh)
+    tx.Exec(
+        "DELETE FROM tokens WHERE user_id = $1 AND (expires <= $2 OR hash NOT IN (SELECT hash FROM tokens WHERE"
+        " user_id = $1 AND expires > $2 ORDER BY created DESC, hash LIMIT $3))",
+        {l.user, now, ctx.opt.rules.liveTokens - 1});
+  l.token = Hex(RandomBytes(32));
   tx.Exec("INSERT INTO tokens (hash, user_id, created, expires) VALUES ($1, $2, $3, $4)",
-          {hash, user, now, now + ctx.opt.rules.tokenSeconds * kMsPerSecond});
-  tx.Exec("DELETE FROM tokens WHERE user_id = $1 AND expires <= $2", {user, now});
-  // The newest few stay live (a phone, a browser, a second device); a login ends the oldest.
-  tx.Exec(
-      "DELETE FROM tokens WHERE user_id = $1 AND hash <> $2 AND hash NOT IN (SELECT hash FROM tokens WHERE"
-      " user_id = $1 AND hash <> $2 ORDER BY created DESC, hash LIMIT $3)",
-      {user, hash, ctx.opt.rules.liveTokens - 1});
-  UserRow u = UserRow::From(tx.Exec("SELECT address, name, email FROM users WHERE id = $1", {user}).rows.at(0));
-  return {user, token, u.address, u.name, u.email, now};
+          {DbBytes{Sha256(l.token)}, l.user, now, now + ctx.opt.rules.tokenSeconds * kMsPerSecond});
+  l.loginTime = now;
 }
 
 json LoginJson(const Context& ctx, const Login& l, bool withEmail) {
@@ -120,8 +123,9 @@ json LoginJson(const Context& ctx, const Login& l, bool withEmail) {
 
 bool Authorise(Call& c, const std::string& token) {
   if (token.empty() || token.size() > 256) return false;
-  c.tokenHash = Hex(Sha256(token));
-  auto t = FirstOf<TokenRow>(c.ctx.db->Read("SELECT user_id, expires FROM tokens WHERE hash = $1", {c.tokenHash}));
+  c.tokenHash = Sha256(token);
+  auto t = FirstOf<TokenRow>(
+      c.ctx.db->Read("SELECT user_id, expires FROM tokens WHERE hash = $1", {DbBytes{c.tokenHash}}));
   if (!t || t->expires <= c.now) return false;
   c.user = t->userId;
   return true;
@@ -138,10 +142,10 @@ json Register(Call& c) {
   json payload = json::parse(*plain, nullptr, false);
   if (!RegistrationPayload(payload)) throw unreadable;
   NewAccount account = PrepareAccount(c.ctx, "");
-  Login l{};
+  Login l{0, "", account.address, account.name, "", 0};
   c.ctx.db->Transact([&](DbTx& tx) {
-    long long user = CreateAccount(c.ctx, tx, account, payload["countryCode"], payload["timezone"], gid, c.now, c.peer);
-    l = IssueToken(c.ctx, tx, user, c.now);
+    l.user = CreateAccount(c.ctx, tx, account, payload["countryCode"], payload["timezone"], gid, c.now, c.peer);
+    IssueToken(c.ctx, tx, l, c.now, true);
   });
   return RegisterReply(c.ctx, l, account.phrase);
 }
@@ -150,10 +154,10 @@ json CreateWallet(Call& c) {
   UserRow me = UserRow::From(
       c.ctx.db->Read("SELECT country, timezone, gid FROM users WHERE id = $1", {c.user}).rows.at(0));
   NewAccount account = PrepareAccount(c.ctx, "");
-  Login l{};
+  Login l{0, "", account.address, account.name, "", 0};
   c.ctx.db->Transact([&](DbTx& tx) {
-    long long user = CreateAccount(c.ctx, tx, account, me.country, me.timezone, me.gid, c.now, c.peer);
-    l = IssueToken(c.ctx, tx, user, c.now);
+    l.user = CreateAccount(c.ctx, tx, account, me.country, me.timezone, me.gid, c.now, c.peer);
+    IssueToken(c.ctx, tx, l, c.now, true);
   });
   return RegisterReply(c.ctx, l, account.phrase);
 }
@@ -165,15 +169,17 @@ json LoginWithPhrase(Call& c) {
     throw Refusal{"SD010", why.empty() ? "The recovery phrase is empty" : why};
   const std::string index = PhraseIndex(c.ctx, phrase);
   for (int attempt = 0;; ++attempt) {
-    auto known = FirstOf<UserRow>(c.ctx.db->Read("SELECT id FROM users WHERE phrase_hash = $1", {index}));
-    Login l{};
+    auto known = FirstOf<UserRow>(
+        c.ctx.db->Read("SELECT id, address, name, email FROM users WHERE phrase_hash = $1", {DbBytes{index}}));
     // A wallet made elsewhere: same phrase, same address.
     std::optional<NewAccount> imported;
     if (!known) imported = PrepareAccount(c.ctx, phrase);
+    Login l = known ? Login{known->id, "", known->address, known->name, known->email, 0}
+                    : Login{0, "", imported->address, imported->name, "", 0};
     try {
       c.ctx.db->Transact([&](DbTx& tx) {
-        long long user = imported ? CreateAccount(c.ctx, tx, *imported, "", "", 0, c.now, c.peer) : known->id;
-        l = IssueToken(c.ctx, tx, user, c.now);
+        if (imported) l.user = CreateAccount(c.ctx, tx, *imported, "", "", 0, c.now, c.peer);
+        IssueToken(c.ctx, tx, l, c.now, imported.has_value());
       });
     } catch (const DbConstraint&) {
       if (attempt < 3) continue;  // the same phrase imported twice at once: log in to the one made
@@ -184,11 +190,11 @@ json LoginWithPhrase(Call& c) {
 }
 
 json RefreshToken(Call& c) {
-  Login l{};
+  Login l = LoginOf(c.ctx, c.user);
   c.ctx.db->Transact([&](DbTx& tx) {
-    DbResult gone = tx.Exec("DELETE FROM tokens WHERE hash = $1", {c.tokenHash});
+    DbResult gone = tx.Exec("DELETE FROM tokens WHERE hash = $1", {DbBytes{c.tokenHash}});
     if (gone.affected != 1) throw Refusal{"SD011", "The token was already replaced"};
-    l = IssueToken(c.ctx, tx, c.user, c.now);
+    IssueToken(c.ctx, tx, l, c.now);
   });
   return LoginJson(c.ctx, l, true);
 }

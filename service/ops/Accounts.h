@@ -10,8 +10,12 @@ struct Login {
   long long loginTime;
 };
 
-// A new token for `user`, in the caller's transaction; the user's expired tokens go.
-Login IssueToken(Context& ctx, DbTx& tx, long long user, long long now);
+// The player `user` as a log-in names it (address, name, e-mail), read before its transaction.
+Login LoginOf(Context& ctx, long long user);
+// A new token for the player of `l`, in the caller's transaction, written into `l` with the
+// log-in time: the player's expired tokens go, and all but the newest few live ones. `fresh`:
+// the player was made in this transaction and has no tokens yet.
+void IssueToken(Context& ctx, DbTx& tx, Login& l, long long now, bool fresh = false);
 json LoginJson(const Context& ctx, const Login& l, bool withEmail);
 
 }  // namespace nftservice::ops

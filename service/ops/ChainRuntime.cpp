@@ -40,10 +40,11 @@ std::string TreasuryKey(Store& store, const std::string& sealKey) {
     ch::AddressOfKey(fresh);  // throws for the one-in-2^128 value that is not a key
     // Two processes may make one at once: the first one stored wins, and both read it back.
     store.Exec("INSERT INTO chain_config (key, value) VALUES ('treasury_sealed', $1) ON CONFLICT (key) DO NOTHING",
-               {Seal(sealKey, fresh)});
+               {Hex(Seal(sealKey, fresh))});  // hex text: chain_config holds text
     sealed = ConfigValue(store, "treasury_sealed");
   }
-  auto key = Open(sealKey, sealed);
+  auto raw = FromHex(sealed);
+  auto key = raw ? Open(sealKey, *raw) : std::nullopt;
   if (!key || key->size() != 32)
     throw ch::ChainError("the treasury key in the store does not open with this service's key");
   return *key;

@@ -55,7 +55,7 @@ struct Call {
   const Fields& fields;
   long long now = 0;
   long long user = 0;
-  std::string tokenHash;
+  std::string tokenHash;  // SHA-256 of the request's token (bytes)
   std::string peer;  // the client's address
 
   std::string Text(const char* key, size_t max = kMaxField) const;

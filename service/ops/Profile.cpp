@@ -191,8 +191,8 @@ json EmailLogin(Call& c) {
   std::string email = c.Email("email", kNoSuchCode);
   long long user = UseCode(c.ctx, email, "Login", code, c.now);
   if (!user) throw kNoSuchCode;
-  Login l{};
-  c.ctx.db->Transact([&](DbTx& tx) { l = IssueToken(c.ctx, tx, user, c.now); });
+  Login l = LoginOf(c.ctx, user);
+  c.ctx.db->Transact([&](DbTx& tx) { IssueToken(c.ctx, tx, l, c.now); });
   return LoginJson(c.ctx, l, true);
 }
 

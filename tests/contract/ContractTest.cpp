@@ -120,7 +120,7 @@ struct Contract : ::testing::Test {
   template <class D>
   void ExpectLogin(const D& d) {
     nftservice::DbRow t = Stored("SELECT user_id, created, expires FROM tokens WHERE hash = $1",
-                                 {nftservice::Hex(nftservice::Sha256(d.token))});
+                                 {nftservice::DbBytes{nftservice::Sha256(d.token)}});
     EXPECT_EQ(d.userId, t.Int("user_id"));
     EXPECT_EQ(d.loginTime, t.Int("created"));
     EXPECT_EQ(d.refreshTime, t.Int("created") + Options().rules.refreshAfterMs);
@@ -182,7 +182,7 @@ TEST_F(Contract, EveryPathWordTheClientSendsReadsIntoItsRecordWithTheValuesTheSe
          EXPECT_EQ(NFT::NFTServer::Instance()->LoginData()->token, Data(r).token);
          EXPECT_TRUE(h.service()
                          .store()
-                         .Exec("SELECT user_id FROM tokens WHERE hash = $1", {nftservice::Hex(nftservice::Sha256(old))})
+                         .Exec("SELECT user_id FROM tokens WHERE hash = $1", {nftservice::DbBytes{nftservice::Sha256(old)}})
                          .empty());
        }},
       {"user:profile",
@@ -527,7 +527,7 @@ TEST_F(Contract, AmountsReachTheServiceAsTheTransferScreensShowThem) {
     User::EmailLoginData login;
     login.token = token;
     NFT::NFTServer::Instance()->SetLoginData(login);
-    user = Stored("SELECT user_id FROM tokens WHERE hash = $1", {nftservice::Hex(nftservice::Sha256(token))})
+    user = Stored("SELECT user_id FROM tokens WHERE hash = $1", {nftservice::DbBytes{nftservice::Sha256(token)}})
                .Int("user_id");
     nftservice::GrantBalance(h.service().store(), user, "spend", "USDC", c.balance, h.now());
     auto* t = NFT::NFTScreenBase::Open<NFT::NFT_Transfer>();

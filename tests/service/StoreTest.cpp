@@ -43,6 +43,30 @@ void LoadIntoPostgres(const std::string& url) {
   w.commit();
 }
 
+// The fixture's players: the phrase each logs in with, the token it holds, its private key.
+struct FixturePlayer {
+  long long id;
+  const char* phrase;
+  const char* token;
+  const char* key;
+};
+constexpr FixturePlayer kFixturePlayers[] = {
+    {1, "sauce unveil slim island review bench connect follow cigar crowd display one", "fixture-token",
+     "9f5a5494ce08b80d24cb65092a8d6eb90f6c32f4d6ced81f8755ae6f356fc0fd"},
+    {2, "cruise hockey owner copy episode egg cabbage stem steel estate tape where", "fixture-token-2",
+     "7e030c60395e0d3cc41ad979cfd5bb01b6ca8a2d781b98bf8dc2d5902b34a8e5"},
+};
+
+// The service key the fixture's secrets were sealed with, in a file as the service wants it.
+fs::path FixtureKeyFile(const fs::path& dir) {
+  std::string key;
+  for (int i = 0; i < 32; ++i) key += static_cast<char>(i);
+  const fs::path file = dir / "fixture.key";
+  std::ofstream(file) << nftservice::Hex(key);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  return file;
+}
+
 }  // namespace
 
 class StoreUpgrade : public ::testing::TestWithParam<const char*> {
@@ -71,9 +95,24 @@ TEST_P(StoreUpgrade, AFolderOfTheFirstSchemaServesItsPlayerAndTakesALaterStep) {
     nftservice::ServiceOptions o;
     o.dataDir = dir / "served";
     o.db = url;  // the old store, also for SQLite: the harness removes its data folder
+    o.serviceKey = FixtureKeyFile(dir);
     Harness h(o);
     nftservice::Store& store = h.service().store();
     EXPECT_EQ(nftservice::SchemaVersion(store), nftservice::Migrations().back().version);
+    // Hex text became bytes, and every player logs in with its phrase, keeps its token and
+    // exports its key.
+    EXPECT_EQ(store.Read("SELECT length(phrase_hash) AS n FROM users WHERE id = 1")[0].Int("n"), 32);
+    EXPECT_EQ(store.Read("SELECT length(phrase_sealed) AS n FROM users WHERE id = 1")[0].Int("n"),
+              12 + static_cast<long long>(std::string(kFixturePlayers[0].phrase).size()) + 16);
+    EXPECT_EQ(store.Read("SELECT length(key_sealed) AS n FROM users WHERE id = 2")[0].Int("n"), 12 + 64 + 16);
+    EXPECT_EQ(store.Read("SELECT COUNT(*) AS n FROM tokens WHERE length(hash) = 32")[0].Int("n"), 2);
+    for (const FixturePlayer& p : kFixturePlayers) {
+      Reply login = h.Post("wallet:login", {{"mnemonic", p.phrase}});
+      ASSERT_TRUE(login.ok()) << p.id << ": " << login.body.dump();
+      EXPECT_EQ(login.data()["userId"], p.id);
+      EXPECT_EQ(h.Get("wallet:exportKey", {}, login.data()["token"]).data(), std::string("0x") + p.key);
+      EXPECT_TRUE(h.Get("user:profile", {}, p.token).ok()) << p.id;
+    }
     Reply balance = h.Get("assets:balance", {}, token);
     ASSERT_TRUE(balance.ok()) << balance.body.dump();
     EXPECT_EQ(balance.data()[0]["balance"], "642");
@@ -84,7 +123,7 @@ TEST_P(StoreUpgrade, AFolderOfTheFirstSchemaServesItsPlayerAndTakesALaterStep) {
     // New rows continue the old numbering.
     std::string next = h.NewPlayer();
     EXPECT_TRUE(h.Get("user:profile", {}, next).ok());
-    EXPECT_EQ(store.Exec("SELECT COUNT(*) FROM users")[0].Str(0), "2");
+    EXPECT_EQ(store.Exec("SELECT COUNT(*) FROM users")[0].Str(0), "3");
   }
   // A later step (as the chain's tables will come) runs once on the same store, after step 1.
   auto steps = nftservice::Migrations();
@@ -95,7 +134,7 @@ TEST_P(StoreUpgrade, AFolderOfTheFirstSchemaServesItsPlayerAndTakesALaterStep) {
   for (int again = 0; again < 2; ++again) {
     auto store = nftservice::OpenStore(url, 1, steps);
     EXPECT_EQ(nftservice::SchemaVersion(*store), later);
-    EXPECT_EQ(store->Read("SELECT COUNT(*) AS n FROM later_step")[0].Int("n"), 2);
+    EXPECT_EQ(store->Read("SELECT COUNT(*) AS n FROM later_step")[0].Int("n"), 3);
   }
   // An older program refuses the newer store and leaves it as it is.
   try {
@@ -105,6 +144,45 @@ TEST_P(StoreUpgrade, AFolderOfTheFirstSchemaServesItsPlayerAndTakesALaterStep) {
     EXPECT_NE(std::string(e.what()).find("newer"), std::string::npos) << e.what();
   }
   EXPECT_EQ(nftservice::SchemaVersion(*nftservice::OpenStore(url, 1, steps)), later);
+  RemoveTree(dir);
+}
+
+// A value that is not hex text stops the upgrade with a message naming its row; the store stays
+// as it was (the steps before still open it) and nothing is lost.
+TEST_P(StoreUpgrade, AValueThatIsNotHexStopsTheUpgradeNamingItsRowAndLeavesTheStore) {
+  const fs::path dir = TempDir("badhex");
+  const std::string url = MakeOldFolder(dir);
+  if (url.empty()) GTEST_SKIP() << "no PostgreSQL cluster: " << pg->why();
+  const auto& all = nftservice::Migrations();
+  const std::vector<nftservice::Migration> before(all.begin(), all.end() - 1);
+  struct Case {
+    const char* change;
+    const char* named;
+  } cases[] = {
+      {"UPDATE users SET key_sealed = 'not hex' WHERE id = 2", "sealed key of users row id 2"},
+      {"UPDATE users SET phrase_hash = 'abc' WHERE id = 2", "phrase index of users row id 2"},
+      {"UPDATE tokens SET hash = 'g0' WHERE user_id = 1", "token hash of tokens row user_id 1"},
+  };
+  for (const Case& c : cases) {
+    {
+      auto store = nftservice::OpenStore(url, 1, before);
+      store->Exec("UPDATE users SET key_sealed = 'ab', phrase_hash = 'cd0' || id");
+      store->Exec("UPDATE tokens SET hash = 'ef0' || user_id");
+      store->Exec(c.change);
+    }
+    try {
+      nftservice::OpenStore(url, 1);
+      ADD_FAILURE() << "upgraded with " << c.change;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("not hex text"), std::string::npos) << e.what();
+    }
+    auto store = nftservice::OpenStore(url, 1, before);
+    EXPECT_EQ(nftservice::SchemaVersion(*store), before.back().version);
+    EXPECT_EQ(store->Read("SELECT COUNT(*) AS n FROM users")[0].Int("n"), 2);
+    EXPECT_EQ(store->Read("SELECT COUNT(*) AS n FROM tokens")[0].Int("n"), 2);
+    EXPECT_EQ(store->Read("SELECT name FROM users WHERE id = 2")[0].Str("name"), "Rider Second");
+  }
   RemoveTree(dir);
 }
 

@@ -122,10 +122,14 @@ TEST(Wallet, SealedSecretsOpenOnlyWithTheirKeyAndUntouched) {
   std::string sealed = Seal(key, "word list phrase");
   EXPECT_EQ(Open(key, sealed), "word list phrase");
   EXPECT_FALSE(Open(other, sealed));
-  std::string tampered = sealed;
-  tampered[30] = tampered[30] == '0' ? '1' : '0';
-  EXPECT_FALSE(Open(key, tampered));
-  EXPECT_EQ(sealed.find(Hex("word list phrase")), std::string::npos);
+  EXPECT_EQ(sealed.size(), 12 + std::string("word list phrase").size() + 16);  // bytes: nonce, text, tag
+  for (size_t at : {size_t{0}, size_t{15}, sealed.size() - 1}) {
+    std::string tampered = sealed;
+    tampered[at] = static_cast<char>(tampered[at] ^ 1);
+    EXPECT_FALSE(Open(key, tampered)) << at;
+  }
+  EXPECT_FALSE(Open(key, sealed.substr(0, 27)));
+  EXPECT_EQ(sealed.find("word list phrase"), std::string::npos);
 }
 
 // Stored hex is plain lower-case digits; reading takes either case and nothing else.
