@@ -16,7 +16,7 @@ namespace nftservice {
 namespace {
 
 constexpr int kBusyMs = 10000;
-// Past this size the writer that committed truncates the log before the next writer starts;
+// Past this size the writer that committed resets the log before the next writer starts;
 // writers of this process wait for it (tens of milliseconds).
 constexpr long long kWalCheckpointBytes = 40LL << 20;
 constexpr int kCheckpointWaitMs = 1000;
@@ -66,12 +66,13 @@ class Connection : public DbTx {
   // The log's size as this connection last committed to it.
   long long WalBytes() const { return static_cast<long long>(m_walFrames) * m_pageSize; }
 
-  // Copies the whole log into the database and truncates it, waiting at most `waitMs` for
+  // Copies the whole log into the database so that the next writer starts it again from its
+  // first frame (overwriting the file, not growing it again from nothing), waiting at most `waitMs` for
   // readers and writers of other processes; false when they held on.
-  bool CheckpointTruncate(int waitMs) {
+  bool CheckpointRestart(int waitMs) {
     sqlite3_busy_timeout(m_db, waitMs);
     int logFrames = 0, done = 0;
-    int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &done);
+    int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_RESTART, &logFrames, &done);
     sqlite3_busy_timeout(m_db, kBusyMs);
     if (rc == SQLITE_OK) m_walFrames = 0;
     return rc == SQLITE_OK;
@@ -189,10 +190,13 @@ class SqliteStore : public Store {
   }
 
   void Transact(const std::function<void(DbTx&)>& work) override {
-    ConnectionPool<Connection>::Lease lease(m_pool);
     // Writers of this process queue here rather than in SQLite's busy handler, whose sleeps
-    // grow to 100 ms; other processes still meet at BEGIN IMMEDIATE.
+    // grow to 100 ms; other processes still meet at BEGIN IMMEDIATE. The connection is taken
+    // after the lock, so that one connection (the last one back) writes one transaction after
+    // another: its page cache stays valid, where a connection that sees another's commit
+    // drops its whole cache and reads every page again.
     std::lock_guard<std::mutex> writer(m_writer);
+    ConnectionPool<Connection>::Lease lease(m_pool);
     for (int attempt = 0;; ++attempt) {
       try {
         lease->Exec("BEGIN IMMEDIATE");
@@ -205,7 +209,7 @@ class SqliteStore : public Store {
         lease->Exec("COMMIT");
         // Passive checkpoints never finish under a steady stream of writers, and a log that is
         // never fully copied is never reset: it would grow without end.
-        if (lease->WalBytes() > kWalCheckpointBytes) lease->CheckpointTruncate(kCheckpointWaitMs);
+        if (lease->WalBytes() > kWalCheckpointBytes) lease->CheckpointRestart(kCheckpointWaitMs);
         return;
       } catch (const Connection::Busy&) {
         Rollback(*lease);
