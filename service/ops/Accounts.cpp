@@ -134,6 +134,7 @@ bool Authorise(Call& c, const std::string& token) {
 json Register(Call& c) {
   long long gid = GameIdField(c);
   std::string data = c.Text("data", 2048);
+  CoreQueue::Turn turn(c.ctx.newWallets);
   auto cipher = FromBase64(data);
   std::optional<std::string> plain = cipher ? c.ctx.regKey->Decrypt(*cipher) : std::nullopt;
   // One refusal for bad padding and a bad payload alike: telling them apart is a padding oracle.
@@ -153,6 +154,7 @@ json Register(Call& c) {
 json CreateWallet(Call& c) {
   UserRow me = UserRow::From(
       c.ctx.db->Read("SELECT country, timezone, gid FROM users WHERE id = $1", {c.user}).rows.at(0));
+  CoreQueue::Turn turn(c.ctx.newWallets);
   NewAccount account = PrepareAccount(c.ctx, "");
   Login l{0, "", account.address, account.name, "", 0};
   c.ctx.db->Transact([&](DbTx& tx) {
@@ -173,7 +175,11 @@ json LoginWithPhrase(Call& c) {
         c.ctx.db->Read("SELECT id, address, name, email FROM users WHERE phrase_hash = $1", {DbBytes{index}}));
     // A wallet made elsewhere: same phrase, same address.
     std::optional<NewAccount> imported;
-    if (!known) imported = PrepareAccount(c.ctx, phrase);
+    std::optional<CoreQueue::Turn> turn;
+    if (!known) {
+      turn.emplace(c.ctx.newWallets);
+      imported = PrepareAccount(c.ctx, phrase);
+    }
     Login l = known ? Login{known->id, "", known->address, known->name, known->email, 0}
                     : Login{0, "", imported->address, imported->name, "", 0};
     try {

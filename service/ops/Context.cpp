@@ -1,5 +1,8 @@
 #include "service/ops/Context.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 
@@ -7,6 +10,35 @@
 #include "service/Validation.h"
 
 namespace nftservice {
+
+static int CoresOfThisProcess() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+CoreQueue::CoreQueue() : CoreQueue(CoresOfThisProcess()) {}
+
+CoreQueue::CoreQueue(int cores) : m_cores(std::max(1, cores)) {}
+
+long long CoreQueue::Asked() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_next;
+}
+
+CoreQueue::Turn::Turn(CoreQueue& q) : m_q(q) {
+  std::unique_lock<std::mutex> lock(q.m_mutex);
+  const long long ticket = q.m_next++;
+  q.m_cv.wait(lock, [&] { return ticket < q.m_done + q.m_cores; });
+}
+
+CoreQueue::Turn::~Turn() {
+  {
+    std::lock_guard<std::mutex> lock(m_q.m_mutex);
+    ++m_q.m_done;
+  }
+  m_q.m_cv.notify_all();
+}
 
 long long Context::Now() const {
   if (opt.clock) return opt.clock();

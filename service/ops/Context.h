@@ -1,6 +1,7 @@
 #pragma once
 // What every operation is given: the service's shared state (options, store, keys, clock) and
 // one request (its fields, its time, the player its token names).
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,33 @@ struct BadRequest {
 
 constexpr size_t kMaxField = 1024;
 
+// Lets at most one call a core the service may run on (its CPU affinity) through at once, in the
+// order they came. A new wallet costs about a millisecond of arithmetic: sixteen of them sharing
+// one core each finish after all sixteen, and the scheduler's slices add a long tail; taken one
+// after another, each waits only for those before it.
+class CoreQueue {
+ public:
+  CoreQueue();                   // as many at once as this process has cores
+  explicit CoreQueue(int cores);
+  long long Asked();  // turns asked for so far
+  class Turn {
+   public:
+    explicit Turn(CoreQueue& q);
+    ~Turn();
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+
+   private:
+    CoreQueue& m_q;
+  };
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  long long m_next = 0, m_done = 0;  // tickets handed out, turns ended
+  long long m_cores = 1;
+};
+
 struct Context {
   ServiceOptions opt;
   CredentialFiles files;
@@ -38,6 +66,7 @@ struct Context {
   std::unique_ptr<settle::ChainRuntime> chain;  // null when the service settles on no chain; goes before db
   int port = 0;
   std::mutex mailMutex;
+  CoreQueue newWallets;  // the arithmetic of a new wallet (registration, import)
 
   long long Now() const;
   std::string Origin() const;               // https://HOST:PORT
