@@ -2,9 +2,10 @@
 // registration, a login and "game:earnedCalculation" at 1, 16 and 128 keep-alive clients. The
 // service runs as its own process pinned to --cores; the clients run on the cores this process
 // may use (an outer taskset) less those. Logins and earnings go round --players preloaded players
-// (hippos with stamina enough for every row). Beside each row: the load average, the service's
-// CPU and RSS. Ceilings in the same run: a static file through the same TLS front, and the
-// registration's arithmetic alone on a service core.
+// (hippos with stamina enough for every row, a live token each); on SQLite the store's bytes a
+// player are printed. Beside each row: the load average, the service's CPU and RSS. Ceilings in
+// the same run: a static file through the same TLS front, and the registration's arithmetic
+// alone on a service core.
 //   build/bench_nft_service [--postgres | --db postgresql://…] [--seconds S] [--clients 1,16,128] [--cores 0,1]
 //                           [--players 100000]
 #include <arpa/inet.h>
@@ -222,8 +223,17 @@ std::string PlayerPhrase(int i) {
   return nftservice::MnemonicFromEntropy(nftservice::Sha256("bench player " + std::to_string(i)).substr(0, 16));
 }
 
+// A hash as the store keeps it: bytes from schema 7 on, hex text before (a service built before
+// is measured with the store it made).
+nftservice::DbValue StoredHash(nftservice::Store& store, const std::string& bytes) {
+  static const long long version = nftservice::SchemaVersion(store);
+  if (version >= 7) return nftservice::DbBytes{bytes};
+  return nftservice::Hex(bytes);
+}
+
 // `count` players copied from the registered player `model` (its sealed rows, hippo and balances),
-// each with its own phrase, and hippos with stamina for every row. Returns the first new id.
+// each with its own phrase, and hippos with stamina for every row, in one transaction. Returns
+// the first new id.
 long long Preload(nftservice::Store& store, const std::string& sealKey, long long model, int count,
                   std::vector<std::string>& phrases) {
   using nftservice::DbParams;
@@ -231,25 +241,25 @@ long long Preload(nftservice::Store& store, const std::string& sealKey, long lon
   const long long now =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   const int chunk = 500;
-  for (int at = 0; at < count; at += chunk) {
-    std::string sql =
-        "INSERT INTO users (address, phrase_hash, phrase_sealed, key_sealed, name, avatar, country, timezone, gid,"
-        " created) SELECT v.column1, v.column2, u.phrase_sealed, u.key_sealed, u.name, u.avatar, u.country, u.timezone, u.gid,"
-        " u.created FROM users u, (VALUES ";
-    DbParams p;  // placeholders are numbered in order of first use
-    for (int i = at; i < std::min(count, at + chunk); ++i) {
-      phrases.push_back(PlayerPhrase(i));
-      char address[43];
-      std::snprintf(address, sizeof address, "0x%040x", i + 1);
-      p.emplace_back(std::string(address));
-      p.emplace_back(nftservice::Hex(nftservice::HmacSha256(sealKey, "phrase:" + phrases.back())));
-      sql += (i == at ? "($" : ", ($") + std::to_string(p.size() - 1) + ", $" + std::to_string(p.size()) + ")";
-    }
-    p.emplace_back(model);
-    sql += ") AS v WHERE u.id = $" + std::to_string(p.size());
-    store.Transact([&](nftservice::DbTx& tx) { tx.Exec(sql, p); });
-  }
   store.Transact([&](nftservice::DbTx& tx) {
+    for (int at = 0; at < count; at += chunk) {
+      std::string sql =
+          "INSERT INTO users (address, phrase_hash, phrase_sealed, key_sealed, name, avatar, country, timezone, gid,"
+          " created) SELECT v.column1, v.column2, u.phrase_sealed, u.key_sealed, u.name, u.avatar, u.country, u.timezone, u.gid,"
+          " u.created FROM users u, (VALUES ";
+      DbParams p;  // placeholders are numbered in order of first use
+      for (int i = at; i < std::min(count, at + chunk); ++i) {
+        phrases.push_back(PlayerPhrase(i));
+        char address[43];
+        std::snprintf(address, sizeof address, "0x%040x", i + 1);
+        p.emplace_back(std::string(address));
+        p.emplace_back(StoredHash(store, nftservice::HmacSha256(sealKey, "phrase:" + phrases.back())));
+        sql += (i == at ? "($" : ", ($") + std::to_string(p.size() - 1) + ", $" + std::to_string(p.size()) + ")";
+      }
+      p.emplace_back(model);
+      sql += ") AS v WHERE u.id = $" + std::to_string(p.size());
+      tx.Exec(sql, p);
+    }
     first = tx.Exec("SELECT MIN(id) FROM users WHERE id > $1", {model})[0].Int(0);
     tx.Exec(
         "INSERT INTO hippos (owner, name, level, quality, category, type, image, description, nft_id, eff_lo, eff_hi,"
@@ -274,20 +284,38 @@ std::vector<std::string> PreloadTokens(nftservice::Store& store, long long first
   const long long now =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   const int chunk = 500;
-  for (int at = 0; at < count; at += chunk) {
-    std::string sql = "INSERT INTO tokens (hash, user_id, created, expires) VALUES ";
-    nftservice::DbParams p;
-    for (int i = at; i < std::min(count, at + chunk); ++i) {
-      tokens.push_back(nftservice::Hex(nftservice::RandomBytes(32)));
-      sql += i == at ? "($1, $2, $3, $4)"
-                     : ", ($" + std::to_string(p.size() + 1) + ", $" + std::to_string(p.size() + 2) + ", $3, $4)";
-      p.emplace_back(nftservice::Hex(nftservice::Sha256(tokens.back())));
-      p.emplace_back(first + i);
-      if (i == at) p.insert(p.end(), {now, now + 86400000LL});
+  store.Transact([&](nftservice::DbTx& tx) {
+    for (int at = 0; at < count; at += chunk) {
+      std::string sql = "INSERT INTO tokens (hash, user_id, created, expires) VALUES ";
+      nftservice::DbParams p;
+      for (int i = at; i < std::min(count, at + chunk); ++i) {
+        tokens.push_back(nftservice::Hex(nftservice::RandomBytes(32)));
+        sql += i == at ? "($1, $2, $3, $4)"
+                       : ", ($" + std::to_string(p.size() + 1) + ", $" + std::to_string(p.size() + 2) + ", $3, $4)";
+        p.emplace_back(StoredHash(store, nftservice::Sha256(tokens.back())));
+        p.emplace_back(first + i);
+        if (i == at) p.insert(p.end(), {now, now + 86400000LL});
+      }
+      tx.Exec(sql, p);
     }
-    store.Transact([&](nftservice::DbTx& tx) { tx.Exec(sql, p); });
-  }
+  });
   return tokens;
+}
+
+// Bytes of the SQLite store a player, in all and by table (with its indexes); empty on PostgreSQL.
+std::string StoreBytesPerPlayer(nftservice::Store& store, int players) {
+  if (store.Kind() != "sqlite") return "";
+  nftservice::DbResult r = store.Read(
+      "SELECT COALESCE(s.tbl_name, d.name) AS t, SUM(d.pgsize) AS bytes FROM dbstat d LEFT JOIN sqlite_schema s"
+      " ON s.name = d.name GROUP BY t ORDER BY bytes DESC");
+  long long all = 0;
+  std::string parts;
+  for (const auto& row : r.rows) {
+    all += row.Int("bytes");
+    if (row.Int("bytes") >= players)  // tables of a byte a player or more
+      parts += " " + row.Str("t") + " " + std::to_string(row.Int("bytes") / players);
+  }
+  return "store " + std::to_string(all / players) + " B a player (" + parts.substr(1) + ")";
 }
 
 // nginx (Debian's) on the same cores serving the same file over TLS with a certificate of the
@@ -463,8 +491,10 @@ int main(int argc, char** argv) {
   auto store = OpenAsMade(db.empty() ? (dir / "nft.sqlite").string() : db);
   auto preloadStart = Clock::now();
   const long long first = Preload(*store, nftservice::LoadSealingKey(dir / "service.key"), model, players, phrases);
+  // A live token each, for the earnings rows.
+  const std::vector<std::string> tokens = PreloadTokens(*store, first, players);
   const double preloadSeconds = std::chrono::duration<double>(Clock::now() - preloadStart).count();
-  std::vector<std::string> tokens;
+  const std::string storeSize = StoreBytesPerPlayer(*store, players);
   std::atomic<long long> next{0};
   auto player = [&] { return static_cast<size_t>(next.fetch_add(1) % players); };
 
@@ -527,6 +557,7 @@ int main(int argc, char** argv) {
 
   std::printf("store %s, service on cores %s, clients on cores %s, %.1f s per row, %d players preloaded in %.1f s\n",
               db.empty() ? "sqlite" : "postgresql", cores.c_str(), clientCores.c_str(), seconds, players, preloadSeconds);
+  if (!storeSize.empty()) std::printf("%s\n", storeSize.c_str());
   std::printf(
       "registration arithmetic on core %d: RSA decryption %.3f ms, seed %.3f ms (OpenSSL's general call"
       " %.3f ms), derivation %.3f ms, sealing %.3f ms = %.0f/s on %d cores (%.0f/s with the general call)\n",
@@ -538,7 +569,6 @@ int main(int argc, char** argv) {
   std::map<int, double> staticRate;
   for (const auto& op : ops) {
     const std::string name = op.name;
-    if (name == "game:earnedCalculation") tokens = PreloadTokens(*store, first, players);
     const bool onNginx = name == "nginx static (ceiling)";
     for (int clients : clientCounts) {
       const double load = LoadAverage();
