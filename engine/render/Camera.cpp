@@ -44,6 +44,14 @@ Camera* Camera::main() {
   return nullptr;
 }
 
+Camera* Camera::rendering() {
+  Camera* pick = main();
+  if (!pick) return nullptr;
+  for (Camera* c : AllCameras())
+    if (c->depth > pick->depth && c->clearColor.a >= 1.0f && c->isActiveAndEnabled()) pick = c;
+  return pick;
+}
+
 int Camera::pixelWidth() const { return Screen::width; }
 int Camera::pixelHeight() const { return Screen::height; }
 

@@ -33,6 +33,12 @@ class Camera : public Component {
 
   // The first enabled camera in an active object tagged "MainCamera", or none.
   static Camera* main();
+  // The camera the scene is drawn through: the main camera, unless enabled cameras in active
+  // objects of a greater depth clear the whole screen (an opaque clear colour) over it; then the
+  // deepest of those (the first made among equals), which hides every camera under it. A camera
+  // that clears to a see-through colour (the UI's) only draws the UI over the picture. None
+  // without a main camera.
+  static Camera* rendering();
 
   int pixelWidth() const;
   int pixelHeight() const;

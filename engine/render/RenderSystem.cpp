@@ -78,7 +78,7 @@ void RenderSystem::Render() {
   const RenderSettings& settings = world.GetSystem<RenderSettings>();
   m_culled = 0;
 
-  Camera* cam = Camera::main();
+  Camera* cam = Camera::rendering();
   if (!cam) return;
   list.camera.valid = true;
   list.camera.view = cam->worldToCameraMatrix();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Screen.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
@@ -66,6 +68,42 @@ TEST_F(CameraTest, MainIsTheFirstEnabledActiveCameraTaggedMainCamera) {
   EXPECT_EQ(Camera::main(), nullptr);
   untagged->gameObject().SetTag("MainCamera");
   EXPECT_EQ(Camera::main(), untagged);
+}
+
+// The scene is seen through the main camera until a deeper camera that clears the whole screen
+// comes on over it (a slot machine's close-up); a UI camera that clears to nothing does not.
+TEST_F(CameraTest, TheSceneIsDrawnThroughTheDeepestCameraThatClearsOverTheMainOne) {
+  auto make = [&](const char* name, float depth, float clearAlpha, const char* tag = "Untagged") {
+    Camera* c = MakeCamera(name, tag);
+    c->depth = depth;
+    c->clearColor.a = clearAlpha;
+    return c;
+  };
+  Camera* closeUp = make("CloseUp", 5, 1);
+  EXPECT_EQ(Camera::rendering(), nullptr) << "no main camera";
+  Camera* main = make("Main", 0, 1, "MainCamera");
+  Camera* ui = make("UI", 10, 0);
+  Camera* below = make("Below", -1, 1);
+  Camera* twin = make("Twin", 5, 1);
+  closeUp->gameObject().SetActive(false);
+  twin->SetEnabled(false);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    Camera* expected;
+  } steps[] = {
+      {"only the main camera and cameras that do not clear over it", [] {}, main},
+      {"the close-up comes on", [&] { closeUp->gameObject().SetActive(true); }, closeUp},
+      {"a second one of its depth, made later", [&] { twin->SetEnabled(true); }, closeUp},
+      {"the close-up goes off", [&] { closeUp->gameObject().SetActive(false); }, twin},
+      {"the UI camera clears to an opaque colour", [&] { ui->clearColor.a = 1; }, ui},
+      {"the main camera goes off", [&] { main->SetEnabled(false); }, nullptr},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    EXPECT_EQ(Camera::rendering(), step.expected) << step.what;
+  }
+  EXPECT_NE(Camera::rendering(), below);
 }
 
 TEST_F(CameraTest, PointAheadOfTheCameraLandsInTheScreenCentreAtItsDistance) {

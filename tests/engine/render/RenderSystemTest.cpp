@@ -128,6 +128,22 @@ TEST_F(RenderSystemTest, DrawsNothingWithoutAMainCamera) {
   EXPECT_TRUE(list.meshes.empty());
 }
 
+// A deeper camera that clears the screen (a slot machine's close-up) takes the scene's view with
+// its clear colour while it is on; then the main camera has it again.
+TEST_F(RenderSystemTest, ADeeperCameraThatClearsTheScreenTakesTheViewWhileItIsOn) {
+  Renderer();
+  GameObject* go = GameObject::Create("CloseUp");
+  go->transform().SetPosition({0, 2, -4});
+  auto* closeUp = go->AddComponent<Camera>();
+  closeUp->depth = 5;
+  closeUp->clearColor = Color{0.2f, 0.1f, 0.3f, 1};
+  EXPECT_EQ(Frame().camera.position, (Vector3{0, 2, -4}));
+  EXPECT_EQ(Frame().camera.clearColor.b, 0.3f);
+  go->SetActive(false);
+  EXPECT_EQ(Frame().camera.position, (Vector3{0, 0, -10}));
+  EXPECT_EQ(Frame().camera.clearColor.b, camera->clearColor.b);
+}
+
 TEST_F(RenderSystemTest, PropertyBlockValuesWinOverTheMaterial) {
   MeshRenderer* r = Renderer();
   r->color = {0.2f, 0.4f, 0.6f, 1};
