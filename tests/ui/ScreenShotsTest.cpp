@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -17,9 +20,14 @@
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/UISystem.h"
 #include "src/core/EventMsg.h"
 #include "src/core/ReferencePool.h"
+#include "src/core/User.h"
+#include "src/game/Bot.h"
+#include "src/game/GameLevelMgr.h"
 #include "src/game/GameMain.h"
+#include "src/parts/PartLottery.h"
 #include "src/ui/FailUI.h"
 #include "src/ui/LotteryUI.h"
 #include "src/ui/MainUI.h"
@@ -35,7 +43,39 @@ using testing_support::CountPixels;
 
 constexpr const char* kShotsEnv = "CHASERUN_GAME_SHOTS";
 constexpr const char* kSizeEnv = "CHASERUN_GAME_SHOTS_SIZE";
-const char* kShots[] = {"win_mrec", "fail_mrec", "shop", "lottery", "settings"};
+const char* kShots[] = {"win_mrec", "fail_mrec", "shop", "lottery", "settings", "slot_machine", "slot_machine_stopped"};
+constexpr const char* kSymbolsFile = "slot_machine_symbols.txt";
+
+// Level 7 played without steering up to its slot machine, as a player meets it: the machine's
+// close-up with the prompt, then the reels stopped after the tap (their symbols written beside
+// the picture, one line).
+void PlayToTheSlotMachine(screens_test::BootedGame& g, const char* dir, const std::function<void(const char*)>& shoot) {
+  User::Instance()->Data().level = 7;
+  GameMain::Instance()->SendMessage(ReferencePool::Acquire<EventMsgArgs_EnterGame>()->Fill(false));
+  g.Seconds(1.0f);  // the hint ignores touches just after a level is built
+  ASSERT_TRUE(engine::UISystem::Tap(Bot::kStartPath));
+  PartLottery* machine = nullptr;
+  for (int i = 0; i < 120 * 60 && !machine; ++i) {
+    g.Frames(1);
+    for (const auto& ref : GameLevelMgr::Instance()->allPart())
+      if (auto* l = dynamic_cast<PartLottery*>(ref.get()); l && l->hit()) machine = l;
+  }
+  ASSERT_TRUE(machine) << "the run never reached the slot machine";
+  for (int i = 0; i < 120 && !machine->promptShown(); ++i) g.Frames(1);
+  ASSERT_TRUE(machine->promptShown());
+  shoot(kShots[5]);
+  ASSERT_TRUE(Bot::TapLotteryPrompt());
+  auto stopped = [&] {
+    for (const PartLottery::Item& reel : machine->items())
+      if (reel.IsUpdate) return false;
+    return true;
+  };
+  for (int i = 0; i < 170 && !stopped(); ++i) g.Frames(1);  // the run resumes 3 s after the tap
+  ASSERT_TRUE(stopped() && machine->hit()) << "the reels still turn";
+  shoot(kShots[6]);
+  std::ofstream symbols(fs::path(dir) / kSymbolsFile);
+  for (const PartLottery::Item& reel : machine->items()) symbols << reel.m_n << ' ';
+}
 
 // The inner run: only under the outer test's virtual display.
 TEST(GameScreenShotsInXvfb, WriteThePictures) {
@@ -89,6 +129,9 @@ TEST(GameScreenShotsInXvfb, WriteThePictures) {
   ASSERT_TRUE(g.Tap("MainUI/Game/Top/SettingBtn"));
   g.Seconds(0.3f);
   shoot(kShots[4]);
+
+  ASSERT_TRUE(g.Tap("MainUI/Game/Top/SettingBtn"));
+  ASSERT_NO_FATAL_FAILURE(PlayToTheSlotMachine(g, dir, shoot));
 }
 
 fs::path BuildDir() {
@@ -102,6 +145,7 @@ fs::path TakeShots(const std::string& size) {
   fs::path dir = BuildDir() / ("game_screens_" + size);
   fs::create_directories(dir);
   for (const char* n : kShots) fs::remove(dir / (std::string(n) + ".png"));
+  fs::remove(dir / kSymbolsFile);
   char self[4096] = {};
   EXPECT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
   // The software GL driver keeps memory for the life of the process; in sanitizer builds that
@@ -126,6 +170,29 @@ bool White(engine::Color c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; 
 // The hint's white at three quarters over the dark panel.
 bool Light(engine::Color c) { return c.r > 0.6f && c.g > 0.6f && c.b > 0.6f; }
 bool ArrowRed(engine::Color c) { return c.r > 0.85f && c.g < 0.42f && c.b > 0.2f && c.b < 0.5f; }
+bool PromptYellow(engine::Color c) { return Near(c, 255, 224, 51, 0.12f); }
+bool Ink(engine::Color c) { return c.r < 0.3f && c.g < 0.3f && c.b < 0.35f; }
+
+// The hue in degrees of a clearly coloured pixel, none for greys, whites and darks.
+std::optional<float> Hue(engine::Color c) {
+  float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+  if (hi < 0.3f || hi - lo < 0.35f * hi) return std::nullopt;
+  float d = hi - lo, h = hi == c.r ? std::fmod((c.g - c.b) / d + 6, 6.0f) : hi == c.g ? (c.b - c.r) / d + 2 : (c.r - c.g) / d + 4;
+  return h * 60;
+}
+// The reel symbol (1..6) whose face colour is nearest in hue: the faces are red, yellow, blue,
+// green, purple and orange.
+int NearestSymbol(float hue) {
+  const float hues[] = {0, 51, 211, 129, 272, 28};
+  int best = 0;
+  float bestGap = 360;
+  for (int k = 0; k < 6; ++k) {
+    float gap = std::fabs(hue - hues[k]);
+    gap = std::min(gap, 360 - gap);
+    if (gap < bestGap) bestGap = gap, best = k + 1;
+  }
+  return best;
+}
 
 // One picture and its scale: boxes are given in the 720 x 1280 reference layout, top-left origin.
 struct Shot {
@@ -156,7 +223,8 @@ TEST(GameScreenShots, TheResultScreensTheShopAndTheLotteryAsAPlayerSeesThem) {
       ASSERT_TRUE(shots[i].t) << kShots[i];
       shots[i].scale = static_cast<float>(shots[i].t->width()) / 720.f;
     }
-    const Shot &win = shots[0], &fail = shots[1], &shop = shots[2], &lottery = shots[3], &settings = shots[4];
+    const Shot &win = shots[0], &fail = shots[1], &shop = shots[2], &lottery = shots[3], &settings = shots[4],
+               &machine = shots[5], &stopped = shots[6];
 
     // The MREC fills the bottom centre, 600 x 500, and nothing is drawn over it: its top rows
     // are its own grey from edge to edge.
@@ -216,6 +284,31 @@ TEST(GameScreenShots, TheResultScreensTheShopAndTheLotteryAsAPlayerSeesThem) {
     // The settings row under the gear, and the SKIN button whole below it.
     EXPECT_GT(settings.Share(470, 150, 530, 210, ButtonGreen), 0.5f) << "the sound switch";
     EXPECT_GT(settings.Share(580, 262, 690, 290, SkinPurple), 0.8f) << "the SKIN button's top";
+
+    // The slot machine's close-up: the yellow "TAP!" badge above the machine, its dark capitals
+    // on it (the yellow shows between them); after the tap the badge is gone and each reel
+    // shows the face of the symbol it stopped on.
+    EXPECT_GT(machine.Share(230, 258, 490, 276, PromptYellow), 0.8f) << "the prompt's badge";
+    EXPECT_GT(machine.Count(200, 290, 520, 390, Ink), 6000 * machine.scale * machine.scale) << "\"TAP!\"";
+    float between = machine.Share(200, 290, 520, 390, PromptYellow);
+    EXPECT_GT(between, 0.3f) << "the yellow between the letters";
+    EXPECT_LT(stopped.Share(230, 258, 490, 276, PromptYellow), 0.05f) << "the prompt after the tap";
+    std::ifstream symbolsFile(dir / kSymbolsFile);
+    int symbols[3] = {};
+    ASSERT_TRUE(symbolsFile >> symbols[0] >> symbols[1] >> symbols[2]) << "the reels' symbols";
+    const float reelX[] = {221, 359, 497};
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE("reel " + std::to_string(i + 1) + ", symbol " + std::to_string(symbols[i]));
+      int coloured = 0, right = 0;
+      stopped.Count(reelX[i] - 25, 764, reelX[i] + 25, 794, [&](engine::Color c) {
+        std::optional<float> h = Hue(c);
+        coloured += h.has_value();
+        right += h && NearestSymbol(*h) == symbols[i];
+        return false;
+      });
+      EXPECT_GT(coloured, 500 * stopped.scale * stopped.scale) << "the front face";
+      EXPECT_GT(right, coloured * 8 / 10) << "the front face's colour";
+    }
   }
 }
 

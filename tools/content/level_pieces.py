@@ -5,7 +5,7 @@ resources/LevelPrefab/, built from primitives. Run from anywhere; output is comm
 import math
 import os
 
-from lib import objects, writing
+from lib import objects, pictures, writing
 from lib.objects import box, obj, part, sensor, shape
 
 ROOT = writing.resource("LevelPrefab")
@@ -324,12 +324,35 @@ def reel(name, x):
         a = math.radians(60 * (k - 1))
         pos = [0, round(r * math.sin(a), 4), round(-r * math.cos(a), 4)]
         sym = [shape("plate", "cube", FACE_COLOURS[k], [0, 0, 0], [0.42, 0.28, 0.02], glow="#202020")]
+        # Big enough to read from the close-up: one to three dots, or a bar that grows with k.
         for d in range(k if k <= 3 else 0):
-            sym.append(shape("dot_%d" % d, "sphere", "#FFFFFF", [-0.12 + 0.12 * d, 0, -0.02], 0.07))
+            sym.append(shape("dot_%d" % d, "sphere", "#FFFFFF", [-0.13 * (k - 1) / 2 + 0.13 * d, 0, -0.02], 0.11))
         if k > 3:
-            sym.append(shape("bar", "cube", "#FFFFFF", [0, 0, -0.02], [0.08 * (k - 2), 0.06, 0.01]))
+            sym.append(shape("bar", "cube", "#FFFFFF", [0, 0, -0.02], [0.09 * (k - 2), 0.09, 0.01]))
         kids.append(obj("face_%d" % k, pos=pos, rot=[60 * (k - 1), 0, 0], children=sym))
     return obj(name, pos=[x, 0, 0], children=kids)
+
+
+TAP_PROMPT = "LevelPrefab/Sprites/lottery_tap"
+TAP_PIXELS_PER_UNIT = 128  # the 256 x 128 picture is 2 x 1 units
+
+
+def tap_prompt():
+    """The slot machine's prompt: "TAP!" in dark capitals on a yellow badge, 256 x 128."""
+    c = pictures.Canvas(256, 128)
+    c.fill(pictures.box(128, 64, 252, 124, 40), pictures.INK)
+    c.fill(pictures.box(128, 64, 236, 108, 33), "#FFE033")
+    r, top, foot = 8, 38, 90
+    seg = pictures.segment
+    letters = [
+        seg(35, top, 69, top, r), seg(52, top, 52, foot, r),                                # T
+        seg(117, top, 97, foot, r), seg(117, top, 137, foot, r), seg(104, 72, 130, 72, r),  # A
+        seg(165, top, 165, foot, r), seg(165, top, 181, top, r), seg(165, 68, 181, 68, r),  # P
+        pictures.arc(181, 53, 15, -90, 90, 2 * r),
+        seg(221, top, 221, 72, r), pictures.circle(221, foot, r + 0.5),                    # !
+    ]
+    c.fill(pictures.union(*letters), pictures.INK)
+    c.png(writing.resource(TAP_PROMPT + ".png"))
 
 
 def lottery():
@@ -342,10 +365,15 @@ def lottery():
         shape("knob", "sphere", "#FF2E2E", [1.55, 2.85, 0.6], 0.3, glow="#500000"),
         obj("InvestMaster_laohuji_01", pos=[0, 1.9, -0.42], children=[
             reel("InvestMaste_laohuji_1", -0.7), reel("InvestMaste_laohuji_2", 0), reel("InvestMaste_laohuji_3", 0.7)]),
-        obj("Sprite", pos=[0, 4.1, -0.2], scale=[1.6, 0.6, 1], comps=[{"type": "SpriteRenderer", "color": "#FFF27A"}]),
+        # The prompt above the crown, in the close-up's view and over the runner's head.
+        obj("Sprite", pos=[0, 4.25, -0.2],
+            comps=[{"type": "SpriteRenderer", "sprite": TAP_PROMPT, "pixelsPerUnit": TAP_PIXELS_PER_UNIT}]),
     ])
-    camera = obj("Camera", pos=[0, 2.3, -4.2], rot=[5, 0, 0], active=False,
-                 comps=[{"type": "Camera", "fieldOfView": 50, "depth": 5, "clearColor": "#3A2A5A"}])
+    # The close-up: deeper than the main camera and clearing the screen, it takes the view while
+    # the machine is played; the whole machine and its prompt at the window's shape and taller.
+    camera = obj("Camera", pos=[0, 3.0, -6.6], rot=[4, 0, 0], active=False,
+                 comps=[{"type": "Camera", "fieldOfView": 58, "keepWidthBelowAspect": 0.5625, "depth": 5,
+                         "clearColor": "#3A2A5A"}])
     write("lottery", obj("lottery", comps=[part("PartLottery", "lottery"), box([0, 1.5, -1.6], [3.8, 3, 0.6]), sensor()],
                          children=[target, camera]))
 
@@ -362,6 +390,7 @@ def main():
     cars()
     runners()
     obstacles()
+    tap_prompt()
     lottery()
 
 
