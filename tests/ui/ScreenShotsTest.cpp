@@ -1,6 +1,7 @@
 // Pictures of the game's own screens as the desktop renderer draws them in a virtual display, at
 // the window's 540 x 960 and at 720 x 1280: the win and fail screens with the MREC ad up, the
-// skin shop, the lottery and the HUD with its settings panel open. The outer test runs this
+// skin shop, the lottery, the HUD with its settings panel open, and a level's slot machine with
+// its prompt and with its reels stopped. The outer test runs this
 // program again under xvfb-run for the inner one, which boots the game and writes the frames;
 // the outer one then reads the pictures.
 #include <gtest/gtest.h>
@@ -177,7 +178,8 @@ bool Ink(engine::Color c) { return c.r < 0.3f && c.g < 0.3f && c.b < 0.35f; }
 std::optional<float> Hue(engine::Color c) {
   float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
   if (hi < 0.3f || hi - lo < 0.35f * hi) return std::nullopt;
-  float d = hi - lo, h = hi == c.r ? std::fmod((c.g - c.b) / d + 6, 6.0f) : hi == c.g ? (c.b - c.r) / d + 2 : (c.r - c.g) / d + 4;
+  float d = hi - lo;
+  float h = hi == c.r ? std::fmod((c.g - c.b) / d + 6, 6.0f) : hi == c.g ? (c.b - c.r) / d + 2 : (c.r - c.g) / d + 4;
   return h * 60;
 }
 // The reel symbol (1..6) whose face colour is nearest in hue: the faces are red, yellow, blue,
@@ -271,8 +273,11 @@ TEST(GameScreenShots, TheResultScreensTheShopAndTheLotteryAsAPlayerSeesThem) {
     const struct {
       float x, y;
       bool (*colour)(engine::Color);
-    } badges[] = {{105, 455, ButtonOrange}, {193, 384, BadgeAmber}, {353, 340, ButtonGreen},
-                  {519, 379, BadgeAmber},  {613, 453, ButtonOrange}};
+    } badges[] = {{105, 455, ButtonOrange},
+                  {193, 384, BadgeAmber},
+                  {353, 340, ButtonGreen},
+                  {519, 379, BadgeAmber},
+                  {613, 453, ButtonOrange}};
     for (const auto& b : badges) {
       EXPECT_GT(lottery.Share(b.x - 25, b.y - 25, b.x + 25, b.y + 25, b.colour), 0.4f) << "badge at " << b.x;
       EXPECT_GT(lottery.Count(b.x - 25, b.y - 25, b.x + 25, b.y + 25, White), 100 * lottery.scale * lottery.scale)

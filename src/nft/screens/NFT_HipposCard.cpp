@@ -49,8 +49,7 @@ void NFT_HipposCard::SetData(API::NFTS::NFTSData& hippo) {
 }
 
 void NFT_HipposCard::ShowHippoInUse(engine::Ref<NFT_HipposCard> card, engine::Component* idHost,
-                                    engine::Component& listHost,
-                                    std::function<void(API::NFTS::NFTSData&)> shown) {
+                                    engine::Component& listHost, std::function<void(API::NFTS::NFTSData&)> shown) {
   engine::Ref<engine::Component> host(&listHost);
   API::Game::Instance().Game_GetUsingHippo(
       [card, host, shown](std::optional<API::Game::GameGetUsingHippoResult> used) {

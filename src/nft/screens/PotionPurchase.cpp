@@ -39,7 +39,7 @@ std::optional<double> PotionPurchase::CoolDownSeconds(const API::Shop::CoolDownT
   static const struct {
     const char* unit;
     double seconds;
-  } kUnits[] = {{"second", 1}, {"seconds", 1}, {"minute", 60}, {"minutes", 60},
+  } kUnits[] = {{"second", 1},  {"seconds", 1},  {"minute", 60}, {"minutes", 60},
                 {"hour", 3600}, {"hours", 3600}, {"day", 86400}, {"days", 86400}};
   for (const auto& u : kUnits)
     if (c.unit == u.unit) return static_cast<double>(c.duration) * u.seconds;

@@ -48,7 +48,7 @@ class PotionPurchase : public NFTScreenBase {
 
  private:
   void ShowProduct();
-  bool _buying = false;  // from the tap until a refusal or no reply; a bought screen closes locked
+  bool _buying = false;                 // from the tap until a refusal or no reply; a bought screen closes locked
   std::optional<double> _coolDownLeft;  // seconds, counted down every frame; none: not counted
   std::string _coolDownShown;
 };

@@ -273,8 +273,8 @@ TEST_F(Earnings, ThePotionScreensShowThePriceWhatThePotionRestoresAndTheCoolDown
     SCOPED_TRACE(c.name);
     std::string product = std::string(R"({"productId":"p","price":")") + (c.health ? "2000" : "500") +
                           R"(","currency":"VXT","productName":")" +
-                          (c.health ? NFT::NFT_Renew::kProduct : NFT::NFT_BuyStamina::kProduct) +
-                          R"(","coolDownTime":)" + c.coolDown + "}";
+                          (c.health ? NFT::NFT_Renew::kProduct : NFT::NFT_BuyStamina::kProduct) + R"(","coolDownTime":)" +
+                          c.coolDown + "}";
     service.Reply("product:list", FakeService::Ok("[" + product + "]"));
     service.Reply("game:getUsingHippo", FakeService::Ok(R"("1")"));
     service.Reply("nfts:myHippos", FakeService::Ok(HippoList({{.id = 1, .health = 30, .stamina = 10}})));
