@@ -219,7 +219,7 @@ def forget_wallet():
         label("TitleText", "LOG OUT?", 46, pos=(0, 270), box=(480, 70), color=s.GOLD, **s.shrink(46, 24)),
         node("BodyText", rect((0.5, 0.5), (0, 140), (580, 150)),
              [text("Your recovery phrase is the only way\nback to this wallet.", 26, color="#FFFFFFE0", bold=False,
-                   **s.shrink(26, 18))]),
+                   **s.shrink(26, s.BODY_MIN))]),
         caption_button("ShowPhraseBtn", "SHOW MY PHRASE", 400, 90, s.BLUE, (0, 0), 34),
         caption_button("ForgetBtn", "LOG OUT", 340, 90, s.RED, (0, -120), 36),
         button("SureBtn", 400, 90, s.RED, pos=(0, -240), active=False,

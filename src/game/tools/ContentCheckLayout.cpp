@@ -29,6 +29,9 @@
 #include "src/game/tools/ContentCheck.h"
 #include "src/core/TableData.h"
 #include "src/nft/api/NFTTips.h"
+#include "src/nft/screens/NFT_ForgetWallet.h"
+#include "src/nft/screens/NFT_WalletRegister.h"
+#include "src/nft/screens/QrPicture.h"
 #include "src/ui/ImageText.h"
 
 namespace {
@@ -505,6 +508,24 @@ std::vector<ContentCheck::FilledText> ContentCheck::FilledTexts() {
       }
       for (FilledText* f : {&inUse, &cost, &missing}) out.push_back(std::move(*f));
     }
+  // The wallet's words at their widest: the word list's widest word ("mushroom") in a backup
+  // box, a phrase of wide words in its lines, an address in its groups.
+  const std::string wide = "mushroom remember december document ";
+  out.push_back({"UI/NFT_Backup", "Words/Word1/Text", {"mushroom"}});
+  out.push_back({"UI/NFT_WalletRegister", "SecretText", {NFT::NFT_WalletRegister::PhraseLines(wide + wide + wide)}});
+  out.push_back({"UI/NFT_Receive", "AddressText", {NFT::qr::Grouped("0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed")}});
+  // The questions before a wallet is forgotten, for a log-out and for an import.
+  FilledText title{"UI/NFT_ForgetWallet", "TitleText", {}}, body{"UI/NFT_ForgetWallet", "BodyText", {}},
+      forget{"UI/NFT_ForgetWallet", "ForgetBtn/Txt", {}}, sure{"UI/NFT_ForgetWallet", "SureBtn/Txt", {}};
+  for (auto purpose : {NFT::NFT_ForgetWallet::Purpose::LogOut, NFT::NFT_ForgetWallet::Purpose::Import})
+    for (bool second : {false, true}) {
+      const NFT::NFT_ForgetWallet::Wording w = NFT::NFT_ForgetWallet::Says(purpose, second);
+      title.texts.emplace_back(w.title);
+      body.texts.emplace_back(w.body);
+      forget.texts.emplace_back(w.forget);
+      sure.texts.emplace_back(w.sure);
+    }
+  for (FilledText* f : {&title, &body, &forget, &sure}) out.push_back(std::move(*f));
   auto text = engine::Resources::LoadText(NFT::NFTTips::kResource);
   auto tips = text ? engine::JsonMap::Read<NFT::NFTTips>(text->text) : std::nullopt;
   if (!tips) return out;

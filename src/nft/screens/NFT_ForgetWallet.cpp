@@ -46,21 +46,29 @@ void NFT_ForgetWallet::Refresh() {
   Fill();
 }
 
-void NFT_ForgetWallet::Fill() {
-  const bool logOut = _purpose == Purpose::LogOut;
-  if (!_sure) {
-    parts::SetText(TitleText, logOut ? "LOG OUT?" : "REPLACE THIS WALLET?");
-    parts::SetText(BodyText, logOut ? "Your recovery phrase is the only way\nback to this wallet."
-                                    : "Importing replaces the wallet on this device.\nIts recovery phrase is the "
-                                      "only way back to it.");
+NFT_ForgetWallet::Wording NFT_ForgetWallet::Says(Purpose purpose, bool sure) {
+  const bool logOut = purpose == Purpose::LogOut;
+  Wording w;
+  if (!sure) {
+    w.title = logOut ? "LOG OUT?" : "REPLACE THIS WALLET?";
+    w.body = logOut ? "Your recovery phrase is the only way\nback to this wallet."
+                    : "Importing replaces the wallet on this device.\nIts recovery phrase is the only way back to it.";
   } else {
-    parts::SetText(TitleText, "ARE YOU SURE?");
-    parts::SetText(BodyText, logOut ? "This device forgets the wallet now.\nOnly its recovery phrase brings it back."
-                                    : "This device forgets the wallet it has.\nOnly its recovery phrase brings it "
-                                      "back.");
+    w.title = "ARE YOU SURE?";
+    w.body = logOut ? "This device forgets the wallet now.\nOnly its recovery phrase brings it back."
+                    : "This device forgets the wallet it has.\nOnly its recovery phrase brings it back.";
   }
-  parts::SetText(ForgetText, logOut ? "LOG OUT" : "IMPORT");
-  parts::SetText(SureText, logOut ? "YES, LOG OUT" : "YES, REPLACE");
+  w.forget = logOut ? "LOG OUT" : "IMPORT";
+  w.sure = logOut ? "YES, LOG OUT" : "YES, REPLACE";
+  return w;
+}
+
+void NFT_ForgetWallet::Fill() {
+  const Wording w = Says(_purpose, _sure);
+  parts::SetText(TitleText, w.title);
+  parts::SetText(BodyText, w.body);
+  parts::SetText(ForgetText, w.forget);
+  parts::SetText(SureText, w.sure);
   if (engine::Button* b = ForgetBtn.get()) b->gameObject().SetActive(!_sure);
   if (engine::Button* b = SureBtn.get()) b->gameObject().SetActive(_sure);
 }

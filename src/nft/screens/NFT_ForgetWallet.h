@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "src/nft/screens/NFTScreenBase.h"
 
@@ -25,6 +26,12 @@ class NFT_ForgetWallet : public NFTScreenBase {
   // Opens the question for `purpose`; `confirmed` runs after the second yes, the dialog gone.
   static NFT_ForgetWallet* Ask(Purpose purpose, std::function<void()> confirmed);
   bool asking() const { return _sure; }  // the second question is up
+
+  // What the dialog says for `purpose`, at the first question or at the second (`sure`).
+  struct Wording {
+    std::string_view title, body, forget, sure;
+  };
+  static Wording Says(Purpose purpose, bool sure);
 
  protected:
   void WireButtons() override;
