@@ -40,8 +40,9 @@ class ContentCheck {
   void CheckFixedResources();
   // The skin table, when there is one: its rows, the bodies each paints, the shop's cards.
   void CheckSkins();
-  // Every template under the root: its references name objects of the right type, and a
-  // screen (a root carrying the class it is named after) sets each reference its class declares.
+  // Every template under the root: its references name objects of the right type, a screen (a
+  // root carrying the class it is named after) sets each reference its class declares, and a
+  // sprite renderer names a picture it can draw.
   void CheckScreens();
   // Every UI template laid out on a canvas of each of CanvasSizes(); needs the templates loaded
   // (CheckScreens or LoadAllTemplates).
@@ -78,6 +79,7 @@ class ContentCheck {
   // A parsed template, or none with a problem reported (once per path).
   std::shared_ptr<const engine::Template> LoadTemplate(const std::string& resourcePath, const std::string& usedBy);
   void CheckReferences(const std::string& resourcePath, const engine::Template& t);
+  void CheckSpritePictures(const std::string& resourcePath, const engine::Template& t);
   // The template holds the kind's part and what the part looks up (the table of part kinds).
   void CheckPart(const PartKindInfo& kind, const std::string& resName, const std::string& usedBy);
   // The z of the road's end point and the largest waypoint z, when the road can be read.

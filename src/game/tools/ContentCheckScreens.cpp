@@ -1,12 +1,14 @@
 // content-check's reading of the screens: a screen is wired by the references its template
 // writes into its class's fields, so every reference must name an object of the right type,
-// and a screen's own class must have each of its reference fields set.
+// and a screen's own class must have each of its reference fields set. A sprite renderer's
+// picture must be one it can draw.
 #include <algorithm>
 
 #include "engine/core/Resources.h"
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/render/SpriteRenderer.h"
 #include "src/game/tools/ContentCheck.h"
 
 namespace fs = std::filesystem;
@@ -65,7 +67,28 @@ std::vector<std::string> ContentCheck::LoadAllTemplates() {
 
 void ContentCheck::CheckScreens() {
   for (const std::string& path : LoadAllTemplates())
-    if (auto t = LoadTemplate(path, "a template of the content")) CheckReferences(path, *t);
+    if (auto t = LoadTemplate(path, "a template of the content")) {
+      CheckReferences(path, *t);
+      CheckSpritePictures(path, *t);
+    }
+}
+
+// A sprite renderer draws a picture file; a sprite recipe (a UI image's) or a missing file
+// leaves it a plain square, and the game only logs it when the object first shows.
+void ContentCheck::CheckSpritePictures(const std::string& path, const engine::Template& t) {
+  std::string file = FileOf(path, engine::ResourceExtensions(engine::ResourceKind::Template));
+  for (const engine::Template::Node& n : t.nodes())
+    for (const engine::Template::ComponentSpec& c : n.components) {
+      if (!c.type || !c.type->IsA(engine::SpriteRenderer::StaticType())) continue;
+      for (const engine::Template::Assign& a : c.assigns) {
+        if (a.field->name != "sprite" || a.value.s.empty()) continue;
+        if (engine::Resources::Exists(a.value.s, engine::ResourceKind::Picture)) continue;
+        bool recipe = engine::Resources::Resolve(a.value.s, std::vector<std::string>{".sprite.json"}).has_value();
+        Problem(file, "the sprite renderer of '" + n.name + "' names " +
+                          (recipe ? "the sprite recipe '" + a.value.s + "': it draws pictures (.png) only"
+                                  : "no picture: '" + a.value.s + "'"));
+      }
+    }
 }
 
 void ContentCheck::CheckReferences(const std::string& path, const engine::Template& t) {

@@ -51,6 +51,28 @@ TEST(ContentCheckScreensTest, EveryReferenceNamesAnObjectOfItsTypeAndAScreenSets
   EXPECT_EQ(s.About("Other/Holder.prefab.json"), V{});
 }
 
+// A sprite renderer draws a picture file: a sprite recipe (what UI images draw) or a misspelt
+// path would leave it a plain square, as the slot machine's prompt once was.
+TEST(ContentCheckSpritesTest, ASpriteRendererNamesAPictureItCanDraw) {
+  testing_support::TempDir dir;
+  dir.Write("Pics/tap.png", std::string("\x89PNG", 4));
+  dir.Write("UI/Sprites/badge.sprite.json", R"({"size": [8, 8], "shape": "box", "color": "#FFFF00"})");
+  dir.Write("LevelPrefab/machine.prefab.json", R"({"name": "machine", "children": [
+      {"name": "Good", "components": [{"type": "SpriteRenderer", "sprite": "Pics/tap"}]},
+      {"name": "Plain", "components": [{"type": "SpriteRenderer", "color": "#FFFF00"}]},
+      {"name": "Recipe", "components": [{"type": "SpriteRenderer", "sprite": "UI/Sprites/badge"}]},
+      {"name": "Missing", "components": [{"type": "SpriteRenderer", "sprite": "Pics/tap_prompt"}]}]})");
+  ContentCheck check(dir.path());
+  check.Run();
+  std::vector<std::string> found;
+  for (const ContentProblem& p : check.problems())
+    if (p.file == "LevelPrefab/machine.prefab.json") found.push_back(p.what);
+  EXPECT_EQ(found, (std::vector<std::string>{
+                       "the sprite renderer of 'Recipe' names the sprite recipe 'UI/Sprites/badge': it draws pictures "
+                       "(.png) only",
+                       "the sprite renderer of 'Missing' names no picture: 'Pics/tap_prompt'"}));
+}
+
 // The screens the game ships are wired completely.
 TEST(ContentCheckScreensTest, TheShippedTemplatesHaveNoReferenceProblems) {
   ContentCheck check(engine::Resources::DefaultRoot());
@@ -59,6 +81,7 @@ TEST(ContentCheckScreensTest, TheShippedTemplatesHaveNoReferenceProblems) {
     EXPECT_EQ(p.what.find("reference"), std::string::npos) << p.Line();
     EXPECT_EQ(p.what.find("the screen's"), std::string::npos) << p.Line();
     EXPECT_EQ(p.what.find("' has no "), std::string::npos) << p.Line();
+    EXPECT_EQ(p.what.find("the sprite renderer"), std::string::npos) << p.Line();
   }
 }
 
