@@ -201,7 +201,7 @@ void AddOptions(CLI::App& app, Args& a) {
   app.add_option("--rate-limit", a.rateLimit, "requests per second per address (0: off)")
       ->check(engine::FiniteOption())
       ->check(CLI::Range(0.0, 1e9));
-  app.add_option("--threads", a.threads, "connections served at once")->check(CLI::Range(1, 4096));
+  app.add_option("--threads", a.threads, "requests served at once at most")->check(CLI::Range(1, 4096));
   app.add_option("--per-address", a.perAddress, "connections open at once from one address")
       ->check(CLI::Range(1, 100000));
   app.add_option("--head-seconds", a.headSeconds, "time a request's head may take to arrive")

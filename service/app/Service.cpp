@@ -157,11 +157,11 @@ struct Service::Impl {
   void ServeConsole(const GuardLimits& limits) {
     const std::string host = ctx.opt.adminListen ? ctx.opt.adminListen->first : "127.0.0.1";
     const int port = ctx.opt.adminListen ? ctx.opt.adminListen->second : 0;
-    console = std::make_unique<GuardedServer>(ctx.files.serverCert.c_str(), ctx.files.serverKey.c_str(), limits);
+    GuardLimits own = limits;
+    own.threads = 16;
+    console = std::make_unique<GuardedServer>(ctx.files.serverCert.c_str(), ctx.files.serverKey.c_str(), own);
     if (!console->is_valid()) throw std::runtime_error("cannot load the HTTPS certificate");
-    console->new_task_queue = [] { return new httplib::ThreadPool(16); };
     console->set_payload_max_length(kMaxBody);
-    console->set_read_timeout(10);
     admin::InstallConsole(ctx, *console);
     consolePort = port == 0 ? console->bind_to_any_port(host) : (console->bind_to_port(host.c_str(), port) ? port : -1);
     if (consolePort <= 0) throw std::runtime_error("cannot listen for the console on " + host);
@@ -182,15 +182,11 @@ struct Service::Impl {
     GuardLimits limits;
     limits.perAddress = opt.perAddress;
     limits.headMs = opt.headMs;
+    limits.threads = opt.threads;
     http = std::make_unique<GuardedServer>(ctx.files.serverCert.c_str(), ctx.files.serverKey.c_str(), limits);
     if (!http->is_valid()) throw std::runtime_error("cannot load the HTTPS certificate");
-    const int threads = opt.threads;
-    http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     http->set_payload_max_length(kMaxBody);
     http->set_tcp_nodelay(true);  // small replies must not wait for the peer's delayed ACK
-    http->set_keep_alive_max_count(100000);
-    http->set_keep_alive_timeout(10);
-    http->set_read_timeout(10);
     front->Install(*http);
     if (ConsoleOnMain()) admin::InstallConsole(ctx, *http);
     ctx.metrics->openConnections = [server = http.get()] { return server->OpenConnections(); };

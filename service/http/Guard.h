@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -21,6 +22,7 @@ struct GuardLimits {
   int idleMs = 10000;                // keep-alive: the wait for the next request
   int perAddress = 32;               // connections open at once from one peer address
   size_t keepAliveRequests = 100000;
+  int threads = 512;                 // threads serving requests at most (a few unless held up)
 };
 
 // Counts a request head's bytes and lines as the reader takes them; over a cap it answers
@@ -33,6 +35,7 @@ class HeadMeter {
   bool Take(const char* data, size_t n);
   bool inHead() const { return m_inHead; }
   bool started() const { return m_bytes > 0; }
+  size_t bytes() const { return m_bytes; }  // of the head so far (all of it, blank line too, once ended)
   bool over() const { return m_over; }
   static const std::string& TooLargeReply();
 
@@ -43,10 +46,13 @@ class HeadMeter {
   char m_last[3] = {0, 0, 0};
 };
 
-// An HTTPS server whose connections keep the limits above.
+class Connections;
+
+// An HTTPS server whose connections keep the limits above, served without a thread each.
 class GuardedServer : public httplib::SSLServer {
  public:
   GuardedServer(const char* cert, const char* key, GuardLimits limits);
+  ~GuardedServer() override;
   // The listen queue after binding (httplib's own is 5).
   void SetBacklog(int backlog);
   long long OpenConnections() const { return m_connections; }
@@ -60,6 +66,7 @@ class GuardedServer : public httplib::SSLServer {
   std::mutex m_mutex;
   std::unordered_map<std::string, int> m_open;
   std::atomic<long long> m_connections{0};
+  std::unique_ptr<Connections> m_served;  // while listening
 };
 
 // For the in-memory way in: the head caps on a raw request; the 431 reply when it breaks one.

@@ -284,3 +284,42 @@ TEST(ServiceLimits, SlowClientsDoNotStarveAWellBehavedOne) {
   EXPECT_EQ(cut, static_cast<int>(slow.size()));
   RemoveTree(dir);
 }
+
+// A request is served once it is whole, however it arrives: two in one write, a head and a
+// body in pieces with pauses between, a chunked body, a body sent after "100 Continue".
+TEST(ServiceLimits, RequestsAreServedWholeHoweverTheirBytesArrive) {
+  fs::path dir = TempDir("pieces");
+  ServiceProcess svc(dir);
+  ASSERT_TRUE(svc.started());
+  const std::string status = "GET /api/v1/server:status HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  const std::string login = "POST /api/v1/wallet:login HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                            "Content-Type: application/x-www-form-urlencoded\r\nConnection: close\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;  // sent 150 ms apart
+    const char* replies;              // the status codes, in order
+  } cases[] = {
+      {"two in one write", {status + "\r\n" + status + "Connection: close\r\n\r\n"}, "200 200"},
+      {"head and body in pieces",
+       {login.substr(0, 30), login.substr(30) + "Content-Length: 12\r\n", "\r\nmnemo", "nic=a+b"},
+       "200"},
+      {"chunked", {login + "Transfer-Encoding: chunked\r\n\r\n5\r\nmnemo\r\n", "7\r\nnic=a+b\r\n0\r\n\r\n"}, "200"},
+      {"100 Continue", {login + "Content-Length: 12\r\nExpect: 100-continue\r\n\r\n", "mnemonic=a+b"}, "100 200"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawClient client(svc.port(), "127.0.0.1", dir / "ca.pem");
+    ASSERT_TRUE(client.open());
+    for (size_t i = 0; i < c.pieces.size(); ++i) {
+      if (i) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      ASSERT_TRUE(client.Send(c.pieces[i]));
+    }
+    const std::string reply = client.ReadAll();
+    std::string codes;
+    const std::regex line("HTTP/1\\.1 ([0-9]{3}) ");
+    for (auto m = std::sregex_iterator(reply.begin(), reply.end(), line); m != std::sregex_iterator(); ++m)
+      codes += (codes.empty() ? "" : " ") + (*m)[1].str();
+    EXPECT_EQ(codes, c.replies) << reply;
+  }
+  RemoveTree(dir);
+}
