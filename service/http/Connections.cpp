@@ -38,7 +38,7 @@ constexpr int kWriteMs = 10000;         // a reply the peer does not take in thi
 constexpr int kDrainMs = 500;           // after a 431: the peer's unread head, read and thrown away
 constexpr size_t kDrainBytes = 1u << 20;
 constexpr size_t kBlockingBytes = 256 * 1024;  // a reply gathered past this is sent while it is made
-constexpr long long kHeldUpMs = 200;    // a worker on one step this long counts as held up
+constexpr long long kHeldUpMs = 100;    // a worker on one step this long counts as held up
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 long long NowMs() {
@@ -270,7 +270,7 @@ void Connections::Work(std::atomic<long long>& busy) {
 }
 
 // Cuts connections past their deadline (the worker that next holds one sees its end) and adds
-// a worker while all of them are held up.
+// workers while all of them are held up.
 void Connections::Watch() {
   while (!m_stop) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -286,7 +286,9 @@ void Connections::Watch() {
       const long long s = since.load();
       allHeld = allHeld && s != 0 && now - s > kHeldUpMs;
     }
-    if (allHeld && m_workers.size() < static_cast<size_t>(std::max(1, m_limits.threads))) AddWorker();
+    // Half as many again: a burst of held-up requests is met in a few rounds.
+    const size_t most = static_cast<size_t>(std::max(1, m_limits.threads));
+    for (size_t add = m_workers.size() / 2 + 1; allHeld && add > 0 && m_workers.size() < most; --add) AddWorker();
   }
 }
 

@@ -323,3 +323,30 @@ TEST(ServiceLimits, RequestsAreServedWholeHoweverTheirBytesArrive) {
   }
   RemoveTree(dir);
 }
+
+// Twenty peers ask for a large file of the page and read none of it: each holds a reply the
+// service cannot finish, and a well-behaved client is still answered within 2 s each time.
+TEST(ServiceLimits, SlowReadersOfALargeFileDoNotStarveAWellBehavedOne) {
+  fs::path dir = TempDir("readers"), web = TempDir("readers-web");
+  std::ofstream(web / "big.bin", std::ios::binary) << std::string(16u << 20, 'x');
+  ServiceProcess svc(dir, {"--web-root", web.string()});
+  ASSERT_TRUE(svc.started());
+  std::vector<std::unique_ptr<RawClient>> readers;
+  for (int i = 0; i < 20; ++i) {
+    readers.push_back(std::make_unique<RawClient>(svc.port(), "127.0.0." + std::to_string(2 + i % 10), dir / "ca.pem"));
+    EXPECT_TRUE(readers.back()->Send("GET /play/big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ApiClient api(svc.port(), dir / "ca.pem");
+  long long worst = 0;
+  for (int i = 0; i < 5; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(api.Get("server:status").ok()) << "request " << i;
+    worst = std::max<long long>(
+        worst, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+  }
+  EXPECT_LT(worst, 2000);
+  readers.clear();
+  RemoveTree(dir);
+  RemoveTree(web);
+}
