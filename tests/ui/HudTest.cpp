@@ -14,6 +14,7 @@
 #include "src/game/Skins.h"
 #include "src/game/GameMain.h"
 #include "src/ui/MainUI.h"
+#include "src/ui/ShopUI.h"
 #include "src/ui/SpriteArray.h"
 #include "tests/ui/ScreensFixture.h"
 
@@ -270,6 +271,29 @@ TEST(HudTest, TheMonsterWearsTheSkinChosenInTheShopAndAtEveryLevelStart) {
   User::Instance()->Data().skin = 77;
   GameLevelMgr::Instance()->Own->Init();
   EXPECT_EQ(BodyColour(), SkinBodyColour(1));
+}
+
+}  // namespace
+
+namespace {
+
+// One card is chosen at a time: a second tap on it changes nothing, a tap on another moves the
+// frame and the gold stand there.
+TEST(HudTest, TheShopsFrameMarksOneCardAtATime) {
+  BootedGame g;
+  const std::string cards = "ShopUI/Scroll/Content/";
+  ASSERT_TRUE(g.Tap("MainUI/Game/RightCenter/SkinBtn"));
+  auto marked = [&](int id) {
+    const std::string c = cards + "Pillar_" + std::to_string(id);
+    return g.Shown(c + "/SelectGo") && g.Shown(c + "/Pillar/PillarSelect");
+  };
+  EXPECT_TRUE(marked(1));
+  for (int tap : {2, 2, 4}) {
+    SCOPED_TRACE(tap);
+    ASSERT_TRUE(g.Tap(cards + "Pillar_" + std::to_string(tap)));
+    for (int id = 1; id <= 6; ++id) EXPECT_EQ(marked(id), id == tap) << id;
+    EXPECT_EQ(g.hud().shopUI()->selected()->skin, tap);
+  }
 }
 
 }  // namespace
