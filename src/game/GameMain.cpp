@@ -44,7 +44,9 @@ void GameMain::SetUpScreen() {
   engine::Screen::autorotateToPortraitUpsideDown = true;
   engine::Screen::autorotateToLandscapeLeft = false;
   engine::Screen::autorotateToLandscapeRight = false;
-  if (UIRoot* root = UIRoot::Instance()) root->SetMatchHeight(1.0f);
+  // The screens are laid out on a canvas matched on the width (the scene's scaler): a taller
+  // screen gives the UI more height, and nothing is cut off at the sides.
+  if (UIRoot* root = UIRoot::Instance()) root->SetMatchHeight(0.0f);
   engine::Application::targetFrameRate = 60;
 }
 

@@ -213,6 +213,22 @@ struct Shot {
   }
 };
 
+// The shop's six cards, three to a row, each body in its skin's colour between the eyes and
+// the mouth, and each name under it; `down` moves the whole screen down (a taller screen).
+void ExpectEveryCard(const Shot& shop, float down) {
+  const struct {
+    int r, g, b;
+  } skins[] = {{0x5B, 0x8D, 0xEF}, {0x4C, 0xC2, 0x1E}, {0xF2, 0x61, 0x1C},
+               {0x6F, 0xD0, 0xF0}, {0xF2, 0x6D, 0xB4}, {0x54, 0x58, 0x78}};
+  for (int k = 0; k < 6; ++k) {
+    float cx = 140 + 220 * (k % 3), cy = 390 + 320 * (k / 3) + down;
+    auto colour = [&](engine::Color c) { return Near(c, skins[k].r, skins[k].g, skins[k].b); };
+    EXPECT_GT(shop.Share(cx - 40, cy + 3, cx + 40, cy + 14, colour), 0.8f) << "the card of skin " << k + 1;
+    EXPECT_GT(shop.Count(cx - 80, cy + 140, cx + 80, cy + 180, White), 150 * shop.scale * shop.scale)
+        << "the name of skin " << k + 1;
+  }
+}
+
 // Both window sizes show the same layout, scaled; nothing the player needs is under the ad.
 TEST(GameScreenShots, TheResultScreensTheShopAndTheLotteryAsAPlayerSeesThem) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
@@ -249,17 +265,7 @@ TEST(GameScreenShots, TheResultScreensTheShopAndTheLotteryAsAPlayerSeesThem) {
     // The shop: every card in sight at once, three to a row, each body in its skin's colour
     // between the eyes and the mouth; the title clear of the money pill; the video offer and
     // the note of what is missing above the banner.
-    const struct {
-      int r, g, b;
-    } skins[] = {{0x5B, 0x8D, 0xEF}, {0x4C, 0xC2, 0x1E}, {0xF2, 0x61, 0x1C},
-                 {0x6F, 0xD0, 0xF0}, {0xF2, 0x6D, 0xB4}, {0x54, 0x58, 0x78}};
-    for (int k = 0; k < 6; ++k) {
-      float cx = 140 + 220 * (k % 3), cy = 390 + 320 * (k / 3);
-      auto colour = [&](engine::Color c) { return Near(c, skins[k].r, skins[k].g, skins[k].b); };
-      EXPECT_GT(shop.Share(cx - 40, cy + 3, cx + 40, cy + 14, colour), 0.8f) << "the card of skin " << k + 1;
-      EXPECT_GT(shop.Count(cx - 80, cy + 140, cx + 80, cy + 180, White), 150 * shop.scale * shop.scale)
-          << "the name of skin " << k + 1;
-    }
+    ExpectEveryCard(shop, 0);
     EXPECT_GT(shop.Count(130, 150, 590, 250, White), 3000 * shop.scale * shop.scale) << "\"SKINS\"";
     EXPECT_EQ(shop.Count(130, 150, 590, 250, [](engine::Color c) { return c.b < 0.5f; }), 0)
         << "something dark under the title";
@@ -315,6 +321,19 @@ TEST(GameScreenShots, TheResultScreensTheShopAndTheLotteryAsAPlayerSeesThem) {
       EXPECT_GT(right, coloured * 8 / 10) << "the front face's colour";
     }
   }
+}
+
+// A tall phone's screen (19.5:9) gives the screens more height, not less width: every card of
+// the shop is whole, where it is at 9:16 but 140 units lower (half the extra height).
+TEST(GameScreenShots, TheShopOnATallScreenShowsEveryCard) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+  fs::path dir = TakeShots("1080x2340");
+  Shot shop;
+  shop.t = engine::Texture::LoadFile(dir / "shop.png", "shop");
+  ASSERT_TRUE(shop.t);
+  ASSERT_EQ(shop.t->height(), 2340);
+  shop.scale = static_cast<float>(shop.t->width()) / 720.f;
+  ExpectEveryCard(shop, 140);
 }
 
 }  // namespace
