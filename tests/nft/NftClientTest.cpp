@@ -517,6 +517,33 @@ TEST_F(NftClientTest, ARequestWhoseHostIsGoneNeverCallsBack) {
   EXPECT_EQ(calls, 0);
 }
 
+// A retry tapped while a level start's login is out sends nothing more and hears that login's
+// answer, instead of being told at once that there is no login.
+TEST_F(NftClientTest, ASecondLoginAskedForWhileOneIsOutWaitsForItsAnswer) {
+  const std::string kept =
+      std::string(R"({"code":"0","msg":"","success":true,"data":{"walletAddress":"0xOLD","words":")") +
+      FakeService::kWords + R"("}})";
+  for (bool accepted : {true, false}) {
+    SCOPED_TRACE(accepted ? "accepted" : "refused");
+    server->Clear();
+    ASSERT_TRUE(NFT::NFTServer::StoreWalletRecord(kept));
+    service.Reply("wallet:login", accepted ? FakeService::Ok(std::string(R"({"token":")") + FakeService::kToken + R"("})")
+                                           : FakeService::Failed("busy"));
+    service.Hold("wallet:login");
+    const int before = service.count("wallet:login");
+    std::vector<bool> heard;
+    NFT::start_up::KeepLoggedIn([&](bool ok) { heard.push_back(ok); });
+    NFT::start_up::KeepLoggedIn([&](bool ok) { heard.push_back(ok); });
+    ASSERT_TRUE(StepUntil(world, [&] { return service.count("wallet:login") == before + 1; }));
+    world.StepFrames(5, 1 / 60.f);
+    EXPECT_TRUE(heard.empty());
+    service.Release("wallet:login");
+    ASSERT_TRUE(StepUntil(world, [&] { return heard.size() == 2; }));
+    EXPECT_EQ(heard, (std::vector<bool>{accepted, accepted}));
+    EXPECT_EQ(service.count("wallet:login"), before + 1);
+  }
+}
+
 TEST_F(NftClientTest, AMissingSettingsResourceLogsOneErrorAndTheCheckSaysFalse) {
   TempDir empty;
   UseRoots({empty.path()});

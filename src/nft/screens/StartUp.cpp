@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "src/nft/api/NFTConfig.h"
@@ -132,29 +133,63 @@ bool CanLogInAgain() {
   return record && record->data && record->data->words;
 }
 
+namespace {
+// The login or refresh that is out: the client it is for and everyone waiting for its answer.
+// A client that goes with its request out never hears back, so a new one (a new game in the
+// same process) is not taken for busy.
+struct LoginOut {
+  engine::Ref<NFTServer> client;
+  std::vector<std::function<void(bool)>> waiting;
+};
+LoginOut& TheLoginOut() {
+  static LoginOut out;
+  return out;
+}
+// Starts the login or refresh with `done` waiting for it; `send` gets the call that answers
+// everyone waiting.
+void SendOnce(NFTServer* server, std::function<void(bool)> done, const std::function<void(std::function<void()>)>& send) {
+  LoginOut& out = TheLoginOut();
+  out.client = engine::Ref<NFTServer>(server);
+  out.waiting = {std::move(done)};
+  send([] {
+    std::vector<std::function<void(bool)>> waiting = std::move(TheLoginOut().waiting);
+    TheLoginOut() = {};
+    const bool held = NFTServer::Instance()->LoginData().has_value();
+    for (auto& f : waiting)
+      if (f) f(held);
+  });
+}
+}  // namespace
+
 void KeepLoggedIn(std::function<void(bool)> done) {
-  static bool sending = false;
-  auto finish = [done = std::move(done)](bool ok) {
+  NFTServer* server = NFTServer::Instance();
+  LoginOut& out = TheLoginOut();
+  if (server && out.client.get() == server) {
+    // One request at a time: a second caller (a retry tapped during a level start's login)
+    // hears the answer of the one out.
+    out.waiting.push_back(std::move(done));
+    return;
+  }
+  auto finish = [&done](bool ok) {
     if (done) done(ok);
   };
-  NFTServer* server = NFTServer::Instance();
-  if (NFTServer::off() || !NFTConfig::Loaded() || sending || HeldBack()) {
+  if (NFTServer::off() || !NFTConfig::Loaded() || HeldBack()) {
     finish(server->LoginData().has_value());
     return;
   }
   if (const auto& login = server->LoginData()) {
-    const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
+    const long long now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     if (login->refreshTime <= 0 || now < login->refreshTime) {
       finish(true);
       return;
     }
-    sending = true;
-    API::Wallet::Instance().Wallet_RefreshToken([finish](std::optional<API::Wallet::WalletRefreshTokenResult> r) {
-      sending = false;
-      if (!(r && r->success)) engine::Log::Info("NFT token refresh refused: " + (r ? r->msg : std::string("no reply")));
-      finish(NFTServer::Instance()->LoginData().has_value());
+    SendOnce(server, std::move(done), [](std::function<void()> answer) {
+      API::Wallet::Instance().Wallet_RefreshToken([answer](std::optional<API::Wallet::WalletRefreshTokenResult> r) {
+        if (!(r && r->success)) engine::Log::Info("NFT token refresh refused: " + (r ? r->msg : std::string("no reply")));
+        answer();
+      });
     });
     return;
   }
@@ -163,12 +198,12 @@ void KeepLoggedIn(std::function<void(bool)> done) {
     finish(false);
     return;
   }
-  sending = true;
-  API::Wallet::Instance().Wallet_Login(*record->data->words, [finish](std::optional<API::Wallet::WalletLoginResult> r) {
-    sending = false;
-    bool ok = r && r->success;
-    engine::Log::Info(ok ? "NFT login again: logged in" : "NFT login again: refused");
-    finish(ok);
+  const std::string words = *record->data->words;
+  SendOnce(server, std::move(done), [&words](std::function<void()> answer) {
+    API::Wallet::Instance().Wallet_Login(words, [answer](std::optional<API::Wallet::WalletLoginResult> r) {
+      engine::Log::Info(r && r->success ? "NFT login again: logged in" : "NFT login again: refused");
+      answer();
+    });
   });
 }
 

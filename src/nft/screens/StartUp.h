@@ -14,7 +14,8 @@ void GameResult(std::function<void()> callback);
 
 // At a level start: a kept wallet without a login (the start-up's login failed) logs in again,
 // and a login past its `refreshTime` gets a new token ("wallet:refreshToken") before it expires.
-// One request at a time; `done` gets whether a login is held (at once when nothing is sent).
+// One request at a time; `done` gets whether a login is held (at once when nothing is sent; a
+// call while one is out waits for that one's answer).
 void KeepLoggedIn(std::function<void(bool)> done = {});
 // No login, but a kept wallet that KeepLoggedIn would log in with.
 bool CanLogInAgain();
