@@ -131,6 +131,71 @@ std::optional<std::string> Scaled(std::string_view text, int shift, int places) 
   return out;
 }
 
+namespace {
+// Digit strings of one length: a + b, and a - b for a >= b.
+std::string AddDigits(const std::string& a, const std::string& b) {
+  std::string out(a.size() + 1, '0');
+  int carry = 0;
+  for (size_t i = a.size(); i-- > 0;) {
+    const int d = (a[i] - '0') + (b[i] - '0') + carry;
+    out[i + 1] = static_cast<char>('0' + d % 10);
+    carry = d / 10;
+  }
+  out[0] = static_cast<char>('0' + carry);
+  return out;
+}
+std::string SubtractDigits(const std::string& a, const std::string& b) {
+  std::string out(a.size(), '0');
+  int borrow = 0;
+  for (size_t i = a.size(); i-- > 0;) {
+    int d = (a[i] - '0') - (b[i] - '0') - borrow;
+    borrow = d < 0;
+    out[i] = static_cast<char>('0' + d + (borrow ? 10 : 0));
+  }
+  return out;
+}
+}  // namespace
+
+std::optional<std::string> Sum(const std::vector<std::string>& texts) {
+  // Each term as a sign and its digits with `places` places; the total likewise.
+  std::vector<std::pair<bool, std::string>> terms;
+  size_t places = 0, whole = 1;
+  for (const std::string& t : texts) {
+    std::optional<std::string> a = Amount(t, static_cast<int>(t.size()));
+    if (!a) return std::nullopt;
+    const bool negative = a->front() == '-';
+    std::string digits = negative ? a->substr(1) : *a;
+    const size_t point = std::min(digits.find('.'), digits.size());
+    places = std::max(places, point < digits.size() ? digits.size() - point - 1 : 0);
+    whole = std::max(whole, point);
+    terms.emplace_back(negative, std::move(digits));
+  }
+  bool negative = false;
+  std::string total(whole + places + texts.size(), '0');  // room for every carry
+  for (auto& [minus, digits] : terms) {
+    const size_t point = std::min(digits.find('.'), digits.size());
+    std::string fraction = point < digits.size() ? digits.substr(point + 1) : "";
+    fraction.resize(places, '0');
+    std::string d = digits.substr(0, point) + fraction;
+    d.insert(0, total.size() - d.size(), '0');
+    if (minus == negative) {
+      total = AddDigits(total, d).substr(1);
+    } else if (total >= d) {
+      total = SubtractDigits(total, d);
+    } else {
+      total = SubtractDigits(d, total);
+      negative = minus;
+    }
+  }
+  std::string out = total.substr(0, total.size() - places);
+  out.erase(0, std::min(out.find_first_not_of('0'), out.size() - 1));
+  std::string fraction = total.substr(total.size() - places);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  if (!fraction.empty()) out += "." + fraction;
+  if (negative && out.find_first_not_of("0.") != std::string::npos) out.insert(0, 1, '-');
+  return out;
+}
+
 std::optional<std::string> VxtDollars(std::string_view raw, int places) { return Scaled(raw, kVxtDollarShift, places); }
 
 std::optional<std::string> VxtWithDollars(std::string_view raw) {

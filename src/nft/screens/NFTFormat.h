@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace NFT::Format {
 
@@ -41,6 +42,10 @@ std::string KeepPlaces(std::string_view typed, int decimals);
 // rounded half away from zero to `places` decimals, worked out digit by digit: "123456789"
 // with 4 and 3 gives "12345.679". None for anything else ("", "abc", "1e3", " 1").
 std::optional<std::string> Scaled(std::string_view text, int shift, int places);
+// The exact sum of decimal texts (as Scaled reads them), without trailing zeros of its places:
+// "2.5" and "300.25" give "302.75", "0.1" and "0.2" give "0.3"; an empty list gives "0". None
+// when a text is not a number.
+std::optional<std::string> Sum(const std::vector<std::string>& texts);
 // A raw VXT balance text in dollars with `places` decimals: "17000" gives "1.700" for 3.
 std::optional<std::string> VxtDollars(std::string_view raw, int places);
 // The VXT balance line of the earnings screen: "17000" gives "17000=$1.700"; none for a

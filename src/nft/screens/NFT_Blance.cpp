@@ -125,18 +125,14 @@ void NFT_Blance::RefreshWallet() {
         NFT_Blance* me = self.get();
         if (!me || !r || !r->success || !me->WalletListTemplate) return;
         const std::string path = parts::TemplateOf(*me->WalletListTemplate.get());
-        float total = 0;
-        bool counted = true;
+        std::vector<std::string> dollars;
         for (auto entry : r->data.value_or(std::vector<API::Wallet::WalletBlanceData>{})) {
           if (engine::GameObject* row = parts::Spawn(path, me->WalletListRoot.get()))
             if (auto* item = row->GetComponent<NFT_AssetItem>()) item->SetData(entry);
-          if (auto usd = Format::ParseFloat(entry.toUsd))
-            total += *usd;
-          else
-            counted = false;
+          dollars.push_back(entry.toUsd);
         }
-        // A dollar value that is not a number leaves no total to show.
-        parts::SetText(me->BlanceText, counted ? Format::General(total) : "--");
+        // Summed on the decimal texts; a dollar value that is not a number leaves no total to show.
+        parts::SetText(me->BlanceText, Format::Sum(dollars).value_or("--"));
       },
       this);
 }

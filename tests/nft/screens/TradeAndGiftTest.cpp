@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -80,6 +81,32 @@ TEST(NftFormat, VxtDollarsAreExactForLargeAndTinyAmounts) {
   EXPECT_EQ(NFT::Format::VxtWithDollars("1000000000000000"), "1000000000000000=$100000000000.000");
   EXPECT_EQ(NFT::Format::VxtWithDollars("123456789"), "123456789=$12345.679");
   EXPECT_FALSE(NFT::Format::VxtWithDollars("lots"));
+}
+
+// The wallet's dollar total: a float total would show 12345678.123456 + 0.000001 as
+// "1.234568E+07" and 0.1 + 0.2 in binary.
+TEST(NftFormat, DollarTotalsAreExactSumsOfTheTexts) {
+  struct Case {
+    std::vector<std::string> texts;
+    std::optional<std::string> total;
+  } cases[] = {
+      {{"2.5", "300.25"}, "302.75"},
+      {{"0.1", "0.2"}, "0.3"},
+      {{}, "0"},
+      {{"12345678.123456", "0.000001"}, "12345678.123457"},
+      {{"99999999999.999999", "0.000001"}, "100000000000"},
+      {{"999", "1", "9000"}, "10000"},
+      {{"5", "-7.5"}, "-2.5"},
+      {{"-0.5", "0.50"}, "0"},
+      {{"007.10"}, "7.1"},
+      {{"1", "abc"}, std::nullopt},
+      {{"1e3"}, std::nullopt},
+      {{""}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.texts.empty() ? "none" : c.texts.front());
+    EXPECT_EQ(NFT::Format::Sum(c.texts), c.total);
+  }
 }
 
 TEST(NftFormat, AmountsStayDecimalTextAndCompareExactly) {
