@@ -20,6 +20,7 @@
 #include "src/game/GameMain.h"
 #include "src/game/Skins.h"
 #include "src/services/AdPacing.h"
+#include "src/services/AnalyticsHelper.h"
 
 ENGINE_REGISTER_COMPONENT(SourcePillar, engine::Component) {
   fields.Add("SelectGo", &SourcePillar::SelectGo);
@@ -157,9 +158,18 @@ int ShopUI::SelectedSkin() const {
   return p ? p->skin : 0;
 }
 
+// A design event per unlock and change of skin: "Shop:Unlock:LAVA", "Shop:Video:LAVA", "Shop:Wear:LAVA".
+static void LogShopSkin(const char* what, int id) {
+  const SkinTable* row = Skins::Find(id);
+  if (row && AnalyticsHelper::HasInstance())
+    AnalyticsHelper::Instance()->LogDesign(std::string("Shop:") + what + ":" + row->Name);
+}
+
 void ShopUI::OnPillar(SourcePillar* pillar) {
   SelectItemCall(pillar);
-  if (pillar && Skins::Owned(pillar->skin) && Skins::Wear(pillar->skin) == Skins::Result::Worn) {
+  if (pillar && Skins::Owned(pillar->skin) && pillar->skin != User::Instance()->Data().skin &&
+      Skins::Wear(pillar->skin) == Skins::Result::Worn) {
+    LogShopSkin("Wear", pillar->skin);
     Changed();
     return;
   }
@@ -170,6 +180,7 @@ void ShopUI::OnUnlock() {
   int id = SelectedSkin();
   Skins::Result r = Skins::Unlock(id);
   if (r == Skins::Result::Unlocked || r == Skins::Result::Worn) {
+    if (r == Skins::Result::Unlocked) LogShopSkin("Unlock", id);
     Changed();
     return;
   }
@@ -185,6 +196,7 @@ void ShopUI::OnVideo() {
     ShopUI* shop = self.get();
     if (shop) shop->m_videoPending = false;
     if (!earned || Skins::Unlock(id, true) != Skins::Result::Unlocked) return;
+    LogShopSkin("Video", id);
     if (shop) shop->Changed();
   });
 }

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
 #include "engine/animation/Animator.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Device.h"
@@ -149,6 +154,19 @@ TEST(HudTest, TheSettingsPanelShowsTheSavedSwitchesAndFlipsThem) {
   EXPECT_FALSE(g.Shown("MainUI/SettingUI"));
 }
 
+// The shop's design events in the analytics file.
+std::vector<std::string> ShopEvents(const BootedGame& g) {
+  std::vector<std::string> out;
+  std::ifstream in(g.data.path() / "analytics.jsonl");
+  std::string line;
+  while (std::getline(in, line)) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    if (!j.is_discarded() && j.value("event", "") == "design" && j.value("eventId", "").starts_with("Shop:"))
+      out.push_back(j.value("eventId", ""));
+  }
+  return out;
+}
+
 // The shop opens on the skin worn; a tap on a locked card shows its price on UNLOCK, which
 // spends it, unlocks the skin and wears it; short of diamonds the button is grey and disabled,
 // the screen says how many are missing and nothing is spent; an owned card is worn at a tap;
@@ -165,14 +183,15 @@ TEST(HudTest, TheSkinShopUnlocksWithDiamondsOrAVideoWearsOwnedSkinsAndSaves) {
     int moneySpent;
     std::vector<int> ownedAfter;
     int wornAfter;
+    const char* event;  // the design event written, or none
   };
   const Case cases[] = {
-      {"exactly the price unlocks and wears", 2, 0, {1}, "ShopUI/Btn1", true, nullptr, -1, {1, 2}, 2},
-      {"plenty unlocks the dearest", 6, 700, {1}, "ShopUI/Btn1", true, nullptr, -1, {1, 6}, 6},
-      {"one diamond short says so and spends nothing", 3, -1, {1}, "ShopUI/Btn1", false, "1 MORE", 0, {1}, 1},
-      {"none at all", 4, -200, {1}, "ShopUI/Btn1", false, "200 MORE", 0, {1}, 1},
-      {"an owned skin is worn at a tap, for nothing", 5, -300, {1, 5}, nullptr, true, nullptr, 0, {1, 5}, 5},
-      {"the video unlocks without diamonds", 4, -200, {1}, "ShopUI/Btn2", false, "200 MORE", 0, {1, 4}, 4},
+      {"exactly the price unlocks and wears", 2, 0, {1}, "ShopUI/Btn1", true, nullptr, -1, {1, 2}, 2, "Shop:Unlock:SLIME"},
+      {"plenty unlocks the dearest", 6, 700, {1}, "ShopUI/Btn1", true, nullptr, -1, {1, 6}, 6, "Shop:Unlock:SHADOW"},
+      {"one diamond short says so and spends nothing", 3, -1, {1}, "ShopUI/Btn1", false, "1 MORE", 0, {1}, 1, nullptr},
+      {"none at all", 4, -200, {1}, "ShopUI/Btn1", false, "200 MORE", 0, {1}, 1, nullptr},
+      {"an owned skin is worn at a tap, for nothing", 5, -300, {1, 5}, nullptr, true, nullptr, 0, {1, 5}, 5, "Shop:Wear:CANDY"},
+      {"the video unlocks without diamonds", 4, -200, {1}, "ShopUI/Btn2", false, "200 MORE", 0, {1, 4}, 4, "Shop:Video:ICE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -224,6 +243,8 @@ TEST(HudTest, TheSkinShopUnlocksWithDiamondsOrAVideoWearsOwnedSkinsAndSaves) {
       EXPECT_EQ(g.TextAt(card + "/Pillar/Txt"), "IN USE");
       EXPECT_EQ(g.TextAt("ShopUI/Scroll/Content/Pillar_1/Pillar/Txt"), "OWNED");
     }
+    const std::vector<std::string> want = c.event ? std::vector<std::string>{c.event} : std::vector<std::string>{};
+    EXPECT_EQ(ShopEvents(g), want);
     // What the saved data holds now is what a fresh load reads.
     d = GameData{};
     User::Instance()->load();

@@ -14,8 +14,8 @@
 namespace {
 
 const char* const kSkinTable = "Cfg/SkinTable";
-const char* const kMonster = "Player/player_1";
-const char* const kShop = "UI/ShopUI";
+const char* const kSkinMonster = "Player/player_1";
+const char* const kSkinShop = "UI/ShopUI";
 
 // The node at "a/b" below `from` (the first of a name at each step), or -1.
 int SkinNodeAt(const engine::Template& t, int from, const std::string& path) {
@@ -57,7 +57,7 @@ void ContentCheck::CheckSkins() {
   if (!ids.count(Skins::kFirst)) Problem(file, "has no skin " + std::to_string(Skins::kFirst) + ", the one owned from the start");
 
   // Each path names a body renderer below the monster's model.
-  auto monster = LoadTemplate(kMonster, "the bodies the skins paint");
+  auto monster = LoadTemplate(kSkinMonster, "the bodies the skins paint");
   int model = monster ? SkinNodeAt(*monster, 0, "Model") : -1;
   for (const SkinTable& row : table->tables) {
     const std::string skin = "skin " + std::to_string(row.ID) + " (" + row.Name + ")";
@@ -68,12 +68,12 @@ void ContentCheck::CheckSkins() {
       if (model < 0) continue;
       int node = SkinNodeAt(*monster, model, p.Path);
       if (node < 0 || !SkinNodeHas(*monster, node, "MeshRenderer"))
-        Problem(file, skin + ": " + p.Path + " is no renderer below " + std::string(kMonster) + "'s Model");
+        Problem(file, skin + ": " + p.Path + " is no renderer below " + std::string(kSkinMonster) + "'s Model");
     }
   }
 
   // Each card of the shop shows a skin of the table, and each skin has one card.
-  auto shop = LoadTemplate(kShop, "the shop of the skins");
+  auto shop = LoadTemplate(kSkinShop, "the shop of the skins");
   if (!shop) return;
   const engine::TypeInfo* pillar = engine::TypeRegistry::Find("SourcePillar");
   std::multiset<int> shown;
@@ -85,11 +85,11 @@ void ContentCheck::CheckSkins() {
         if (a.field && a.field->name == "skin") skin = a.value.i;
       shown.insert(skin);
       if (!ids.count(skin))
-        Problem(FileOf(kShop, engine::ResourceExtensions(engine::ResourceKind::Template)),
+        Problem(FileOf(kSkinShop, engine::ResourceExtensions(engine::ResourceKind::Template)),
                 "card " + n.name + " shows skin " + std::to_string(skin) + ", which " + file + " does not have");
     }
   for (int id : ids)
     if (shown.count(id) != 1)
-      Problem(FileOf(kShop, engine::ResourceExtensions(engine::ResourceKind::Template)),
+      Problem(FileOf(kSkinShop, engine::ResourceExtensions(engine::ResourceKind::Template)),
               "skin " + std::to_string(id) + " has " + std::to_string(shown.count(id)) + " cards, not one");
 }
