@@ -56,14 +56,14 @@ void User::load() {
   // Field by field, so that one damaged value costs only itself.
   GameData d;
   std::vector<std::string> bad;
-  bool object = kind == engine::StoredKind::String &&
-                engine::JsonMap::Visit(text, [&](const engine::JsonNode& root) {
+  bool object = kind == engine::StoredKind::String && engine::JsonMap::Visit(text, [&](const engine::JsonNode& root) {
                   return engine::JsonMap::ReadLenient(root, d, bad);
                 });
   if (object) {
     _data = std::move(d);
     std::string repaired;
-    for (const std::string& field : bad) repaired += (repaired.empty() ? "" : ", ") + field + " of the wrong type -> its default";
+    for (const std::string& field : bad)
+      repaired += (repaired.empty() ? "" : ", ") + field + " of the wrong type -> its default";
     if (std::string fixed = Repair(_data); !fixed.empty()) repaired += (repaired.empty() ? "" : ", ") + fixed;
     if (repaired.empty()) return;
     // What was there stays readable by a person; the record the game plays on is saved.

@@ -85,8 +85,9 @@ void ShopUI::Awake() {
     std::vector<SourcePillar*> cards;
     g->gameObject().GetComponentsInChildren(cards, true);
     for (SourcePillar* p : cards) {
-      if (!Skins::Find(p->skin)) engine::Log::Error("ShopUI: card " + p->gameObject().name() + " shows skin " +
-                                                    std::to_string(p->skin) + ", which Cfg/SkinTable does not have");
+      if (!Skins::Find(p->skin))
+        engine::Log::Error("ShopUI: card " + p->gameObject().name() + " shows skin " + std::to_string(p->skin) +
+                           ", which Cfg/SkinTable does not have");
       p->m_selectCall = [this](SourcePillar* tapped) { OnPillar(tapped); };
       m_sourcePillarLst.emplace_back(p);
     }

@@ -186,12 +186,12 @@ TEST(HudTest, TheSkinShopUnlocksWithDiamondsOrAVideoWearsOwnedSkinsAndSaves) {
     const char* event;  // the design event written, or none
   };
   const Case cases[] = {
-      {"exactly the price unlocks and wears", 2, 0, {1}, "ShopUI/Btn1", true, nullptr, -1, {1, 2}, 2, "Shop:Unlock:SLIME"},
+      {"the price exactly", 2, 0, {1}, "ShopUI/Btn1", true, nullptr, -1, {1, 2}, 2, "Shop:Unlock:SLIME"},
       {"plenty unlocks the dearest", 6, 700, {1}, "ShopUI/Btn1", true, nullptr, -1, {1, 6}, 6, "Shop:Unlock:SHADOW"},
-      {"one diamond short says so and spends nothing", 3, -1, {1}, "ShopUI/Btn1", false, "1 MORE", 0, {1}, 1, nullptr},
+      {"one diamond short", 3, -1, {1}, "ShopUI/Btn1", false, "1 MORE", 0, {1}, 1, nullptr},
       {"none at all", 4, -200, {1}, "ShopUI/Btn1", false, "200 MORE", 0, {1}, 1, nullptr},
-      {"an owned skin is worn at a tap, for nothing", 5, -300, {1, 5}, nullptr, true, nullptr, 0, {1, 5}, 5, "Shop:Wear:CANDY"},
-      {"the video unlocks without diamonds", 4, -200, {1}, "ShopUI/Btn2", false, "200 MORE", 0, {1, 4}, 4, "Shop:Video:ICE"},
+      {"an owned one is worn", 5, -300, {1, 5}, nullptr, true, nullptr, 0, {1, 5}, 5, "Shop:Wear:CANDY"},
+      {"a video, no diamonds", 4, -200, {1}, "ShopUI/Btn2", false, "200 MORE", 0, {1, 4}, 4, "Shop:Video:ICE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -228,7 +228,7 @@ TEST(HudTest, TheSkinShopUnlocksWithDiamondsOrAVideoWearsOwnedSkinsAndSaves) {
       }
     }
     if (c.tap) {
-      g.Tap(c.tap);  // a disabled button takes no tap
+      g.Tap(c.tap);     // a disabled button takes no tap
       g.Seconds(1.5f);  // a video runs its course
     }
     const int spent = c.moneySpent < 0 ? row->Price : c.moneySpent;
@@ -283,8 +283,8 @@ TEST(HudTest, TheMonsterWearsTheSkinChosenInTheShopAndAtEveryLevelStart) {
   ASSERT_TRUE(g.Tap("ShopUI/Scroll/Content/Pillar_3"));
   EXPECT_EQ(BodyColour(), SkinBodyColour(3)) << "at once, behind the shop";
   // A level's start puts on the saved skin, whatever the body showed before.
-  GameLevelMgr::Instance()->Own->animator()->transform().Find("GR_Banshee_01")->gameObject()
-      .GetComponent<engine::MeshRenderer>()->SetPropertyColor("_Color", engine::Color::white());
+  engine::Transform* body = GameLevelMgr::Instance()->Own->animator()->transform().Find("GR_Banshee_01");
+  body->gameObject().GetComponent<engine::MeshRenderer>()->SetPropertyColor("_Color", engine::Color::white());
   GameLevelMgr::Instance()->Own->Init();
   EXPECT_EQ(BodyColour(), SkinBodyColour(3));
   // A worn skin the table does not know is worn as the first one.

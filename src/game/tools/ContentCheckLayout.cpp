@@ -500,7 +500,8 @@ std::vector<ContentCheck::FilledText> ContentCheck::FilledTexts() {
           missing{"UI/ShopUI", "Convert/Text2", {}};
       for (const SkinTable& row : table->tables) {
         const std::string price = std::to_string(row.Price);
-        out.push_back({"UI/ShopUI", "Scroll/Content/Pillar_" + std::to_string(row.ID) + "/Pillar/Txt",
+        out.push_back({"UI/ShopUI",
+                       "Scroll/Content/Pillar_" + std::to_string(row.ID) + "/Pillar/Txt",
                        {"IN USE", "OWNED", price + " \u25C6"}});
         inUse.texts.push_back(row.Name + " IN USE");
         cost.texts.push_back(price);

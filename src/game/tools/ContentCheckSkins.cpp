@@ -54,7 +54,8 @@ void ContentCheck::CheckSkins() {
   std::set<int> ids;
   for (const SkinTable& row : table->tables)
     if (!ids.insert(row.ID).second) Problem(file, "skin " + std::to_string(row.ID) + " appears twice");
-  if (!ids.count(Skins::kFirst)) Problem(file, "has no skin " + std::to_string(Skins::kFirst) + ", the one owned from the start");
+  if (!ids.count(Skins::kFirst))
+    Problem(file, "has no skin " + std::to_string(Skins::kFirst) + ", the one owned from the start");
 
   // Each path names a body renderer below the monster's model.
   auto monster = LoadTemplate(kSkinMonster, "the bodies the skins paint");
