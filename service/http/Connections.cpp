@@ -339,32 +339,30 @@ void Connections::Step(PeerLink& c) {
 }
 
 // Reads what the peer sent and serves each whole request in it; true to go round again (more
-// may wait in OpenSSL's buffer), false once the connection is armed or closed.
+// waits in OpenSSL's buffer), false once the connection is armed or closed. One read a round:
+// with read-ahead it takes all that has arrived, and a second would mostly find nothing.
 bool Connections::Serving(PeerLink& c) {
   char buf[16 * 1024];
-  bool full = false;
-  for (;;) {
-    if (c.in.size() - c.start >= m_limits.headBytes + m_bodyMax + sizeof buf) {
-      full = true;  // as much as a request may be: served before more is read
-      break;
-    }
+  // Past as much as a request may be, what was read is served before more is.
+  const bool full = c.in.size() - c.start >= m_limits.headBytes + m_bodyMax + sizeof buf;
+  bool more = false;
+  if (!full) {
     const int n = SSL_read(c.ssl, buf, sizeof buf);
     if (n > 0) {
       // A request's head is timed from its first byte.
-      if (c.state == PeerLink::State::Head && c.in.size() == c.start)
-        c.deadline = NowMs() + m_limits.headMs;
+      if (c.state == PeerLink::State::Head && c.in.size() == c.start) c.deadline = NowMs() + m_limits.headMs;
       c.in.append(buf, static_cast<size_t>(n));
-      continue;
+      more = SSL_has_pending(c.ssl) == 1;
+    } else {
+      const int err = SSL_get_error(c.ssl, n);
+      if (err == SSL_ERROR_WANT_WRITE) return Arm(c, EPOLLOUT, c.deadline), false;
+      // Else nothing yet, or the peer's end, an error or the watchman's cut.
+      c.eof = err != SSL_ERROR_WANT_READ;
     }
-    const int err = SSL_get_error(c.ssl, n);
-    if (err == SSL_ERROR_WANT_READ) break;
-    if (err == SSL_ERROR_WANT_WRITE) return Arm(c, EPOLLOUT, c.deadline), false;
-    c.eof = true;  // the peer's end, an error, or the watchman's cut
-    break;
   }
   if (!Advance(c)) return false;
   if (c.eof) return Close(c), false;
-  if (full) return true;
+  if (full || more) return true;
   const bool idle = c.state == PeerLink::State::Head && c.in.size() == c.start;
   const long long deadline = idle ? NowMs() + m_limits.idleMs : c.deadline.load();
   Arm(c, EPOLLIN, deadline);
