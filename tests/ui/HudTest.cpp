@@ -318,3 +318,24 @@ TEST(HudTest, TheShopsFrameMarksOneCardAtATime) {
 }
 
 }  // namespace
+
+namespace {
+
+// A video that pays nothing unlocks nothing; the offer stays.
+TEST(HudTest, AFailedShopVideoUnlocksNothing) {
+  TestAdSettings ads = BootedGame::QuickAds();
+  ads.answer = TestAdAnswer::Failure;
+  BootedGame g(ads);
+  ASSERT_TRUE(g.Tap("MainUI/Game/RightCenter/SkinBtn"));
+  ASSERT_TRUE(g.Tap("ShopUI/Scroll/Content/Pillar_4"));
+  ASSERT_TRUE(g.ads().IsRewardedAdReady(""));
+  ASSERT_TRUE(g.Tap("ShopUI/Btn2"));
+  EXPECT_FALSE(g.ads().IsRewardedAdReady("")) << "no video was shown";
+  g.Seconds(1.5f);
+  EXPECT_EQ(User::Instance()->Data().skins, std::vector<int>{1});
+  EXPECT_EQ(User::Instance()->Data().skin, 1);
+  EXPECT_TRUE(g.Shown("ShopUI/Btn2"));
+  EXPECT_EQ(ShopEvents(g), std::vector<std::string>{});
+}
+
+}  // namespace
