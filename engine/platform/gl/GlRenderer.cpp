@@ -30,7 +30,9 @@ namespace {
 // on every pixel. Fog is computed per vertex: linear scene fog and the depth fog are affine in
 // the view depth, so clamping their interpolated values per pixel gives the exact result.
 // A flat-shaded mesh (every triangle's three normals equal) is lit per vertex: the light is then
-// the same over each triangle, exactly as per pixel, without a normalise per pixel.
+// the same over each triangle, exactly as per pixel, without a normalise per pixel. Its colour
+// times the light (plus the emission, when no texture follows) is then one flat value, so the
+// pixel does not multiply and add what is the same over the whole triangle.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -54,14 +56,15 @@ uniform vec4 uPost;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-out vec3 vLight;
 #elif defined(LIT)
 out vec3 vNormal;
 #endif
 #ifdef TEXTURED
 out vec2 vUv;
 #endif
-flat out vec4 vColor;  // the same over a whole instance
+// The same over a whole triangle: the colour, lit when the light is flat, and the emission
+// (already added to the colour when neither a texture nor a per-pixel light comes between).
+flat out vec4 vColor;
 flat out vec3 vEmission;
 out vec2 vFog;  // scene fog factor and depth-fog amount, both before clamping
 void main() {
@@ -73,7 +76,7 @@ void main() {
   vec3 s2 = vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz));
   vec3 normal = mat3(m) * (aNormal / max(s2, vec3(1e-8)));
 #ifdef FLAT
-  vLight = uAmbient + uLightColor * max(dot(normalize(normal), -uLightDir), 0.0);
+  vec3 light = uAmbient + uLightColor * max(dot(normalize(normal), -uLightDir), 0.0);
 #else
   vNormal = normal;
 #endif
@@ -82,8 +85,16 @@ void main() {
   vUv = aUv * iUvST.xy + iUvST.zw;
   vUv.y = 1.0 - vUv.y;
 #endif
-  vColor = vec4(iColor.rgb * uPost.w, iColor.a);
+  vec3 tint = iColor.rgb * uPost.w;
+#if defined(LIT) && defined(FLAT)
+  tint *= light;
+#endif
   vEmission = iEmission.rgb * uPost.w + uPost.rgb;
+#if defined(TEXTURED) || (defined(LIT) && !defined(FLAT))
+  vColor = vec4(tint, iColor.a);
+#else
+  vColor = vec4(tint + vEmission, iColor.a);
+#endif
   float z = dot(uViewDepth, world);
   float f = 1.0;
   if (uFogMode == 1) f = (uFogParams.y - z) / max(uFogParams.y - uFogParams.x, 1e-4);
@@ -94,9 +105,7 @@ void main() {
 )";
 
 const char* kMeshFragment = R"(
-#if defined(LIT) && defined(FLAT)
-in vec3 vLight;
-#elif defined(LIT)
+#if defined(LIT) && !defined(FLAT)
 in vec3 vNormal;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -118,13 +127,13 @@ void main() {
   c *= texture(uTex, vUv);
 #endif
   vec3 rgb = c.rgb;
-#if defined(LIT) && defined(FLAT)
-  rgb *= vLight;
-#elif defined(LIT)
+#if defined(LIT) && !defined(FLAT)
   float nl = max(dot(normalize(vNormal), -uLightDir), 0.0);
   rgb *= uAmbient + uLightColor * nl;
 #endif
+#if defined(TEXTURED) || (defined(LIT) && !defined(FLAT))
   rgb += vEmission;
+#endif
   rgb = mix(uFogColor, rgb, clamp(vFog.x, 0.0, 1.0));
   rgb = mix(rgb, uDepthFog.rgb, clamp(uDepthFog.a * clamp(vFog.y, 0.0, 1.0), 0.0, 1.0));
   frag = vec4(rgb, c.a);
