@@ -200,6 +200,8 @@ void RewardedVideoAD::Init() {
     engine::Log::Info("奖励视频播放失败 " + unit + " : " + e.message);
     RewardedVideoAD::Instance()->GiveAnswer(false);
     AdReport::Event(AdType::RewardedVideo, AdAction::FailedShow);
+    // The failed ad is used up: without a new load the next offer would find nothing ready.
+    RewardedVideoAD::Instance()->RefreshRewardedVideo();
   };
   n.displayed = [](const std::string&, const AdInfo&) {};
   n.clicked = [](const std::string& unit, const AdInfo&) { engine::Log::Info("奖励视频获点击 ：" + unit); };

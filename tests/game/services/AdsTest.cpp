@@ -66,6 +66,28 @@ TEST(AdUnitsTest, RewardedVideoAnswersExactlyOnceInEveryOrder) {
   }
 }
 
+// A video that fails to display is used up; the unit loads the next one at once, so the next
+// offer (an upgrade, the shop's unlock, the multiplier) plays a video instead of answering no.
+TEST(AdUnitsTest, AfterAFailedVideoDisplayTheNextOfferShowsAVideo) {
+  TestAdSettings s = AdWorld::ReadySettings();
+  s.answer = TestAdAnswer::Failure;
+  AdWorld w(s);
+  std::vector<bool> answers;
+  VideoADPlayMgr::Instance()->Open([&](bool v) { answers.push_back(v); });
+  int loadsBefore = w.net->loadRequests();
+  w.Frames(30);  // the failure notice, then the new load fills
+  EXPECT_EQ(answers, std::vector<bool>{false});
+  EXPECT_EQ(w.net->loadRequests(), loadsBefore + 1);
+  ASSERT_TRUE(w.net->IsRewardedAdReady(""));
+
+  w.net->settings.answer = TestAdAnswer::Reward;
+  VideoADPlayMgr::Instance()->Open([&](bool v) { answers.push_back(v); });
+  w.Frames(12);
+  EXPECT_TRUE(w.net->showingDisplayed()) << "the second offer found no video";
+  w.Frames(180);
+  EXPECT_EQ(answers, (std::vector<bool>{false, true}));
+}
+
 TEST(AdPacingTest, GapTwoShowsAnInterstitialAtEverySecondResult) {
   for (int gap : {2, 3}) {
     AdWorld w;
