@@ -173,9 +173,12 @@ TEST(NftStartUpScenario, AFailedStartUpLoginIsTriedAgainAtTheNextLevelStartAndTh
   n.service.Reply("wallet:login", FakeService::Failed("busy"));
   n.Boot(true);
   ASSERT_TRUE(n.StepUntil([] { return NftGame::HudUp(); }));
-  n.g->Seconds(1);
+  // The first level start tries again at once; only once the game has heard that refusal is no
+  // login out, so the new answer below can reach only the next level start's request.
+  ASSERT_TRUE(n.StepUntil([&] { return n.g->Logged("NFT login again: refused"); }));
   EXPECT_FALSE(NFT::NFTServer::Instance()->LoginData());
   const int tried = n.service.count("wallet:login");
+  EXPECT_EQ(tried, 2);  // the start-up login and the first level start's
   n.service.Reply("wallet:login", FakeService::Ok(std::string(R"({"token":")") + FakeService::kToken + R"("})"));
   GameMain::Instance()->GameInit(true);
   ASSERT_TRUE(n.StepUntil([] { return NFT::NFTServer::Instance()->LoginData().has_value(); }));
