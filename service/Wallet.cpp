@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -19,9 +18,25 @@ WordList::WordList(std::vector<std::string> words) : m_words(std::move(words)) {
   if (m_words.size() != 2048) throw std::runtime_error("a BIP-39 word list has 2048 words");
 }
 
-int WordList::Index(const std::string& word) const {
-  auto it = std::lower_bound(m_words.begin(), m_words.end(), word);
+int WordList::Index(std::string_view word) const {
+  auto it = std::lower_bound(m_words.begin(), m_words.end(), word,
+                             [](const std::string& a, std::string_view b) { return std::string_view(a) < b; });
   return it != m_words.end() && *it == word ? static_cast<int>(it - m_words.begin()) : -1;
+}
+
+// The words of `text`, split at white space (what a login reads many times a second, without
+// a stream).
+static std::vector<std::string_view> WordsOf(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t at = 0;
+  for (;;) {
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    if (at == text.size()) return words;
+    size_t end = at;
+    while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
+    words.push_back(text.substr(at, end - at));
+    at = end;
+  }
 }
 
 const WordList& WordList::English() {
@@ -63,21 +78,18 @@ std::string MnemonicFromEntropy(const std::string& entropy, const WordList& list
 }
 
 std::string NormalizeMnemonic(const std::string& text) {
-  std::istringstream in(text);
-  std::string word, out;
-  while (in >> word) {
-    for (auto& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string out;
+  out.reserve(text.size());
+  for (std::string_view word : WordsOf(text)) {
     if (!out.empty()) out += ' ';
-    out += word;
+    for (char c : word) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   return out;
 }
 
 std::optional<std::string> EntropyFromMnemonic(const std::string& phrase, std::string* why, const WordList& list) {
-  std::istringstream in(phrase);
   std::vector<int> indices;
-  std::string word;
-  while (in >> word) {
+  for (std::string_view word : WordsOf(phrase)) {
     int i = list.Index(word);
     if (i < 0) {
       if (why) *why = "The recovery phrase has a word that is not in the word list";

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nftservice {
@@ -13,7 +14,7 @@ class WordList {
   static const WordList& English();
   explicit WordList(std::vector<std::string> words);
   const std::string& Word(int index) const { return m_words[static_cast<size_t>(index)]; }
-  int Index(const std::string& word) const;  // -1 when unknown
+  int Index(std::string_view word) const;  // -1 when unknown
  private:
   std::vector<std::string> m_words;
 };
