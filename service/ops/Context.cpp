@@ -19,25 +19,36 @@ static int CoresOfThisProcess() {
 
 CoreQueue::CoreQueue() : CoreQueue(CoresOfThisProcess()) {}
 
-CoreQueue::CoreQueue(int cores) : m_cores(std::max(1, cores)) {}
+CoreQueue::CoreQueue(int cores) : m_free(std::max(1, cores)) {}
 
 long long CoreQueue::Asked() {
   std::lock_guard<std::mutex> lock(m_mutex);
-  return m_next;
+  return m_asked;
 }
 
 CoreQueue::Turn::Turn(CoreQueue& q) : m_q(q) {
   std::unique_lock<std::mutex> lock(q.m_mutex);
-  const long long ticket = q.m_next++;
-  q.m_cv.wait(lock, [&] { return ticket < q.m_done + q.m_cores; });
+  ++q.m_asked;
+  if (q.m_free > 0 && q.m_waiting.empty()) {
+    --q.m_free;
+    return;
+  }
+  Waiter me;
+  q.m_waiting.push_back(&me);
+  me.cv.wait(lock, [&] { return me.go; });
 }
 
+// The turn passes straight to the first waiter, if any.
 CoreQueue::Turn::~Turn() {
-  {
-    std::lock_guard<std::mutex> lock(m_q.m_mutex);
-    ++m_q.m_done;
+  std::lock_guard<std::mutex> lock(m_q.m_mutex);
+  if (m_q.m_waiting.empty()) {
+    ++m_q.m_free;
+    return;
   }
-  m_q.m_cv.notify_all();
+  Waiter* next = m_q.m_waiting.front();
+  m_q.m_waiting.pop_front();
+  next->go = true;
+  next->cv.notify_one();
 }
 
 long long Context::Now() const {

@@ -2,6 +2,7 @@
 // What every operation is given: the service's shared state (options, store, keys, clock) and
 // one request (its fields, its time, the player its token names).
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,10 +51,16 @@ class CoreQueue {
   };
 
  private:
+  // One a caller that waits: an ending turn wakes only the first (not every waiter, each of
+  // which would wake, look and sleep again).
+  struct Waiter {
+    std::condition_variable cv;
+    bool go = false;
+  };
   std::mutex m_mutex;
-  std::condition_variable m_cv;
-  long long m_next = 0, m_done = 0;  // tickets handed out, turns ended
-  long long m_cores = 1;
+  std::deque<Waiter*> m_waiting;
+  long long m_asked = 0;
+  int m_free = 1;  // turns nobody has
 };
 
 struct Context {
