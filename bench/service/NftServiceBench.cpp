@@ -241,11 +241,16 @@ long long Preload(nftservice::Store& store, const std::string& sealKey, long lon
   const long long now =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   const int chunk = 500;
+  // PostgreSQL reads the VALUES list's parameters as text: the index column says it is bytes.
+  const bool bytea = store.Kind() == "postgresql" && std::holds_alternative<nftservice::DbBytes>(StoredHash(store, ""));
+  const std::string index = bytea ? "CAST(v.column2 AS BYTEA)" : "v.column2";
   store.Transact([&](nftservice::DbTx& tx) {
     for (int at = 0; at < count; at += chunk) {
       std::string sql =
           "INSERT INTO users (address, phrase_hash, phrase_sealed, key_sealed, name, avatar, country, timezone, gid,"
-          " created) SELECT v.column1, v.column2, u.phrase_sealed, u.key_sealed, u.name, u.avatar, u.country, u.timezone, u.gid,"
+          " created) SELECT v.column1, " +
+          index +
+          ", u.phrase_sealed, u.key_sealed, u.name, u.avatar, u.country, u.timezone, u.gid,"
           " u.created FROM users u, (VALUES ";
       DbParams p;  // placeholders are numbered in order of first use
       for (int i = at; i < std::min(count, at + chunk); ++i) {
