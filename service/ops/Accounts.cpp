@@ -22,7 +22,10 @@ struct NewAccount {
   std::string phrase, address, index, sealedPhrase, sealedKey, name;
 };
 
-NewAccount PrepareAccount(const Context& ctx, std::string phrase) {
+// `turn`: the caller already has its turn of the new wallets' queue.
+NewAccount PrepareAccount(Context& ctx, std::string phrase, bool turn = false) {
+  std::optional<CoreQueue::Turn> mine;
+  if (!turn) mine.emplace(ctx.newWallets);
   if (phrase.empty()) phrase = MnemonicFromEntropy(RandomBytes(16));
   EthereumAccount acct = EthereumAccountFromSeed(SeedFromMnemonic(phrase));
   NewAccount a{phrase,
@@ -134,15 +137,20 @@ bool Authorise(Call& c, const std::string& token) {
 json Register(Call& c) {
   long long gid = GameIdField(c);
   std::string data = c.Text("data", 2048);
-  CoreQueue::Turn turn(c.ctx.newWallets);
-  auto cipher = FromBase64(data);
-  std::optional<std::string> plain = cipher ? c.ctx.regKey->Decrypt(*cipher) : std::nullopt;
-  // One refusal for bad padding and a bad payload alike: telling them apart is a padding oracle.
-  const Refusal unreadable{"SD002", "The registration data is not a sealed country code and time zone"};
-  if (!plain) throw unreadable;
-  json payload = json::parse(*plain, nullptr, false);
-  if (!RegistrationPayload(payload)) throw unreadable;
-  NewAccount account = PrepareAccount(c.ctx, "");
+  json payload;
+  NewAccount account;
+  {
+    // The arithmetic takes its turn; the store's work (which may wait for a server) does not.
+    CoreQueue::Turn turn(c.ctx.newWallets);
+    auto cipher = FromBase64(data);
+    std::optional<std::string> plain = cipher ? c.ctx.regKey->Decrypt(*cipher) : std::nullopt;
+    // One refusal for bad padding and a bad payload alike: telling them apart is a padding oracle.
+    const Refusal unreadable{"SD002", "The registration data is not a sealed country code and time zone"};
+    if (!plain) throw unreadable;
+    payload = json::parse(*plain, nullptr, false);
+    if (!RegistrationPayload(payload)) throw unreadable;
+    account = PrepareAccount(c.ctx, "", true);
+  }
   Login l{0, "", account.address, account.name, "", 0};
   c.ctx.db->Transact([&](DbTx& tx) {
     l.user = CreateAccount(c.ctx, tx, account, payload["countryCode"], payload["timezone"], gid, c.now, c.peer);
@@ -154,7 +162,6 @@ json Register(Call& c) {
 json CreateWallet(Call& c) {
   UserRow me = UserRow::From(
       c.ctx.db->Read("SELECT country, timezone, gid FROM users WHERE id = $1", {c.user}).rows.at(0));
-  CoreQueue::Turn turn(c.ctx.newWallets);
   NewAccount account = PrepareAccount(c.ctx, "");
   Login l{0, "", account.address, account.name, "", 0};
   c.ctx.db->Transact([&](DbTx& tx) {
@@ -175,11 +182,7 @@ json LoginWithPhrase(Call& c) {
         c.ctx.db->Read("SELECT id, address, name, email FROM users WHERE phrase_hash = $1", {DbBytes{index}}));
     // A wallet made elsewhere: same phrase, same address.
     std::optional<NewAccount> imported;
-    std::optional<CoreQueue::Turn> turn;
-    if (!known) {
-      turn.emplace(c.ctx.newWallets);
-      imported = PrepareAccount(c.ctx, phrase);
-    }
+    if (!known) imported = PrepareAccount(c.ctx, phrase);
     Login l = known ? Login{known->id, "", known->address, known->name, known->email, 0}
                     : Login{0, "", imported->address, imported->name, "", 0};
     try {
