@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -155,6 +156,18 @@ std::string DrawCoinPng(bool vxt) {
   c.Ellipse(64, 64, 60, 60, rim);
   c.Ellipse(64, 64, 48, 48, face);
   c.Rect(58, 34, 70, 94, rim);
+  return c.Png();
+}
+
+std::string DrawNativeCoinPng() {
+  Canvas c(128);
+  c.Ellipse(64, 64, 60, 60, Rgba{60, 66, 110, 255});
+  c.Ellipse(64, 64, 48, 48, Rgba{98, 126, 234, 255});
+  // The diamond, row by row: widest at its middle.
+  for (int y = 26; y < 102; ++y) {
+    const int half = 26 - std::abs(y - 64) * 26 / 38;
+    c.Rect(64 - half, y, 64 + half, y + 1, y < 64 ? Rgba{240, 242, 255, 255} : Rgba{200, 206, 245, 255});
+  }
   return c.Png();
 }
 

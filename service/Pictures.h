@@ -11,6 +11,7 @@ std::string DrawHippoPng(std::string_view code);
 std::string DrawAvatarPng(int number);
 std::string DrawPotionPng(bool stamina);
 std::string DrawCoinPng(bool vxt);
+std::string DrawNativeCoinPng();  // the chain's own coin: a diamond on a slate coin
 constexpr int kAvatarCount = 8;
 
 }  // namespace nftservice

@@ -108,6 +108,16 @@ std::string DecimalString(U128 value) {
   return out;
 }
 
+std::string DecimalUnits(U128 value, int decimals) {
+  std::string digits = DecimalString(value);
+  if (decimals <= 0) return digits;
+  const size_t places = static_cast<size_t>(decimals);
+  if (digits.size() <= places) digits.insert(0, places + 1 - digits.size(), '0');
+  std::string whole = digits.substr(0, digits.size() - places), frac = digits.substr(digits.size() - places);
+  while (!frac.empty() && frac.back() == '0') frac.pop_back();
+  return frac.empty() ? whole : whole + "." + frac;
+}
+
 std::optional<U128> ParseDecimal(std::string_view text) {
   if (text.empty() || text.size() > 38) return std::nullopt;  // 10^38 < 2^128
   U128 v = 0;

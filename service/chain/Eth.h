@@ -26,6 +26,9 @@ std::optional<std::string> FromHex0x(std::string_view);   // "0x" optional; null
 std::string Quantity(U128 value);                         // JSON-RPC quantity: "0x0", "0x1f"
 std::optional<U128> ParseQuantity(std::string_view hex);  // nullopt when not hex or over 128 bits
 std::string DecimalString(U128 value);
+// A number of the smallest units as exact decimal text with `decimals` places, trailing zeros
+// dropped: (1, 18) is "0.000000000000000001", (1500, 3) is "1.5".
+std::string DecimalUnits(U128 value, int decimals);
 std::optional<U128> ParseDecimal(std::string_view text);
 
 // Minimal big-endian bytes of a number ("" for zero), as RLP wants them.

@@ -238,7 +238,7 @@ json Overview(Context& ctx) {
   out["settlements"] = settlements;
   out["treasuryUsdc"] = nullptr;
   if (ctx.chain)
-    if (auto units = ctx.chain->UsdcOf(ctx.chain->Setup().treasury)) out["treasuryUsdc"] = Money(*units, "USDC");
+    if (auto held = ctx.chain->HoldingsOf(ctx.chain->Setup().treasury)) out["treasuryUsdc"] = Money(held->usdc, "USDC");
   out["status"] = GetMeta(db, "status", "running");
   out["minVersion"] = GetMeta(db, "min_version", "0");
   return out;

@@ -30,6 +30,7 @@ void DrawFixedPictures(const fs::path& folder) {
   put("potion_health.png", [] { return DrawPotionPng(false); });
   put("icon_vxt.png", [] { return DrawCoinPng(true); });
   put("icon_usdc.png", [] { return DrawCoinPng(false); });
+  put("icon_native.png", [] { return DrawNativeCoinPng(); });
   // Hippo pictures of older versions were drawn by id, unlike the game's cards: they go.
   fs::create_directories(folder / kLayeredFolder);
   for (const auto& e : fs::directory_iterator(folder)) {

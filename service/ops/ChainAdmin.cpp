@@ -23,22 +23,6 @@ std::string SealKeyOf(const std::filesystem::path& dataDir, Store& store) {
   return key;
 }
 
-namespace {
-
-std::string Units(ch::U128 v, int decimals) {
-  std::string digits = ch::DecimalString(v);
-  if (decimals == 0) return digits;
-  if (digits.size() <= static_cast<size_t>(decimals))
-    digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
-  std::string out = digits.substr(0, digits.size() - static_cast<size_t>(decimals)) + "." +
-                    digits.substr(digits.size() - static_cast<size_t>(decimals));
-  while (out.back() == '0') out.pop_back();
-  if (out.back() == '.') out.pop_back();
-  return out;
-}
-
-}  // namespace
-
 int PrintChainReport(Store& store, const std::string& sealKey, std::ostream& out) {
   ChainSetup s = RecordedSetup(store, sealKey);
   SettleCounts c = CountSettlements(store);
@@ -55,8 +39,8 @@ int PrintChainReport(Store& store, const std::string& sealKey, std::ostream& out
   try {
     ch::RpcClient rpc(s.rpc, 5);
     uint64_t head = rpc.BlockNumber();
-    out << "block " << head << "\ntreasury balance " << Units(rpc.BalanceOf(s.treasury), 18) << " (native)";
-    if (!s.usdc.empty()) out << ", " << Units(ch::TokenBalance(rpc, s.usdc, s.treasury), 6) << " USDC";
+    out << "block " << head << "\ntreasury balance " << ch::DecimalUnits(rpc.BalanceOf(s.treasury), 18) << " (native)";
+    if (!s.usdc.empty()) out << ", " << ch::DecimalUnits(ch::TokenBalance(rpc, s.usdc, s.treasury), 6) << " USDC";
     DbResult cursor = store.Read("SELECT block FROM chain_cursor WHERE name = 'hippo'");
     long long followed = cursor.empty() ? -1 : cursor[0].Int("block");
     out << "\nfollower at block " << followed << ", " << (static_cast<long long>(head) - followed) << " behind\n";

@@ -222,14 +222,14 @@ ChainRuntime::~ChainRuntime() {
   m_dev.reset();
 }
 
-std::optional<long long> ChainRuntime::UsdcOf(const std::string& address) {
+std::optional<ChainRuntime::Holdings> ChainRuntime::HoldingsOf(const std::string& address) {
   using Clock = std::chrono::steady_clock;
   const auto now = Clock::now();
-  std::optional<long long> known;
+  std::optional<Holdings> known;
   {
     std::lock_guard<std::mutex> lock(m_cacheMutex);
-    auto it = m_usdcCache.find(address);
-    if (it != m_usdcCache.end()) {
+    auto it = m_holdings.find(address);
+    if (it != m_holdings.end()) {
       known = it->second.second;
       if (now - it->second.first < std::chrono::seconds(2)) return known;
     }
@@ -239,11 +239,13 @@ std::optional<long long> ChainRuntime::UsdcOf(const std::string& address) {
   try {
     ch::RpcClient rpc(m_setup.rpc, 1);
     ch::U128 units = ch::TokenBalance(rpc, m_setup.usdc, address);
-    long long v = units > static_cast<ch::U128>(INT64_MAX) ? INT64_MAX : static_cast<long long>(units);
+    Holdings h;
+    h.usdc = units > static_cast<ch::U128>(INT64_MAX) ? INT64_MAX : static_cast<long long>(units);
+    h.native = ch::DecimalUnits(rpc.BalanceOf(address), 18);
     std::lock_guard<std::mutex> lock(m_cacheMutex);
-    if (m_usdcCache.size() > 10000) m_usdcCache.clear();
-    m_usdcCache[address] = {now, v};
-    return v;
+    if (m_holdings.size() > 10000) m_holdings.clear();
+    m_holdings[address] = {now, h};
+    return h;
   } catch (const ch::ChainError&) {
     std::lock_guard<std::mutex> lock(m_cacheMutex);
     m_downUntil = Clock::now() + std::chrono::seconds(5);

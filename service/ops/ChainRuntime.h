@@ -37,17 +37,22 @@ class ChainRuntime {
   ~ChainRuntime();
   const ChainSetup& Setup() const { return m_setup; }
   Settler& settler() { return *m_settler; }
-  // The player's USDC on the chain in millionths, cached for a moment; while the chain does not
-  // answer, the last figure it gave (nullopt when it never gave one), without waiting on it.
-  std::optional<long long> UsdcOf(const std::string& address);
+  // What an address holds on the chain: USDC in millionths and the native coin as exact decimal
+  // text (18 places), read together and cached for a moment; while the chain does not answer,
+  // the last figures it gave (nullopt when it never gave any), without waiting on it.
+  struct Holdings {
+    long long usdc = 0;
+    std::string native;
+  };
+  std::optional<Holdings> HoldingsOf(const std::string& address);
 
  private:
   std::unique_ptr<chain::DevChain> m_dev;
   ChainSetup m_setup;
   std::unique_ptr<Settler> m_settler;
   std::mutex m_cacheMutex;
-  // address -> (when read, units): the last figure the chain gave, kept while it is down.
-  std::map<std::string, std::pair<std::chrono::steady_clock::time_point, long long>> m_usdcCache;
+  // address -> (when read, holdings): the last figures the chain gave, kept while it is down.
+  std::map<std::string, std::pair<std::chrono::steady_clock::time_point, Holdings>> m_holdings;
   std::chrono::steady_clock::time_point m_downUntil{};
 };
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "service/ops/Operations.h"
 #include "service/ops/ChainRuntime.h"
@@ -8,15 +9,20 @@
 namespace nftservice::ops {
 namespace {
 
+// The chain's own coin, which pays for gas: the wallet shows it and nothing in the game moves it.
+constexpr const char* kNativeCoin = "ETH";
+
 json BalanceRows(Call& c, const std::string& account) {
   std::map<std::string, long long> have{{"VXT", 0}, {"USDC", 0}};
   for (const auto& b : RowsOf<BalanceRow>(c.ctx.db->Read(
            "SELECT asset, amount FROM balances WHERE user_id = $1 AND account = $2", {c.user, account})))
     have[b.asset] = b.amount;
   // The wallet's USDC is the chain's figure when there is a chain (the stored one while it is down).
+  std::optional<settle::ChainRuntime::Holdings> onChain;
   if (account == "wallet" && c.ctx.chain) {
     DbResult u = c.ctx.db->Read("SELECT address FROM users WHERE id = $1", {c.user});
-    if (auto onChain = u.empty() ? std::nullopt : c.ctx.chain->UsdcOf(u[0].Str("address"))) have["USDC"] = *onChain;
+    if (!u.empty()) onChain = c.ctx.chain->HoldingsOf(u[0].Str("address"));
+    if (onChain) have["USDC"] = onChain->usdc;
   }
   json list = json::array();
   long long order = 1;
@@ -40,6 +46,14 @@ json BalanceRows(Call& c, const std::string& account) {
                       {"icon", icon},
                       {"toUsd", usd}});
   }
+  // The native coin has no dollar price here, so its row carries no `toUsd`; without a chain, or
+  // before the chain ever answered, there is no row.
+  if (onChain)
+    list.push_back({{"asset", kNativeCoin},
+                    {"balance", onChain->native},
+                    {"updateTime", c.ctx.Now()},
+                    {"icon", c.ctx.Origin() + "/pictures/icon_native.png"},
+                    {"native", true}});
   return list;
 }
 

@@ -49,6 +49,26 @@ TEST(Quantities, FormatAndParse) {
   EXPECT_FALSE(ParseDecimal("12a"));
 }
 
+// Wei and token units as exact text: no float rounds the last wei, and the top of 128 bits reads whole.
+TEST(Quantities, UnitsAreExactDecimalText) {
+  const U128 top = ~U128(0);
+  const struct {
+    U128 value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {0, 18, "0"},
+      {1, 18, "0.000000000000000001"},
+      {1000000000000000000ull, 18, "1"},
+      {1500000000000000000ull, 18, "1.5"},
+      {*ParseDecimal("123456789012345678901"), 18, "123.456789012345678901"},
+      {top, 18, "340282366920938463463.374607431768211455"},
+      {1980000, 6, "1.98"},
+      {7, 0, "7"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecimalUnits(c.value, c.decimals), c.text) << c.text;
+}
+
 TEST(Abi, SelectorsAndEncoding) {
   EXPECT_EQ(ToHex(Selector("transfer(address,uint256)")), "0xa9059cbb");
   EXPECT_EQ(ToHex(Selector("balanceOf(address)")), "0x70a08231");

@@ -5,6 +5,7 @@
 // this is where they meet, so a field renamed on either side fails here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -20,6 +21,8 @@
 #include "service/Crypto.h"
 #include "service/Economy.h"
 #include "service/Pictures.h"
+#include "service/chain/Contracts.h"
+#include "service/chain/DevChain.h"
 #include "service/ops/Routes.h"
 #include "src/core/UIRoot.h"
 #include "src/nft/api/Config.h"
@@ -57,7 +60,8 @@ nftservice::ServiceOptions Options() {
 }
 
 struct Contract : ::testing::Test {
-  Harness h{Options()};
+  explicit Contract(nftservice::ServiceOptions o = Options()) : h(std::move(o)) {}
+  Harness h;
   testing_support::TempDir data;
   engine::World world;
   long long user = 0;
@@ -249,6 +253,8 @@ TEST_F(Contract, EveryPathWordTheClientSendsReadsIntoItsRecordWithTheValuesTheSe
              EXPECT_EQ(b.balance, "2.5");
            }
          EXPECT_TRUE(usdc);
+         // Without a chain there is no native coin to show.
+         EXPECT_TRUE(std::none_of(Data(r).begin(), Data(r).end(), [](const auto& b) { return b.native; }));
        }},
       {"wallet:exportKey",
        [&] {
@@ -562,6 +568,49 @@ TEST_F(Contract, AmountsReachTheServiceAsTheTransferScreensShowThem) {
     if (auto* left = NFT::NFTScreenBase::Find<NFT::NFT_TransferConfirm>()) left->Close();
     t->Close();
     world.StepFrames(2, 1 / 60.f);
+  }
+}
+
+// On the development chain, when this machine has it; otherwise the case below is skipped.
+nftservice::ServiceOptions OnChain() {
+  nftservice::ServiceOptions o = Options();
+  std::string why;
+  if (nftservice::chain::DevChainAvailable(nftservice::chain::DefaultChainDir(), &why))
+    o.chain.mode = nftservice::settle::ChainOptions::Mode::Dev;
+  return o;
+}
+
+struct ContractOnChain : Contract {
+  ContractOnChain() : Contract(OnChain()) {}
+};
+
+// On a chain the wallet's reply has a row for the chain's own coin, which the client reads to the
+// last wei, with no dollar value; the rows it read before keep their fields.
+TEST_F(ContractOnChain, TheWalletsNativeCoinRowReadsIntoTheClientsRecord) {
+  namespace ch = nftservice::chain;
+  if (OnChain().chain.mode == nftservice::settle::ChainOptions::Mode::Off) GTEST_SKIP() << "no development chain here";
+  auto reg =
+      Run<Wallet::WalletRegisterResult>([](auto cb) { Wallet::Instance().Wallet_Register(NFT::NFTConfig::Id(), cb); });
+  ASSERT_TRUE(reg.success && reg.data) << reg.msg;
+  words = reg.data->words.value_or("");
+  ASSERT_TRUE(Run<Wallet::WalletLoginResult>([&](auto cb) { Wallet::Instance().Wallet_Login(words, cb); }).success);
+  std::ifstream in(h.service().CaFile().parent_path() / "chain.json");
+  ch::RpcClient rpc(nlohmann::json::parse(in)["rpc"].get<std::string>());
+  ch::SetDevBalance(rpc, *ch::NormalAddress(reg.data->walletAddress), *ch::ParseDecimal("123456789012345678901234567"));
+
+  auto r = Run<Wallet::WalletBlanceResult>([](auto cb) { Wallet::Instance().Wallet_Balance(cb); });
+  std::map<std::string, Wallet::WalletBlanceData> rows;
+  for (const auto& b : Data(r)) rows[b.asset] = b;
+  ASSERT_EQ(rows.count("ETH"), 1u);
+  EXPECT_TRUE(rows["ETH"].native);
+  EXPECT_EQ(rows["ETH"].balance, "123456789.012345678901234567");
+  EXPECT_EQ(rows["ETH"].toUsd, "");
+  EXPECT_EQ(rows["ETH"].icon, h.service().Origin() + "/pictures/icon_native.png");
+  for (const char* asset : {"VXT", "USDC"}) {
+    EXPECT_FALSE(rows[asset].native) << asset;
+    EXPECT_EQ(rows[asset].balance, "0") << asset;
+    EXPECT_EQ(rows[asset].toUsd, "0") << asset;
+    EXPECT_EQ(rows[asset].icon, h.service().Origin() + "/pictures/icon_" + (asset[0] == 'V' ? "vxt" : "usdc") + ".png");
   }
 }
 

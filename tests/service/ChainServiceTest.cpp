@@ -122,6 +122,47 @@ TEST(ChainService, AFreshServiceMintsTheWelcomeHippoToThePlayerAndPaysWithdrawal
   }));
 }
 
+// The wallet shows the player's native coin exactly as the chain holds it, to the last wei, in a
+// row of its own with no dollar value.
+TEST(ChainService, TheWalletShowsThePlayersNativeCoinToTheLastWei) {
+  if (NoChain()) GTEST_SKIP() << "no development chain here";
+  nftservice::ServiceOptions opt;
+  opt.chain.mode = nftservice::settle::ChainOptions::Mode::Dev;
+  Harness h(opt);
+  ch::RpcClient rpc(ChainFile(h.service().CaFile().parent_path())["rpc"].get<std::string>());
+  std::string address;
+  std::string token = h.NewPlayer(nullptr, &address);
+  ASSERT_FALSE(token.empty());
+  const std::string player = *ch::NormalAddress(address);
+  const struct {
+    const char* wei;  // set on the chain; empty: a new address, as it comes
+    const char* shown;
+  } cases[] = {
+      {"", "0"},
+      {"1", "0.000000000000000001"},
+      {"1000000000000000000", "1"},
+      {"123456789012345678901234567", "123456789.012345678901234567"},
+  };
+  for (const auto& c : cases) {
+    if (*c.wei) ch::SetDevBalance(rpc, player, *ch::ParseDecimal(c.wei));
+    json native;
+    EXPECT_TRUE(Within(5,
+                       [&] {
+                         Reply r = h.Get("wallet:balance", {}, token);
+                         native = nullptr;
+                         for (const auto& row : r.data())
+                           if (row.value("native", false)) native = row;
+                         return native.is_object() && native["balance"] == c.shown;
+                       }))
+        << c.shown << " " << native.dump();
+    EXPECT_EQ(native["asset"], "ETH");
+    EXPECT_FALSE(native.contains("toUsd"));
+  }
+  auto icon = h.Raw("/pictures/icon_native.png");
+  EXPECT_TRUE(icon && icon->status == 200);
+  EXPECT_EQ(WalletUsdc(h, token), "0");
+}
+
 // A hundred withdrawals of one balance at once: exactly the affordable ten are paid on chain.
 TEST(ChainService, ParallelWithdrawalsOfOneBalancePayExactlyTheAffordableNumber) {
   if (NoChain()) GTEST_SKIP() << "no development chain here";

@@ -26,7 +26,8 @@ void Wallet::WalletLoginData::Map(engine::JsonMapper<WalletLoginData>& m) {
 }
 void Wallet::WalletBlanceData::Map(engine::JsonMapper<WalletBlanceData>& m) {
   m("asset", &WalletBlanceData::asset)("balance", &WalletBlanceData::balance)(
-      "updateTime", &WalletBlanceData::updateTime)("icon", &WalletBlanceData::icon)("toUsd", &WalletBlanceData::toUsd);
+      "updateTime", &WalletBlanceData::updateTime)("icon", &WalletBlanceData::icon)("toUsd", &WalletBlanceData::toUsd)(
+      "native", &WalletBlanceData::native);
 }
 
 User::EmailLoginData Wallet::WalletLoginData::toLoginData() const {

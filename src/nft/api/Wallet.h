@@ -49,6 +49,8 @@ class Wallet : public Singleton<Wallet> {
     int64_t updateTime = 0;
     std::string icon;
     std::string toUsd;
+    // The chain's own coin (gas): shown, never moved in the game, and with no dollar value.
+    bool native = false;
     static void Map(engine::JsonMapper<WalletBlanceData>& m);
   };
 
