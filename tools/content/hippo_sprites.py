@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the hippo picture layers resources/HIPPO/<layer>/<value>.png and the currency icons
-resources/ICON/VXT.png and resources/ICON/USDC.png.
+resources/ICON/VXT.png, resources/ICON/USDC.png and resources/ICON/ETH.png (the chain's own coin).
 
 A hippo picture is 13 layers stacked in order (1 at the back, 13 in front), every layer a
 320 x 320 picture with transparency, so that any choice of one value per layer composes one
@@ -383,6 +383,20 @@ def usdc_icon():
     return c
 
 
+def eth_icon():
+    # The chain's own coin: a faceted diamond, lit from the top left, on a slate coin.
+    c = Canvas(128)
+    c.fill(circle(64, 64, 62), "#3C426E")
+    c.fill(circle(64, 62, 58), "#627EEA")
+    c.fill(arc(64, 62, 46, 0, 360, 4, 32), "#5470D8")
+    c.fill(polygon([(64, 18), (94, 66), (64, 82), (34, 66)]), "#FFFFFF")
+    c.fill(polygon([(64, 18), (94, 66), (64, 82)]), "#C9D2F7")
+    c.fill(polygon([(64, 88), (94, 72), (64, 110), (34, 72)]), "#F0F2FF")
+    c.fill(polygon([(64, 88), (94, 72), (64, 110)]), "#B4C0F2")
+    c.fill(ellipse(44, 36, 14, 6, -30), "#FFFFFF", 0.4)
+    return c
+
+
 def preview(path, codes):
     """One picture of several whole hippos side by side, drawn straight from the layer table."""
     cols = 4
@@ -434,6 +448,7 @@ def main():
                    for folder, lo, hi, draw in LAYERS]})
     vxt_icon().png(os.path.join(RES, "ICON", "VXT.png"))
     usdc_icon().png(os.path.join(RES, "ICON", "USDC.png"))
+    eth_icon().png(os.path.join(RES, "ICON", "ETH.png"))
 
 
 if __name__ == "__main__":

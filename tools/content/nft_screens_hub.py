@@ -25,10 +25,11 @@ FIELD = "#11142AE0"
 DAYS = 7
 
 
-def fit_label(name, value, size, pos=(0, 0), box=(300, 80), color=s.WHITE, anchor=(0.5, 0.5), align=4, bold=True):
-    """A label whose text changes at run time: it shrinks to fit its box."""
-    return node(name, rect(anchor, pos, box), [s.text(value, size, color, bold, align,
-                                                      **s.shrink(size, max(10, int(size * 0.4))))])
+def fit_label(name, value, size, pos=(0, 0), box=(300, 80), color=s.WHITE, anchor=(0.5, 0.5), align=4, bold=True,
+              smallest=None):
+    """A label whose text changes at run time: it shrinks to fit its box, down to `smallest`."""
+    least = smallest if smallest is not None else max(10, int(size * 0.4))
+    return node(name, rect(anchor, pos, box), [s.text(value, size, color, bold, align, **s.shrink(size, least))])
 
 
 def round_button(name, glyph, caption, color, pos, d=96, anchor=(0, 1), active=True):
@@ -220,9 +221,12 @@ def asset_item():
          "toUsdText": "toUsdText"},
         {"type": "LayoutElement", "preferredWidth": 600, "preferredHeight": 90}], [
         node("Icon", rect((0, 0.5), (52, 0), (68, 68)), [image(preserveAspect=True)]),
-        fit_label("NameText", "", 34, pos=(176, 0), box=(160, 56), anchor=(0, 0.5), align=3),
-        fit_label("FreeText", "0", 32, pos=(-150, 16), box=(280, 42), anchor=(1, 0.5), align=5),
-        fit_label("toUsdText", "≈$0", 24, pos=(-150, -24), box=(280, 32), anchor=(1, 0.5), align=5,
+        fit_label("NameText", "", 34, pos=(156, 0), box=(120, 56), anchor=(0, 0.5), align=3),
+        # As wide as the name leaves: the chain's own coin shows its wei exactly, 18 places, and
+        # 20 characters of it stay at 18 px on the smallest screen.
+        fit_label("FreeText", "0", 32, pos=(-194, 16), box=(368, 42), anchor=(1, 0.5), align=5,
+                  smallest=s.BODY_MIN),
+        fit_label("toUsdText", "≈$0", 24, pos=(-194, -24), box=(368, 32), anchor=(1, 0.5), align=5,
                   color="#FFFFFFA0", bold=False),
     ])
 

@@ -27,18 +27,19 @@ std::string NFT_AssetItem::SpendingDollars(const API::Withdraw::WithdrawAssetsBa
 
 void NFT_AssetItem::SetData(API::Withdraw::WithdrawAssetsBalanceData& data) {
   data.toUsd = SpendingDollars(data);
-  Fill(data.assetsType, data.free, data.toUsd);
+  Fill(data.assetsType, data.free, "≈$" + data.toUsd);
 }
 
 void NFT_AssetItem::SetData(API::Wallet::WalletBlanceData& data) {
   if (data.asset == "USDC") data.toUsd = data.balance;
-  Fill(data.asset, data.balance, data.toUsd);
+  // The chain's own coin has no price here; the row says what it is for instead.
+  Fill(data.asset, data.balance, data.native ? std::string(kNativeNote) : "≈$" + data.toUsd);
 }
 
-void NFT_AssetItem::Fill(const std::string& name, const std::string& amount, const std::string& dollars) {
+void NFT_AssetItem::Fill(const std::string& name, const std::string& amount, const std::string& second) {
   parts::SetText(NameText, name);
   parts::SetText(FreeText, amount);
-  parts::SetText(toUsdText, "≈$" + dollars);
+  parts::SetText(toUsdText, second);
   // A currency without a sprite of its own leaves the icon empty.
   if (engine::Image* icon = Icon.get()) icon->SetSprite(engine::Sprites::Load("ICON/" + name));
 }

@@ -28,9 +28,12 @@ class NFT_AssetItem : public engine::Component {
   // raw units a dollar with eight decimals, any other currency the service's
   // own value.
   static std::string SpendingDollars(const API::Withdraw::WithdrawAssetsBalanceData& data);
+  // The second line of the native coin's row, where other rows show their dollar value: it pays
+  // the chain's fees and nothing in the game sends or exchanges it.
+  static constexpr const char* kNativeNote = "for network fees";
 
  private:
-  void Fill(const std::string& name, const std::string& amount, const std::string& dollars);
+  void Fill(const std::string& name, const std::string& amount, const std::string& second);
 };
 
 }  // namespace NFT

@@ -129,9 +129,10 @@ void NFT_Blance::RefreshWallet() {
         for (auto entry : r->data.value_or(std::vector<API::Wallet::WalletBlanceData>{})) {
           if (engine::GameObject* row = parts::Spawn(path, me->WalletListRoot.get()))
             if (auto* item = row->GetComponent<NFT_AssetItem>()) item->SetData(entry);
-          dollars.push_back(entry.toUsd);
+          if (!entry.native) dollars.push_back(entry.toUsd);
         }
         // Summed on the decimal texts; a dollar value that is not a number leaves no total to show.
+        // The chain's own coin has no dollar value, so it is not in the total.
         parts::SetText(me->BlanceText, Format::Sum(dollars).value_or("--"));
       },
       this);

@@ -150,6 +150,48 @@ TEST_F(Balance, NoHipposHideTheTileAreaAndAFailedWalletReplyKeepsTheTotal) {
   EXPECT_TRUE(Rows(b->WalletListRoot.get(), "Name").empty());
 }
 
+// The chain's own coin as the wallet's reply brings it: its name, its amount exactly as sent,
+// what it is for where other rows show dollars, outside the dollar total, and no button on its
+// row; no row when the reply has none.
+TEST_F(Balance, TheNativeCoinRowShowsItsExactAmountAndStaysOutOfTheTotal) {
+  const char* cases[] = {nullptr, "0", "0.000000000000000001", "98765432109876543210", "1234567.890123456789"};
+  NFT_Blance* b = Open<NFT_Blance>();
+  ASSERT_TRUE(b);
+  Settle();
+  for (const char* balance : cases) {
+    std::string reply = R"([{"asset":"USDC","balance":"2.5","toUsd":"0"},{"asset":"BNB","balance":"1","toUsd":"300.25"})";
+    if (balance) reply += std::string(R"(,{"asset":"ETH","balance":")") + balance + R"(","native":true})";
+    service.Reply("wallet:balance", FakeService::Ok(reply + "]"));
+    b->Show();
+    Settle();
+    const std::string label = balance ? balance : "(absent)";
+    std::vector<std::string> names{"USDC", "BNB"};
+    if (balance) names.push_back("ETH");
+    EXPECT_EQ(Rows(b->WalletListRoot.get(), "Name"), names) << label;
+    EXPECT_EQ(TextOf(b->BlanceText.get()), "302.75") << label;
+    // The names keep their full size in the narrower name box.
+    for (engine::Transform* row : b->WalletListRoot->children()) {
+      if (auto* each = row->gameObject().GetComponent<NFT_AssetItem>()) {
+        EXPECT_EQ(each->NameText->DrawnPixelSize(0.75f), 26.f) << TextOf(each->NameText.get());
+      }
+    }
+    if (!balance) continue;
+    engine::Transform* last = b->WalletListRoot->children().back();
+    auto* item = last->gameObject().GetComponent<NFT_AssetItem>();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(TextOf(item->FreeText.get()), balance);
+    EXPECT_EQ(TextOf(item->toUsdText.get()), NFT_AssetItem::kNativeNote);
+    EXPECT_TRUE(item->Icon->sprite()) << "no ICON/ETH";
+    EXPECT_FALSE(last->gameObject().GetComponentInChildren<engine::Button>(true)) << label;
+    // 540 x 960 shows a unit of the 720 x 1280 screens at 0.75 pixels: the amount stays at 18 px or more.
+    const engine::Text& amount = *item->FreeText;
+    const float px = amount.DrawnPixelSize(0.75f);
+    EXPECT_GE(px, 18.f) << label;
+    EXPECT_LE(engine::TextMetrics::Width(amount.text, px, amount.bold), amount.rectTransform()->rect().width * 0.75f)
+        << label;
+  }
+}
+
 struct Transfer : Balance {
   NFT::NFT_Transfer* t = nullptr;
   void SetUp() override {
