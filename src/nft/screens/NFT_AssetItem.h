@@ -13,7 +13,8 @@ class Text;
 
 namespace NFT {
 
-// One row of the balance lists: icon, currency, amount and its dollar value.
+// One row of the balance lists: icon, currency, amount and its dollar value (for the chain's own
+// coin, what it is for: it has no dollar value here).
 class NFT_AssetItem : public engine::Component {
   ENGINE_COMPONENT(NFT_AssetItem)
  public:
