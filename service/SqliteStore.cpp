@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -62,6 +63,8 @@ class Connection : public DbTx {
         },
         this);
   }
+
+  bool InTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
 
   // The log's size as this connection last committed to it.
   long long WalBytes() const { return static_cast<long long>(m_walFrames) * m_pageSize; }
@@ -191,34 +194,45 @@ class SqliteStore : public Store {
 
   void Transact(const std::function<void(DbTx&)>& work) override {
     // Writers of this process queue here rather than in SQLite's busy handler, whose sleeps
-    // grow to 100 ms; other processes still meet at BEGIN IMMEDIATE. The connection is taken
-    // after the lock, so that one connection (the last one back) writes one transaction after
-    // another: its page cache stays valid, where a connection that sees another's commit
-    // drops its whole cache and reads every page again.
-    std::lock_guard<std::mutex> writer(m_writer);
-    ConnectionPool<Connection>::Lease lease(m_pool);
-    for (int attempt = 0;; ++attempt) {
-      try {
-        lease->Exec("BEGIN IMMEDIATE");
-      } catch (const Connection::Busy&) {
-        if (attempt > 100) throw std::runtime_error("store: busy");
-        continue;
-      }
-      try {
-        work(*lease);
-        lease->Exec("COMMIT");
-        // Passive checkpoints never finish under a steady stream of writers, and a log that is
-        // never fully copied is never reset: it would grow without end.
-        if (lease->WalBytes() > kWalCheckpointBytes) lease->CheckpointRestart(kCheckpointWaitMs);
-        return;
-      } catch (const Connection::Busy&) {
-        Rollback(*lease);
-        if (attempt > 100) throw std::runtime_error("store: busy");
-      } catch (...) {
-        Rollback(*lease);
-        throw;
-      }
+    // grow to 100 ms; other processes still meet at BEGIN IMMEDIATE.
+    Joined me{&work, nullptr, false};
+    {
+      std::lock_guard<std::mutex> writer(m_writer);
+      WriteGroup({&me});
     }
+    if (me.error) std::rethrow_exception(me.error);
+  }
+
+  void TransactJoined(const std::function<void(DbTx&)>& work) override {
+    // Whoever finds no group being written writes every one waiting then, in one transaction;
+    // callers that come meanwhile wait for the next group.
+    Joined me{&work, nullptr, false};
+    bool lead = false;
+    {
+      std::unique_lock<std::mutex> lock(m_joinMutex);
+      m_joined.push_back(&me);
+      m_joinedCv.wait(lock, [&] { return me.done || !m_joinedWriting; });
+      lead = !me.done;
+      if (lead) m_joinedWriting = true;
+    }
+    if (lead) {
+      std::vector<Joined*> group;
+      {
+        std::lock_guard<std::mutex> writer(m_writer);
+        {
+          std::lock_guard<std::mutex> lock(m_joinMutex);
+          group.swap(m_joined);
+        }
+        WriteGroup(group);
+      }
+      {
+        std::lock_guard<std::mutex> lock(m_joinMutex);
+        for (Joined* j : group) j->done = true;
+        m_joinedWriting = false;
+      }
+      m_joinedCv.notify_all();
+    }
+    if (me.error) std::rethrow_exception(me.error);
   }
 
   DbResult Read(const std::string& sql, const DbParams& params) override {
@@ -255,6 +269,75 @@ class SqliteStore : public Store {
     }
   }
 
+  struct Joined {
+    const std::function<void(DbTx&)>* work;
+    std::exception_ptr error;
+    bool done = false;
+  };
+
+  // One transaction for the group, each work in its own savepoint when there are several; sets
+  // each one's error and throws nothing. The caller holds m_writer. The connection is taken
+  // after that lock, so that one connection (the last one back) writes one transaction after
+  // another: its page cache stays valid, where a connection that sees another's commit drops
+  // its whole cache and reads every page again.
+  void WriteGroup(const std::vector<Joined*>& group) {
+    try {
+      ConnectionPool<Connection>::Lease lease(m_pool);
+      WriteGroupOn(*lease, group);
+    } catch (...) {
+      FailGroup(group, std::current_exception());
+    }
+  }
+
+  void WriteGroupOn(Connection& tx, const std::vector<Joined*>& group) {
+    for (int attempt = 0;; ++attempt) {
+      for (Joined* j : group) j->error = nullptr;
+      try {
+        tx.Exec("BEGIN IMMEDIATE");
+      } catch (const Connection::Busy&) {
+        if (attempt > 100) return FailGroup(group, std::make_exception_ptr(std::runtime_error("store: busy")));
+        continue;
+      }
+      try {
+        if (group.size() == 1) {
+          (*group[0]->work)(tx);
+        } else {
+          for (Joined* j : group) {
+            tx.Exec("SAVEPOINT joined");
+            try {
+              (*j->work)(tx);
+            } catch (const Connection::Busy&) {
+              throw;
+            } catch (...) {
+              // Without its transaction (SQLite ends it on some errors) the group fails.
+              if (!tx.InTransaction()) throw;
+              j->error = std::current_exception();
+              tx.Exec("ROLLBACK TO joined");
+            }
+            tx.Exec("RELEASE joined");
+          }
+        }
+        tx.Exec("COMMIT");
+        // Passive checkpoints never finish under a steady stream of writers, and a log that is
+        // never fully copied is never reset: it would grow without end.
+        if (tx.WalBytes() > kWalCheckpointBytes) tx.CheckpointRestart(kCheckpointWaitMs);
+        return;
+      } catch (const Connection::Busy&) {
+        Rollback(tx);
+        if (attempt > 100) return FailGroup(group, std::make_exception_ptr(std::runtime_error("store: busy")));
+      } catch (...) {
+        Rollback(tx);
+        return FailGroup(group, std::current_exception());
+      }
+    }
+  }
+
+  // Nothing of the group was committed: every caller without an error of its own gets `error`.
+  static void FailGroup(const std::vector<Joined*>& group, const std::exception_ptr& error) {
+    for (Joined* j : group)
+      if (!j->error) j->error = error;
+  }
+
   void CheckpointLoop(Connection& own) {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_closing) {
@@ -284,6 +367,10 @@ class SqliteStore : public Store {
   std::thread m_checkpointer;
   std::mutex m_writer;
   std::mutex m_mutex;
+  std::mutex m_joinMutex;
+  std::condition_variable m_joinedCv;
+  std::vector<Joined*> m_joined;  // waiting for the next group (under m_joinMutex)
+  bool m_joinedWriting = false;
   ConnectionPool<Connection> m_pool;     // writers: one transaction at a time
   ConnectionPool<Connection> m_readers;  // the read path
 };

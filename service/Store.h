@@ -60,6 +60,11 @@ class Store {
   // Runs `work` in one transaction; it commits when `work` returns and rolls back when it throws.
   // Lock conflicts between writers are retried (the work must have no effect outside the store).
   virtual void Transact(const std::function<void(DbTx&)>& work) = 0;
+  // Transact for work that reads and writes only through its DbTx: concurrent callers' work may
+  // share one transaction and its commit. Each caller returns after the commit that holds its
+  // rows; work that throws has only its own rows undone, and a transaction that fails fails
+  // every caller in it.
+  virtual void TransactJoined(const std::function<void(DbTx&)>& work) { Transact(work); }
   DbResult Exec(const std::string& sql, const DbParams& params = {});
   // One statement that only reads, on a connection of the read path: it waits for no writer
   // and sees what was committed before it began.

@@ -29,16 +29,21 @@ void HistogramLines(std::string& out, const std::string& name, const std::string
 }
 
 class Timed final : public Store {
+  struct Done {
+    Metrics& m;
+    std::chrono::steady_clock::time_point start;
+    ~Done() { m.StoreTransaction(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()); }
+  };
+
  public:
   Timed(std::unique_ptr<Store> inner, Metrics& metrics) : m_inner(std::move(inner)), m_metrics(metrics) {}
   void Transact(const std::function<void(DbTx&)>& work) override {
-    const auto start = std::chrono::steady_clock::now();
-    struct Done {
-      Metrics& m;
-      std::chrono::steady_clock::time_point start;
-      ~Done() { m.StoreTransaction(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()); }
-    } done{m_metrics, start};
+    Done done{m_metrics, std::chrono::steady_clock::now()};
     m_inner->Transact(work);
+  }
+  void TransactJoined(const std::function<void(DbTx&)>& work) override {
+    Done done{m_metrics, std::chrono::steady_clock::now()};
+    m_inner->TransactJoined(work);
   }
   DbResult Read(const std::string& sql, const DbParams& params) override { return m_inner->Read(sql, params); }
   std::string Kind() const override { return m_inner->Kind(); }

@@ -152,7 +152,7 @@ json Register(Call& c) {
     account = PrepareAccount(c.ctx, "", true);
   }
   Login l{0, "", account.address, account.name, "", 0};
-  c.ctx.db->Transact([&](DbTx& tx) {
+  c.ctx.db->TransactJoined([&](DbTx& tx) {
     l.user = CreateAccount(c.ctx, tx, account, payload["countryCode"], payload["timezone"], gid, c.now, c.peer);
     IssueToken(c.ctx, tx, l, c.now, true);
   });
@@ -164,7 +164,7 @@ json CreateWallet(Call& c) {
       c.ctx.db->Read("SELECT country, timezone, gid FROM users WHERE id = $1", {c.user}).rows.at(0));
   NewAccount account = PrepareAccount(c.ctx, "");
   Login l{0, "", account.address, account.name, "", 0};
-  c.ctx.db->Transact([&](DbTx& tx) {
+  c.ctx.db->TransactJoined([&](DbTx& tx) {
     l.user = CreateAccount(c.ctx, tx, account, me.country, me.timezone, me.gid, c.now, c.peer);
     IssueToken(c.ctx, tx, l, c.now, true);
   });
@@ -186,7 +186,7 @@ json LoginWithPhrase(Call& c) {
     Login l = known ? Login{known->id, "", known->address, known->name, known->email, 0}
                     : Login{0, "", imported->address, imported->name, "", 0};
     try {
-      c.ctx.db->Transact([&](DbTx& tx) {
+      c.ctx.db->TransactJoined([&](DbTx& tx) {
         if (imported) l.user = CreateAccount(c.ctx, tx, *imported, "", "", 0, c.now, c.peer);
         IssueToken(c.ctx, tx, l, c.now, imported.has_value());
       });
@@ -200,7 +200,7 @@ json LoginWithPhrase(Call& c) {
 
 json RefreshToken(Call& c) {
   Login l = LoginOf(c.ctx, c.user);
-  c.ctx.db->Transact([&](DbTx& tx) {
+  c.ctx.db->TransactJoined([&](DbTx& tx) {
     DbResult gone = tx.Exec("DELETE FROM tokens WHERE hash = $1", {DbBytes{c.tokenHash}});
     if (gone.affected != 1) throw Refusal{"SD011", "The token was already replaced"};
     IssueToken(c.ctx, tx, l, c.now);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <pqxx/pqxx>
 
 #include "service/Crypto.h"
@@ -223,6 +226,48 @@ TEST_P(StoreUpgrade, TheExpiredTokensOfAPlayerAreFoundThroughAnIndex) {
       for (size_t i = 0; i < row.cells.size(); ++i) plan += row.Str(i) + " ";
   });
   EXPECT_NE(plan.find("tokens_user_expires"), std::string::npos) << plan;
+  store.reset();
+  RemoveTree(dir);
+}
+
+// Callers whose work shares a transaction: each returns only once its rows are committed, and
+// work that fails (a broken key, a refusal after its insert) loses its own rows and no other's.
+TEST_P(StoreUpgrade, JoinedWritersSeeTheirOwnRowsCommittedAndFailuresUndoOnlyTheirOwn) {
+  const fs::path dir = TempDir("joined");
+  const std::string url = MakeOldFolder(dir);
+  if (url.empty()) GTEST_SKIP() << "no PostgreSQL cluster: " << pg->why();
+  auto store = nftservice::OpenStore(url, 4);
+  store->Transact([](nftservice::DbTx& tx) { tx.Exec("CREATE TABLE joined_rows (n BIGINT PRIMARY KEY)"); });
+  enum class Fate { Commits, BreaksItsKey, RefusesAfterItsInsert };
+  auto fate = [](long long n) {
+    return n % 3 == 0 ? Fate::Commits : n % 3 == 1 ? Fate::BreaksItsKey : Fate::RefusesAfterItsInsert;
+  };
+  constexpr int kThreads = 24, kRounds = 20;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int r = 0; r < kRounds; ++r) {
+        const long long n = static_cast<long long>(r) * kThreads + t;
+        bool failed = false;
+        try {
+          store->TransactJoined([&](nftservice::DbTx& tx) {
+            tx.Exec("INSERT INTO joined_rows (n) VALUES ($1)", {n});
+            // The first caller holds its group a moment so that the others gather behind it.
+            if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (fate(n) == Fate::BreaksItsKey) tx.Exec("INSERT INTO joined_rows (n) VALUES ($1)", {n});
+            if (fate(n) == Fate::RefusesAfterItsInsert) throw std::runtime_error("refused");
+          });
+        } catch (const std::exception&) {
+          failed = true;
+        }
+        const bool there = !store->Read("SELECT n FROM joined_rows WHERE n = $1", {n}).empty();
+        if (failed != (fate(n) != Fate::Commits) || there != (fate(n) == Fate::Commits)) ++wrong;
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(store->Read("SELECT COUNT(*) AS c FROM joined_rows")[0].Int("c"), kThreads * kRounds / 3);
   store.reset();
   RemoveTree(dir);
 }
