@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <string_view>
+
 #include "service/http/Envelope.h"
 #include "service/http/GuidePages.h"
 #include "service/http/Observe.h"
@@ -12,6 +14,18 @@
 
 namespace nftservice {
 namespace {
+
+// The word of a bodiless GET or HEAD that "/api/v1/(.+)" would match (its "." takes no line
+// break), or "" when the request must go through the regex table.
+std::string ApiWord(const httplib::Request& req) {
+  constexpr std::string_view kPrefix = "/api/v1/";
+  if (req.method != "GET" && req.method != "HEAD") return {};
+  if (req.path.size() <= kPrefix.size() || req.path.compare(0, kPrefix.size(), kPrefix) != 0) return {};
+  if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding")) return {};
+  std::string word = req.path.substr(kPrefix.size());
+  if (word.find_first_of("\r\n") != std::string::npos) return {};
+  return word;
+}
 
 void NotFound(httplib::Response& res) {
   res.status = 404;
@@ -27,11 +41,10 @@ Front::Front(Context& ctx) : m_ctx(ctx), m_limiter(ctx.opt.rateLimit), m_picture
   DrawFixedPictures(m_pictures);
 }
 
-void Front::HandleApi(const httplib::Request& req, httplib::Response& res, bool post) {
+void Front::HandleApi(const httplib::Request& req, httplib::Response& res, const std::string& word, bool post) {
   if (!m_limiter.Allow(req.remote_addr)) return SendJson(res, 429, Envelope(false, "429", "Too many requests"));
   // HEAD would run a GET operation (a purchase) and drop its reply.
   if (req.method == "HEAD") return SendJson(res, 405, Envelope(false, "405", "Wrong method for this operation"));
-  const std::string word = req.matches[1];
   auto it = m_routes.find(word);
   if (it == m_routes.end()) return SendJson(res, 404, Envelope(false, "404", "Unknown operation"));
   if (it->second.post != post) return SendJson(res, 405, Envelope(false, "405", "Wrong method for this operation"));
@@ -95,8 +108,22 @@ void Front::HandlePlay(const httplib::Request& req, httplib::Response& res) {
 void Front::Install(httplib::Server& server) {
   using Req = const httplib::Request&;
   using Res = httplib::Response&;
-  server.Get(R"(/api/v1/(.+))", [this](Req q, Res r) { Observed(m_ctx, q.matches[1], r, [&] { HandleApi(q, r, false); }); });
-  server.Post(R"(/api/v1/(.+))", [this](Req q, Res r) { Observed(m_ctx, q.matches[1], r, [&] { HandleApi(q, r, true); }); });
+  // The operations' GETs skip the library's regex table; any request this leaves (a body, a
+  // line break in the word) is matched by the table below exactly as before.
+  server.set_pre_routing_handler([this](Req q, Res r) {
+    const std::string word = ApiWord(q);
+    if (word.empty()) return httplib::Server::HandlerResponse::Unhandled;
+    Observed(m_ctx, word, r, [&] { HandleApi(q, r, word, false); });
+    return httplib::Server::HandlerResponse::Handled;
+  });
+  server.Get(R"(/api/v1/(.+))", [this](Req q, Res r) {
+    const std::string word = q.matches[1];
+    Observed(m_ctx, word, r, [&] { HandleApi(q, r, word, false); });
+  });
+  server.Post(R"(/api/v1/(.+))", [this](Req q, Res r) {
+    const std::string word = q.matches[1];
+    Observed(m_ctx, word, r, [&] { HandleApi(q, r, word, true); });
+  });
   server.Get(R"(/pictures/(.*))", [this](Req q, Res r) { Observed(m_ctx, "pictures", r, [&] { HandlePicture(q, r); }); });
   server.Get(R"(/guide(/.*)?)", [this](Req q, Res r) { Observed(m_ctx, "guide", r, [&] { HandleGuide(q, r); }); });
   server.Get(R"(/community/(linktree|telegram|twitter|discord))", [this](Req q, Res r) {

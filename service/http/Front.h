@@ -26,7 +26,7 @@ class Front {
   void Install(httplib::Server& server);
 
  private:
-  void HandleApi(const httplib::Request& req, httplib::Response& res, bool post);
+  void HandleApi(const httplib::Request& req, httplib::Response& res, const std::string& word, bool post);
   void HandlePicture(const httplib::Request& req, httplib::Response& res);
   void HandleGuide(const httplib::Request& req, httplib::Response& res);
   void HandlePlay(const httplib::Request& req, httplib::Response& res);

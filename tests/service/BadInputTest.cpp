@@ -196,6 +196,13 @@ TEST(ServiceBadInput, RawRequestsAnsweredInMemoryGetTheServersReplies) {
       {"GET /play/../ca.key HTTP/1.1\r\nHost: x\r\n\r\n", "404", "not found"},
       {"BREW /api/v1/server:status HTTP/1.1\r\n\r\n", "400", ""},
       {"GET /api/v1/server:st", "400", ""},  // cut off
+      // The operations' GETs go to the route map without the regex table; its edges answer alike.
+      {"HEAD /api/v1/server:status HTTP/1.1\r\nHost: x\r\n\r\n", "405", ""},
+      {"GET /api/v1/no:such HTTP/1.1\r\nHost: x\r\n\r\n", "404", "Unknown operation"},
+      {"GET /api/v1/ HTTP/1.1\r\nHost: x\r\n\r\n", "404", ""},
+      {"GET /api/v1/server:status%0A HTTP/1.1\r\nHost: x\r\n\r\n", "404", ""},
+      {"GET /api/v2/server:status HTTP/1.1\r\nHost: x\r\n\r\n", "404", ""},
+      {"DELETE /api/v1/server:status HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", "404", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.request);
